@@ -1,0 +1,191 @@
+#include "edit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace shr {
+namespace {
+
+std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
+
+std::string padLeft(const std::string& s, int w) {
+    if (static_cast<int>(s.size()) >= w) return s;
+    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+// Increments a string of decimal digits by one unit in its last place;
+// returns true when the carry runs out of the front ("999" -> "000").
+bool incrementDigits(std::string& digits) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+// Enough extra digits that the digit after the rounding place is that of the
+// exact binary value: no double lies closer than 1e-60 relative to a decimal tie
+// without being on it.
+constexpr int kGuard = 60;
+
+// |x| rounded half away from zero to d decimals, as integer and fraction digits.
+void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
+    std::vector<char> buf(static_cast<std::size_t>(400 + d + kGuard));
+    std::snprintf(buf.data(), buf.size(), "%.*f", d + kGuard, ax);
+    const char* s = buf.data();
+    const char* dot = std::strchr(s, '.');
+    ip.assign(s, dot);
+    fp.assign(dot + 1, dot + 1 + d);
+    const bool up = dot[1 + d] >= '5';
+    if (up) {
+        std::string all = ip + fp;
+        if (incrementDigits(all)) all.insert(all.begin(), '1');
+        ip = all.substr(0, all.size() - static_cast<std::size_t>(d));
+        fp = all.substr(all.size() - static_cast<std::size_t>(d));
+    }
+}
+
+// |x| (> 0) rounded half away from zero to n significant digits: the digits and
+// the decimal exponent e of the first one (|x| ~ 0.d1d2... * 10^(e+1)).
+void roundSignificant(double ax, int n, std::string& digits, int& e) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*e", n - 1 + kGuard, ax);
+    std::string mant;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') mant.push_back(*p);
+    e = std::atoi(p + 1);
+    digits = mant.substr(0, static_cast<std::size_t>(n));
+    if (mant[static_cast<std::size_t>(n)] >= '5') {
+        if (incrementDigits(digits)) {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++e;
+        }
+    }
+}
+
+// Exponent part of E editing: E+xx, or +xxx without the letter for three-digit
+// exponents; empty when it cannot be written.
+std::string exponentText(int e) {
+    char buf[16];
+    int ae = e < 0 ? -e : e;
+    if (ae <= 99) {
+        std::snprintf(buf, sizeof buf, "E%c%02d", e < 0 ? '-' : '+', ae);
+    } else if (ae <= 999) {
+        std::snprintf(buf, sizeof buf, "%c%03d", e < 0 ? '-' : '+', ae);
+    } else {
+        return {};
+    }
+    return buf;
+}
+
+}  // namespace
+
+std::string editI(int w, double v) {
+    if (!std::isfinite(v)) return stars(w);
+    const double t = std::trunc(v);
+    if (std::fabs(t) >= 1e18) return stars(w);
+    const long long n = static_cast<long long>(t);
+    const std::string s = std::to_string(n);
+    if (static_cast<int>(s.size()) > w) return stars(w);
+    return padLeft(s, w);
+}
+
+std::string editF(int w, int d, double v) {
+    if (!std::isfinite(v)) return stars(w);
+    const bool neg = v < 0;
+    const double ax = std::fabs(v);
+    if (ax >= 1e300 || (ax >= 1.0 && std::log10(ax) > w + 1)) return stars(w);
+    std::string ip, fp;
+    roundFixed(ax, d, ip, fp);
+    std::string body = ip + "." + fp;
+    if (neg) body.insert(body.begin(), '-');
+    if (static_cast<int>(body.size()) <= w) return padLeft(body, w);
+    if (ip == "0") {  // drop the optional zero before the point
+        body = "." + fp;
+        if (neg) body.insert(body.begin(), '-');
+        if (static_cast<int>(body.size()) <= w) return padLeft(body, w);
+    }
+    return stars(w);
+}
+
+std::string editE(int w, int d, double v) {
+    if (!std::isfinite(v)) return stars(w);
+    const bool neg = v < 0;
+    const double ax = std::fabs(v);
+    std::string digits;
+    int e = 0;
+    if (ax == 0) {
+        digits.assign(static_cast<std::size_t>(d), '0');
+    } else {
+        roundSignificant(ax, d, digits, e);
+        e += 1;  // 0.ddd form
+    }
+    const std::string ex = exponentText(e);
+    if (ex.empty()) return stars(w);
+    std::string body = std::string(neg ? "-" : "") + "0." + digits + ex;
+    if (static_cast<int>(body.size()) <= w) return padLeft(body, w);
+    body = std::string(neg ? "-" : "") + "." + digits + ex;
+    if (static_cast<int>(body.size()) <= w) return padLeft(body, w);
+    return stars(w);
+}
+
+std::string editPE(int w, int d, double v) {
+    if (!std::isfinite(v)) return stars(w);
+    const bool neg = v < 0;
+    const double ax = std::fabs(v);
+    std::string digits;
+    int e = 0;
+    if (ax == 0) {
+        digits.assign(static_cast<std::size_t>(d + 1), '0');
+    } else {
+        roundSignificant(ax, d + 1, digits, e);
+    }
+    const std::string ex = exponentText(e);
+    if (ex.empty()) return stars(w);
+    std::string body = std::string(neg ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + ex;
+    if (static_cast<int>(body.size()) <= w) return padLeft(body, w);
+    return stars(w);
+}
+
+std::string editG(int w, int d, double v) {
+    if (!std::isfinite(v)) return stars(w);
+    const double ax = std::fabs(v);
+    double upper = 1.0;
+    for (int i = 0; i < d; ++i) upper *= 10.0;
+    if (ax == 0 || ax < 0.1 || ax >= upper) return editE(w, d, v);
+    // Integer digits k of the unrounded value: 10^(k-1) <= |x| < 10^k (k = 0 below 1).
+    int k = 0;
+    double p = 1.0;
+    while (k < d && ax >= p) {
+        ++k;
+        p *= 10.0;
+    }
+    return editF(w - 4, d - k, v) + "    ";
+}
+
+Rec& Rec::T(int col) {
+    pos_ = col > 1 ? static_cast<std::size_t>(col - 1) : 0;
+    return *this;
+}
+
+Rec& Rec::A(std::string_view text) {
+    if (pos_ > line_.size()) line_.append(pos_ - line_.size(), ' ');
+    for (char c : text) {
+        if (pos_ < line_.size())
+            line_[pos_] = c;
+        else
+            line_.push_back(c);
+        ++pos_;
+    }
+    return *this;
+}
+
+}  // namespace shr

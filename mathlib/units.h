@@ -1,0 +1,56 @@
+// The model's output channels and its one way of stopping early.
+//
+// Every routine writes whole lines to the console, to OUTDATA (unit 7) or to
+// SEDOUT (unit 8) through these calls. The lines are collected per run in the
+// current thread's Channels and handed to the real console and files by the
+// batch driver after each run (and at a stop), so a test can run any routine
+// and read exactly what it wrote.
+#pragma once
+
+#include <initializer_list>
+#include <istream>
+#include <string>
+
+namespace shr {
+
+struct Channels {
+    std::string console;  // standard output
+    std::string outdata;  // unit 7, the report
+    std::string sedout;   // unit 8, the table
+    void clear() {
+        console.clear();
+        outdata.clear();
+        sedout.clear();
+    }
+};
+
+// The channels of the calling thread.
+Channels& channels();
+
+void toConsole(const std::string& line);
+void toOutdata(const std::string& line);
+void toSedout(const std::string& line);
+// A warning: the same lines first to the console, then to OUTDATA.
+void toBoth(std::initializer_list<std::string> lines);
+
+// Unit 3: where READBCH takes INDATA from (set by the driver or a test).
+std::istream*& unit3();
+
+// Exit statuses of SHRBATCH.
+enum ExitStatus : int {
+    kExitNormal = 0,      // end of INDATA reached
+    kExitInputError = 1,  // INDATA missing, unreadable or without a header
+    kExitFatal = 3,       // the model met a case it cannot compute and stopped
+};
+
+// Thrown to end the program early: the console message has been written to the
+// channels already; the driver flushes and closes the files and exits with
+// status.
+struct ProgramStop {
+    int status;
+};
+
+// Writes the message lines to the console and stops the program.
+[[noreturn]] void fatalStop(std::initializer_list<std::string> consoleLines, int status = kExitFatal);
+
+}  // namespace shr

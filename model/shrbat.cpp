@@ -1,0 +1,125 @@
+#include "shrbat.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "steps.h"
+#include "units.h"
+
+namespace shr {
+
+const char* const SEDOUT_HEADER =
+    " BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM"
+    "  USTCW   SEDM    SEDIR";
+
+void computeRun(RunRecord& r) {
+    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
+          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
+    OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK);
+    FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
+            r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
+            r.USTCW);
+    if (r.IP1 != 7) {
+        THRESH(r.D, r.UB, r.D50, r.RHOS, r.RHOW, r.IP1, r.FCW, r.USTCR, r.USTCRS, r.UCR, r.UCRS,
+               r.DGR, r.AGR, r.AWFAC);
+        TIMING(r.UA, r.PHIB, r.UB, r.PER, r.U100, r.USTCR, r.USTCRS, r.USTCS, r.USTWS, r.USTCWS,
+               r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.USTCS1, r.USTCSX,
+               r.USTWSX, r.USTCWSX, r.USTCWSM);
+    } else {
+        // The cohesive method has no thresholds or phase timing: clear them so
+        // that the table never shows an earlier run's shear velocities.
+        r.USTCR = r.USTCRS = r.UCR = r.UCRS = 0;
+        r.TBEDOFF = r.TBEDON = r.TSUSOFF = r.TSUSON = r.PCTBED = r.PCTSUS = 0;
+        r.USTCS1 = r.USTCSX = r.USTWSX = r.USTCWSX = r.USTCWSM = 0;
+    }
+    TRANSPO(r.D, r.UA, r.UB, r.U100, r.PHIB, r.PHI100, r.FCW, r.PER, r.D50, r.RH, r.F, r.RHOS,
+            r.RHOW, r.UCR, r.UCRS, r.USTCR, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM, r.AGR, r.DGR,
+            r.DIR, r.WDIR, r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.IP1,
+            r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF, r.SEDV, r.SEDM, r.SEDIR,
+            r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
+    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
+           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
+           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
+           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
+    BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+}
+
+namespace {
+
+// The console and the two output files; what the routines wrote to the
+// channels is handed over (and flushed) after every run, so a batch that is
+// killed keeps every completed run.
+struct OutputFiles {
+    std::FILE* outdata = nullptr;
+    std::FILE* sedout = nullptr;
+
+    void flush() {
+        Channels& c = channels();
+        if (!c.console.empty()) std::fwrite(c.console.data(), 1, c.console.size(), stdout);
+        std::fflush(stdout);
+        if (outdata && !c.outdata.empty()) std::fwrite(c.outdata.data(), 1, c.outdata.size(), outdata);
+        if (sedout && !c.sedout.empty()) std::fwrite(c.sedout.data(), 1, c.sedout.size(), sedout);
+        if (outdata) std::fflush(outdata);
+        if (sedout) std::fflush(sedout);
+        c.clear();
+    }
+    ~OutputFiles() {
+        flush();
+        if (outdata) std::fclose(outdata);
+        if (sedout) std::fclose(sedout);
+    }
+};
+
+}  // namespace
+
+int SHRBAT() {
+    channels().clear();
+    const std::filesystem::path here = std::filesystem::current_path();
+
+    // INDATA must exist: it is read, never created.
+    std::ifstream indata("INDATA", std::ios::binary);
+    const bool haveInput = indata.is_open();
+
+    OutputFiles files;
+    files.outdata = std::fopen("OUTDATA", "wb");
+    files.sedout = std::fopen("SEDOUT", "wb");
+    if (!files.outdata || !files.sedout) {
+        toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
+                  std::strerror(errno));
+        return kExitInputError;
+    }
+    toSedout(SEDOUT_HEADER);
+
+    if (!haveInput) {
+        toConsole(" INPUT FILE INDATA NOT FOUND IN " + here.string());
+        return kExitInputError;
+    }
+
+    // The header line of INDATA (the column titles) is read and discarded.
+    std::string header;
+    if (!std::getline(indata, header)) {
+        toConsole(" INPUT FILE INDATA IN " + here.string() + " IS EMPTY: IT HAS NO HEADER LINE");
+        return kExitInputError;
+    }
+    unit3() = &indata;
+
+    RunRecord r;
+    try {
+        while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
+                       r.RHOS, r.RHOW, r.IP1, r.IP2)) {
+            computeRun(r);
+            files.flush();
+        }
+    } catch (const ProgramStop& stop) {
+        unit3() = nullptr;
+        return stop.status;
+    }
+    unit3() = nullptr;
+    return kExitNormal;
+}
+
+}  // namespace shr

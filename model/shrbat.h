@@ -1,0 +1,18 @@
+// The batch driver: the main program of SHRBATCH.
+#pragma once
+
+#include "record.h"
+
+namespace shr {
+
+// The table header of SEDOUT (75 characters).
+extern const char* const SEDOUT_HEADER;
+
+// Steps 2 to 9 of one run whose values READBCH has just put in the record.
+void computeRun(RunRecord& r);
+
+// Runs the whole batch in the current directory: reads INDATA, writes OUTDATA,
+// SEDOUT and the console. Returns the exit status (see ExitStatus).
+int SHRBAT();
+
+}  // namespace shr
