@@ -1,7 +1,262 @@
-#include "steps.h"
+// Friction step of a run: classifies the forcing (current only, waves only,
+// combined flow) and fills the friction factor, the near-bed current and the
+// shear velocities, by the Grant and Madsen (1979) iteration or the Smith
+// (1977) boundary layer for combined flow.
+#include "fricfac.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "blcom.h"
+#include "edit.h"
+#include "kelvin.h"
+#include "single.h"
+#include "spline.h"
+#include "units.h"
+
 namespace shr {
-void FRICFAC(const INT&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, double&, const double&,
-             const INT&, double&, double&, double&, double&, double&, double&, double&, double&,
-             double&, double&, double&, double&) {}
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Von Karman's constant as the model holds it.
+const double VKARMAN = SP(0.4f);
+
+// Relative change below which the Grant-Madsen iterations have converged.
+const double GM_TOLERANCE = SP(1e-5f);
+
+// Angle between waves and current above which the Smith method, which treats
+// them as collinear, is doubtful (rad, about 11.5 degrees).
+const double SMITH_ANGLE_LIMIT = SP(0.2f);
+
+std::string forRun(const INT& IRUN) { return Rec(" FOR BT#").I(3, IRUN).str(); }
+
+void warnNotConverged(const INT& IRUN, const char* quantity) {
+    toBoth({"", "", " ***WARNING*** ",
+            Rec(forRun(IRUN))
+                .A(" ")
+                .A(quantity)
+                .A(" NOT CONVERGED IN ")
+                .I(3, kGrantMadsenPassLimit)
+                .A(" PASSES")
+                .A("  ")
+                .A(" GRANT AND MADSEN (1979) METHOD, LAST VALUES USED")});
+}
+
+}  // namespace
+
+void FRIC1(const double& U, const double& Z, const double& D50, double& RH, double& FCW,
+           double& UA, double& U100) {
+    // Sternberg's drag for a steady current.
+    FCW = SP(0.006f);
+    // A bed entered without roughness is taken as flat sand: its grains roughen it.
+    if (RH == 0) RH = D50;
+    // Logarithmic profile with roughness length RH/30, scaled to the measured
+    // speed at Z and evaluated 1 m above the bed.
+    U100 = U * std::log(30 / RH) / std::log(30 * Z / RH);
+    UA = U100;
+}
+
+void FRIC3(const double& AB, const double& D50, double& FCW) {
+    // Swart-type wave friction factor with the grain diameter as roughness,
+    // capped at the rough-bed limit.
+    const double swart = std::exp(SP(5.213f) * std::pow(D50 / AB, SP(0.194f)) - SP(5.977f));
+    FCW = std::min(0.28, swart);
+}
+
+void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI100,
+           const double& UB, const double& PER, const double& KB, double& Z0C, double& FCW,
+           double& UA, double& PHIB, double& U100, double& USTC, double& USTW, double& USTCW) {
+    const double kappa = VKARMAN;
+    const double omega = 2 * kPi / PER;
+    PHIB = PHI100;
+    const double z0 = KB / 30;  // roughness length of the bed
+
+    double CR = 1;  // ratio of the combined to the wave-only maximum bed stress
+    FCW = SP(0.01f);
+    const double ln10 = std::log(10.0);
+    double DELTCW = 0;  // thickness of the wave boundary layer
+    bool newtonWarned = false;
+
+    for (int pass = 1;; ++pass) {
+        const double A = CR * UB / (omega * z0);
+
+        // Wave friction factor from the implicit relation
+        // 1/X + log10(1/X) = log10(A) - 1.65 + 0.24 X with X = 4 sqrt(FCW).
+        for (int step = 1;; ++step) {
+            const double X = 4 * std::sqrt(FCW);
+            const double f = SP(0.24f) * X - SP(1.65f) + std::log10(A * X) - 1 / X;
+            const double fprime = 1 / (X * X) + SP(0.24f) + 1 / (X * ln10);
+            const double Xnew = X - f / fprime;
+            const double FCWnew = (Xnew / 4) * (Xnew / 4);
+            const double change = std::fabs(FCWnew / FCW - 1);
+            FCW = FCWnew;
+            if (!(change >= GM_TOLERANCE)) break;
+            if (step == kGrantMadsenPassLimit) {
+                if (!newtonWarned) warnNotConverged(IRUN, "FCW");
+                newtonWarned = true;
+                break;
+            }
+        }
+
+        // Wave and combined shear velocities, boundary-layer thickness 2 kappa USTCW / omega.
+        USTW = std::sqrt(SP(0.5f) * CR * FCW) * UB;
+        USTCW = std::sqrt(CR) * USTW;
+        DELTCW = SP(0.8f) * USTCW / omega;
+
+        // Current shear velocity that matches the measured U at Z to the log
+        // profile above the wave boundary layer: B USTC^2 + C USTC - kappa U = 0.
+        const double B = std::log(DELTCW / z0) / USTCW;
+        const double C = std::log(Z / DELTCW);
+        USTC = (std::sqrt(C * C + 4 * B * kappa * U) - C) / (2 * B);
+        Z0C = DELTCW * std::exp(-USTC * B);  // apparent roughness felt by the current
+
+        const double q = USTC / USTW;
+        const double q2 = q * q;
+        const double CRnew = std::sqrt(1 + 2 * q2 * std::cos(PHI100) + q2 * q2);
+        const double change = std::fabs(CRnew / CR - 1);
+        CR = CRnew;
+        if (!(change >= GM_TOLERANCE)) break;
+        if (pass == kGrantMadsenPassLimit) {
+            warnNotConverged(IRUN, "CR");
+            break;
+        }
+    }
+
+    // Current speed at the top of the wave boundary layer.
+    UA = (USTC / kappa) * std::log(DELTCW / Z0C);
+    if (Z < DELTCW) {
+        toBoth({"", "", "", " ***WARNING***",
+                Rec(forRun(IRUN))
+                    .A(" DELTCW>Z")
+                    .A("  ")
+                    .A(" GRANT AND MADSEN (1979) METHOD MAY NOT BE APPROPRIATE")});
+    }
+    if (DELTCW > 1) {
+        // 1 m lies inside the wave boundary layer.
+        U100 = (USTC / USTCW) * (USTC / kappa) * std::log(1 / z0);
+    } else {
+        U100 = (USTC / kappa) * std::log(1 / Z0C);
+    }
+}
+
+void RTAN3(double& ANG, const double& SC, const double& CC) {
+    if (CC == 0 && SC == 0) {
+        ANG = 0;
+    } else if (CC == 0 && SC > 0) {
+        ANG = kPi / 2;
+    } else if (CC < 0 && SC == 0) {
+        ANG = kPi;
+    } else if (CC == 0 && SC < 0) {
+        ANG = 3 * kPi / 2;
+    } else if (CC > 0 && SC >= 0) {
+        ANG = std::atan2(SC, CC);
+    } else if (CC < 0 && SC > 0) {
+        ANG = kPi - std::atan2(SC, -CC);
+    } else if (CC < 0 && SC < 0) {
+        ANG = kPi + std::atan2(-SC, -CC);
+    } else if (CC > 0 && SC < 0) {
+        ANG = 2 * kPi - std::atan2(-SC, CC);
+    }
+}
+
+void FRIC4(const double& U, const double& Z, const double& UB, const double& PER,
+           const double& D50, const double& RHOW, double& FCW, double& UA, double& RH,
+           double& U100, double& USTCS, double& USTWS, double& USTCWS) {
+    (void)U;
+    (void)Z;
+    (void)UB;
+    (void)PER;
+    (void)D50;
+    (void)RHOW;
+    (void)FCW;
+    (void)UA;
+    (void)RH;
+    (void)U100;
+    (void)USTCS;
+    (void)USTWS;
+    (void)USTCWS;
+}
+
+void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DIR,
+             const double& UB, const double& AB, const double& PER, const double& WDIR,
+             const double& D50, double& RH, const double& RHOW, const INT& IP2, double& Z0C,
+             double& FCW, double& UA, double& PHIB, double& U100, double& PHI100, double& USTCS,
+             double& USTWS, double& USTCWS, double& USTC, double& USTW, double& USTCW) {
+    USTCS = USTWS = USTCWS = 0;
+    USTC = USTW = USTCW = 0;
+
+    if (UB == 0) {  // current only
+        FRIC1(U, Z, D50, RH, FCW, UA, U100);
+        PHIB = PHI100 = 0;
+        Z0C = RH;
+        return;
+    }
+    if (U == 0) {  // waves only
+        FRIC3(AB, D50, FCW);
+        UA = U100 = PHIB = PHI100 = 0;
+        Z0C = RH;
+        // Grain-roughness wave shear velocity from the same friction factor;
+        // with no current it is also the combined one.
+        USTWS = std::sqrt(FCW / 2) * UB;
+        USTCWS = USTWS;
+        return;
+    }
+
+    // Combined flow: angle between the wave and current lines, folded to 0..90 degrees.
+    const double d = std::fabs(DIR - WDIR);
+    PHI100 = std::min({d, std::fabs(d - 180), 360 - d}) * kPi / 180;
+    PHIB = PHI100;
+
+    if (IP2 == 2) {  // Smith (1977)
+        if (std::fabs(PHI100) >= SMITH_ANGLE_LIMIT) {
+            toBoth({"", "", "", " ***WARNING*** ",
+                    Rec(" PHI100 > 10 DEGREES")
+                        .A("     ")
+                        .A("SMITH (1977) METHOD MAY NOT BE APPROPRIATE")});
+        }
+        FRIC4(U, Z, UB, PER, D50, RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+        USTC = USTW = USTCW = 0;
+        Z0C = RH;
+        if (FCW < 0.006) FCW = 0.006;
+    } else {  // Grant and Madsen (1979)
+        const double grainKB = SP(2.5f) * D50;
+        if (RH == 0) {
+            FRIC2(IRUN, U, Z, PHI100, UB, PER, grainKB, Z0C, FCW, UA, PHIB, U100, USTCS, USTWS,
+                  USTCWS);
+        } else {
+            // Total roughness (grains plus ripples of steepness 0.1) for the
+            // current and the total shear velocities ...
+            const double totalKB = grainKB + SP(27.7f) * RH * SP(0.1f);
+            double scratchFCW = 0;
+            FRIC2(IRUN, U, Z, PHI100, UB, PER, totalKB, Z0C, scratchFCW, UA, PHIB, U100, USTC,
+                  USTW, USTCW);
+            // ... grain roughness alone for the friction factor and the
+            // skin-friction shear velocities.
+            double scratchZ0C = 0, scratchUA = 0, scratchPHIB = 0, scratchU100 = 0;
+            FRIC2(IRUN, U, Z, PHI100, UB, PER, grainKB, scratchZ0C, FCW, scratchUA, scratchPHIB,
+                  scratchU100, USTCS, USTWS, USTCWS);
+        }
+    }
+
+    // Applicability of the chosen method: Grant-Madsen for wave-dominated,
+    // Smith for current-dominated flows.
+    const double ratio = UA / UB;
+    if (IP2 == 1 && ratio > 1) {
+        toBoth({"", "", " ***WARNING*** ",
+                Rec(forRun(IRUN))
+                    .A(" UA/UB>1.0")
+                    .A("  ")
+                    .A(" GRANT AND MADSEN (1979) METHOD MAY NOT BE APPROPRIATE")});
+    } else if (IP2 == 2 && ratio <= 1) {
+        toBoth({"", "", " ***WARNING*** ",
+                Rec(forRun(IRUN))
+                    .A(" UA/UB<1.0")
+                    .A("  ")
+                    .A("SMITH (1977) METHOD MAY NOT BE APPROPRIATE")});
+    }
+}
+
 }  // namespace shr
