@@ -1,7 +1,60 @@
+// INOUT: opens a run's section of the report with the banner (for run number
+// 1) and the run's input values with their units.
+#include "edit.h"
 #include "steps.h"
+#include "units.h"
+
 namespace shr {
-void INOUT(const INT&, const double&, const double&, const double&, const double&, const double&,
-           const double&, const double&, const double&, const double&, const double&,
-           const double&, const double&, const double&, const double&, const double&,
-           const double&, const double&, const double&, const INT&) {}
+
+void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR, const double& Z,
+           const double& WHT, const double& PER, const double& WDIR, const double& D50,
+           const double& RH, const double& RHOS, const double& RHOW, const double& F,
+           const double& CINIT, const double& TAUCE, const double& TAUCD, const double& WSET,
+           const double& PROBR, const double& ERCOEF, const INT& IP1) {
+    if (IRUN == 1) {
+        toBoth({"",
+                Rec().T(11).A("SHR92:  A SEDIMENT TRANSPORT MODEL "),
+                Rec().T(11).A("        FOR CONTINENTAL SHELF CONDITIONS"),
+                "",
+                Rec().T(11).A("OSTRAVEN      SEPTEMBER, 1992"),
+                "",
+                Rec().T(11).A("THE USER SHOULD BE FAMILIAR WITH THE EQUATIONS USED"),
+                Rec().T(11).A("AND THEIR LIMITATIONS"),
+                "",
+                Rec().T(11).A("ALL DIMENSIONAL VARIABLES ARE IN SI UNITS"),
+                ""});
+    }
+
+    toOutdata("");
+    toOutdata("");
+    toOutdata(Rec().T(21).A("RUN NUMBER ").I(9, IRUN));
+    toOutdata(Rec().T(4).A("INPUT DATA:"));
+    toOutdata("");
+    toOutdata(Rec().T(11).A("WATER DEPTH =").F(7, 2, D).A(" M"));
+    toOutdata(Rec().T(11).A("CURRENT SPEED =").F(7, 2, U).A("  M/SEC"));
+    toOutdata(Rec().T(11).A("CURRENT DIRECTION =").F(7, 2, DIR).A(" DEGREES TRUE"));
+    toOutdata(Rec().T(11).A("HEIGHT ABOVE BED =").F(7, 2, Z).A("  M"));
+    toOutdata(Rec().T(11).A("WAVE HEIGHT =").F(7, 2, WHT).A(" M"));
+    toOutdata(Rec().T(11).A("WAVE PERIOD =").F(6, 2, PER).A(" SEC"));
+    toOutdata(Rec().T(11).A("WAVE DIRECTION =").F(7, 2, WDIR).A(" DEGREES TRUE"));
+    toOutdata("");
+    toOutdata(Rec().T(11).A("SEDIMENT GRAIN SIZE =").F(6, 5, D50).A(" M "));
+    toOutdata(Rec().T(11).A("SEDIMENT DENSITY =").F(7, 1, RHOS).A(" KG/CUBIC M"));
+    toOutdata(Rec().T(11).A("FRACTION OF SEABED MATERIAL = ").F(5, 2, F));
+    toOutdata(Rec().T(11).A("BOTTOM ROUGHNESS HEIGHT =").F(7, 4, RH).A(" M"));
+    toOutdata("");
+    toOutdata(Rec().T(11).A("FLUID DENSITY =").F(7, 1, RHOW).A(" KG/CUBIC M"));
+
+    if (IP1 == 7) {
+        // The parameters of the cohesive-sediment method.
+        toOutdata(Rec().T(11).A("THE INITIAL ESTIMATE OF SEDIMENT CONCENTR. =").F(7, 2, CINIT)
+                      .A(" (ppm) (ie. mg/l)"));
+        toOutdata(Rec().T(11).A("THE CRITICAL STRESS FOR EROSION = ").F(7, 3, TAUCE).A(" (Pa)"));
+        toOutdata(Rec().T(11).A("THE CRITICAL STRESS FOR DEPOSITION  = ").F(7, 3, TAUCD).A(" (Pa)"));
+        toOutdata(Rec().T(11).A("THE SETTLING VELOCITY  = ").F(7, 5, WSET).A(" (m/s)"));
+        toOutdata(Rec().T(11).A("THE PROBABILITY OF RESUSPENSION = ").F(7, 1, PROBR));
+        toOutdata(Rec().T(11).A("THE PROPORTIONALITY COEFFICIENT FOR EROSION RATE = ").F(7, 1, ERCOEF));
+    }
+}
+
 }  // namespace shr

@@ -1,7 +1,361 @@
+// READBCH: reads the runs of INDATA, rejects those the model cannot compute,
+// and warns when the grain size lies outside the range of the chosen
+// transport formula or the Smith method meets waves and a current of
+// different directions.
+#include "readbch.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "edit.h"
+#include "single.h"
 #include "steps.h"
+#include "units.h"
+
 namespace shr {
-bool READBCH(INT&, double&, double&, double&, double&, double&, double&, double&, double&,
-             double&, double&, double&, double&, INT&, INT&) {
-    return false;  // placeholder until the INDATA reader is written
+
+bool readLine(std::istream& in, std::string& line) {
+    using traits = std::char_traits<char>;
+    line.clear();
+    std::streambuf* sb = in.rdbuf();
+    if (sb == nullptr || !in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    bool any = false;
+    for (;;) {
+        const traits::int_type c = sb->sbumpc();
+        if (traits::eq_int_type(c, traits::eof())) {
+            in.setstate(any ? std::ios::eofbit : (std::ios::eofbit | std::ios::failbit));
+            return any;
+        }
+        any = true;
+        const char ch = traits::to_char_type(c);
+        if (ch == '\n') return true;
+        if (ch == '\r') {
+            if (traits::eq_int_type(sb->sgetc(), traits::to_int_type('\n'))) sb->sbumpc();
+            return true;
+        }
+        line.push_back(ch);
+    }
 }
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != b[i]) return false;
+    return true;
+}
+
+// The repeat count r of r*c: digits only, at least 1. Counts beyond any
+// list's length are held at a large value; only the list's length matters.
+bool parseRepeat(std::string_view text, std::size_t& r) {
+    if (text.empty()) return false;
+    r = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return false;
+        if (r < 1000000000) r = r * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return r > 0;
+}
+
+}  // namespace
+
+bool parseFreeInteger(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    if (i == text.size()) return false;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return false;
+        n = n * 10 + (text[i] - '0');
+        if (n > 2147483648LL) return false;  // beyond the 32-bit range
+    }
+    if (!neg && n > 2147483647LL) return false;
+    value = static_cast<std::int32_t>(neg ? -n : n);
+    return true;
+}
+
+bool parseFreeReal(std::string_view text, double& value) {
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    const std::string_view body = text.substr(i);
+    if (equalsNoCase(body, "INF") || equalsNoCase(body, "INFINITY")) {
+        value = neg ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (equalsNoCase(body, "NAN")) {
+        value = std::nan("");
+        return true;
+    }
+    // Mantissa: digits with at most one decimal point, at least one digit.
+    std::string number(neg ? "-" : "");
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number.push_back(c);
+    }
+    if (digits == 0) return false;
+    // Exponent: E or D (either case), an optional sign, at least one digit.
+    if (i < text.size()) {
+        const char e = upper(text[i]);
+        if (e != 'E' && e != 'D') return false;
+        number.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.push_back(text[i++]);
+        if (i == text.size()) return false;
+        for (; i < text.size(); ++i) {
+            if (!isDigit(text[i])) return false;
+            number.push_back(text[i]);
+        }
+    }
+    // The text is now plain C-locale decimal: an overflow gives an infinity
+    // (rejected later as not finite), an underflow a value at or near zero.
+    value = std::strtod(number.c_str(), nullptr);
+    return true;
+}
+
+FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* linesRead) {
+    for (auto& v : values) v.assigned = false;
+    int lines = 0;
+    auto finish = [&](FreeStatus s) {
+        if (linesRead) *linesRead = lines;
+        return s;
+    };
+    const std::size_t count = values.size();
+    std::size_t next = 0;     // index of the next value to take
+    bool afterValue = false;  // a value was taken since the last comma
+    std::string line;
+    while (next < count) {
+        if (!readLine(in, line)) return finish(FreeStatus::EndOfFile);
+        ++lines;
+        const std::size_t n = line.size();
+        std::size_t i = 0;
+        while (next < count) {
+            while (i < n && isBlank(line[i])) ++i;
+            if (i >= n) break;  // the line end separates like a blank
+            const char c = line[i];
+            if (c == ',') {
+                if (!afterValue) ++next;  // nothing since the last separator: a null value
+                afterValue = false;
+                ++i;
+                continue;
+            }
+            if (c == '/') return finish(FreeStatus::Complete);
+            std::size_t j = i;
+            while (j < n && !isBlank(line[j]) && line[j] != ',' && line[j] != '/') ++j;
+            const std::string_view token(line.data() + i, j - i);
+            i = j;
+            std::size_t repeat = 1;
+            std::string_view constant = token;
+            const std::size_t star = token.find('*');
+            if (star != std::string_view::npos) {
+                if (!parseRepeat(token.substr(0, star), repeat))
+                    return finish(FreeStatus::Unreadable);
+                constant = token.substr(star + 1);
+            }
+            for (std::size_t r = 0; r < repeat && next < count; ++r, ++next) {
+                if (constant.empty()) continue;  // r* alone: r null values
+                FreeValue& v = values[next];
+                const bool ok = v.kind == FreeValue::Kind::Integer
+                                    ? parseFreeInteger(constant, v.integer)
+                                    : parseFreeReal(constant, v.real);
+                if (!ok) return finish(FreeStatus::Unreadable);
+                v.assigned = true;
+            }
+            afterValue = true;
+        }
+    }
+    return finish(FreeStatus::Complete);
+}
+
+namespace {
+
+// The fifteen values of one run, in INDATA order.
+struct RunValues {
+    INT IRUN;
+    double D, U, Z, DIR, WHT, PER, WDIR, D50, RH, F, RHOS, RHOW;
+    INT IP1, IP2;
+};
+
+// A number as the user would write it, for the rejection messages.
+std::string valueText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    return buf;
+}
+
+// Values for which the model is undefined (a divisor of zero, a logarithm of
+// zero or less, a negative square root, a sediment that does not sink, or
+// numbers that are not finite). Writes the warning and returns false when the
+// run has any of them.
+bool runIsComputable(const RunValues& r) {
+    std::vector<std::string> problems;
+    auto add = [&](const char* name, double v, const std::string& why) {
+        problems.push_back(
+            Rec(" FOR BT#").I(3, r.IRUN).A(" ").A(name).A(" = ").A(valueText(v)).A("  ").A(why).str());
+    };
+    // Each field in INDATA order: first whether it is a number at all, then
+    // whether the model is defined for it.
+    auto check = [&](const char* name, double v, bool undefined, const std::string& why) {
+        if (!std::isfinite(v))
+            add(name, v, "THE VALUE IS NOT A FINITE NUMBER");
+        else if (undefined)
+            add(name, v, why);
+    };
+    check("D", r.D, r.D <= 0, "THE WATER DEPTH MUST BE GREATER THAN 0");
+    check("U", r.U, r.U < 0, "THE CURRENT SPEED MUST NOT BE NEGATIVE");
+    check("Z", r.Z, r.Z <= 0, "THE HEIGHT OF THE CURRENT SPEED ABOVE THE BED MUST BE GREATER THAN 0");
+    check("DIR", r.DIR, false, "");
+    check("WHT", r.WHT, r.WHT < 0, "THE WAVE HEIGHT MUST NOT BE NEGATIVE");
+    check("PER", r.PER, r.WHT > 0 && r.PER <= 0,
+          "THE WAVE PERIOD MUST BE GREATER THAN 0 WHEN THERE ARE WAVES");
+    check("WDIR", r.WDIR, false, "");
+    check("D50", r.D50, r.D50 <= 0, "THE GRAIN SIZE MUST BE GREATER THAN 0");
+    check("RH", r.RH, r.RH < 0, "THE BOTTOM ROUGHNESS HEIGHT MUST NOT BE NEGATIVE");
+    check("F", r.F, r.F < 0, "THE FRACTION OF SEABED MATERIAL MUST NOT BE NEGATIVE");
+    check("RHOS", r.RHOS, std::isfinite(r.RHOW) && r.RHOS <= r.RHOW,
+          "THE SEDIMENT DENSITY MUST BE GREATER THAN THE FLUID DENSITY RHOW = " + valueText(r.RHOW));
+    check("RHOW", r.RHOW, r.RHOW <= 0, "THE FLUID DENSITY MUST BE GREATER THAN 0");
+    if (problems.empty()) return true;
+    std::vector<std::string> message = {"", "", " ***WARNING***"};
+    message.insert(message.end(), problems.begin(), problems.end());
+    message.push_back(" THE RUN IS NOT COMPUTED");
+    for (const auto& l : message) toConsole(l);
+    for (const auto& l : message) toOutdata(l);
+    return false;
+}
+
+void grainSizeWarning(INT IP1, double D50) {
+    // Each threshold is the single-precision value of its decimal, so a grain
+    // size typed as exactly that decimal may fall on either side of it.
+    const std::string t18 = Rec().T(18).str();
+    auto warn = [](std::initializer_list<std::string> lines) {
+        for (const auto& l : lines) toOutdata(l);
+    };
+    switch (IP1) {
+        case 2:
+            if (D50 < SP(0.0003f) || D50 > SP(0.0286f))
+                warn({"", "", " ***WARNING*** - EINSTEIN-BROWN FORMULA IS BASED ON LABORATORY",
+                      t18 + "EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES", t18 + "OF 0.3 TO 28.6 MM"});
+            break;
+        case 3:
+            if (D50 < SP(0.00018f) || D50 > SP(0.00045f))
+                warn({"", "", " ***WARNING*** - BAGNOLD FORMULA IS BASED ON LABORATORY TESTS",
+                      t18 + "WITH GRAIN SIZES BETWEEN 0.18 AND 0.45 MM"});
+            break;
+        case 4:
+            if (D50 < SP(0.0002f))
+                warn({"", "", " ***WARNING*** - YALIN FORMULA IS NOT RECOMMENDED FOR USE",
+                      t18 + "WITH SEDIMENTS SMALLER THAN 0.2MM, BASED ON",
+                      t18 + "THE RESULTS OF SENSITIVITY ANALYSES"});
+            break;
+        case 5:
+            if (D50 < SP(0.00005f) || D50 > SP(0.0291f))
+                warn({"", "", " ***WARNING*** - ACKERS-WHITE FORMULA IS BASED ON LABORATORY",
+                      t18 + "EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES", t18 + "OF 0.05 TO 29.1 MM"});
+            break;
+        case 6:
+            break;
+        case 7:
+            if (D50 > SP(0.00001f))
+                warn({"", "",
+                      " ***WARNING*** - TARV-GREENBERG METHOD IS NOT INTEND   FOR NON-COHESIVE "
+                      "SEDIMENTS"});
+            break;
+        default:  // method 1, and any code outside 1 to 7, uses Engelund-Hansen
+            if (D50 < SP(0.00015f))
+                warn({"", "", " ***WARNING*** - ENGELUND-HANSEN FORMULA NOT RECOMMENDED",
+                      t18 + "FOR USE WITH SEDIMENTS SMALLER THAN 0.15 MM"});
+            break;
+    }
+}
+
+}  // namespace
+
+bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WHT, double& PER,
+             double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
+             INT& IP2) {
+    using V = FreeValue;
+    for (;;) {
+        std::vector<FreeValue> v = {V::integerField(), V::realField(), V::realField(),
+                                    V::realField(),    V::realField(), V::realField(),
+                                    V::realField(),    V::realField(), V::realField(),
+                                    V::realField(),    V::realField(), V::realField(),
+                                    V::realField(),    V::integerField(), V::integerField()};
+        const FreeStatus status =
+            unit3() ? readFreeForm(*unit3(), v) : FreeStatus::EndOfFile;
+        if (status == FreeStatus::EndOfFile) {
+            toConsole("");
+            toConsole("ALL DONE, THANK YOU FOR USING SHOALRUN92.");
+            return false;
+        }
+        if (status == FreeStatus::Unreadable) continue;
+
+        // Null values keep what the record holds: the last accepted run's value.
+        auto real = [&](std::size_t k, double old) { return v[k].assigned ? v[k].real : old; };
+        auto integer = [&](std::size_t k, INT old) { return v[k].assigned ? v[k].integer : old; };
+        const RunValues r{integer(0, IRUN), real(1, D),   real(2, U),     real(3, Z),
+                          real(4, DIR),     real(5, WHT), real(6, PER),   real(7, WDIR),
+                          real(8, D50),     real(9, RH),  real(10, F),    real(11, RHOS),
+                          real(12, RHOW),   integer(13, IP1), integer(14, IP2)};
+
+        if (!runIsComputable(r)) continue;
+
+        // The Smith method needs waves.
+        if ((r.IP1 == 6 || r.IP2 == 2) && r.WHT == 0) {
+            toBoth({"", "", " THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES"});
+            continue;
+        }
+
+        IRUN = r.IRUN;
+        D = r.D;
+        U = r.U;
+        Z = r.Z;
+        DIR = r.DIR;
+        WHT = r.WHT;
+        PER = r.PER;
+        WDIR = r.WDIR;
+        D50 = r.D50;
+        RH = r.RH;
+        F = r.F;
+        RHOS = r.RHOS;
+        RHOW = r.RHOW;
+        IP1 = r.IP1;
+        IP2 = r.IP2;
+
+        grainSizeWarning(IP1, D50);
+
+        // The Smith method takes waves and current along one line.
+        if (IP2 == 2 || IP1 == 6) {
+            const double PI = std::acos(-1.0);
+            if (std::tan(WDIR * PI / 180.0) != std::tan(DIR * PI / 180.0)) {
+                toOutdata(" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION");
+                toOutdata(Rec(" FOR IRUN = ").I(3, IRUN).A(", WAVE DIRECTION IS ").F(12, 7, WDIR)
+                              .A(" DEGREES TRUE"));
+            }
+        }
+        return true;
+    }
+}
+
 }  // namespace shr

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "readbch.h"
 #include "steps.h"
 #include "units.h"
 
@@ -19,7 +20,7 @@ const char* const SEDOUT_HEADER =
 void computeRun(RunRecord& r) {
     INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
           r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
-    OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK);
+    OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
     FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
             r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
             r.USTCW);
@@ -99,9 +100,10 @@ int SHRBAT() {
         return kExitInputError;
     }
 
-    // The header line of INDATA (the column titles) is read and discarded.
+    // The header line of INDATA (the column titles, up to 80 characters) is
+    // read and discarded, whatever its length and line end.
     std::string header;
-    if (!std::getline(indata, header)) {
+    if (!readLine(indata, header)) {
         toConsole(" INPUT FILE INDATA IN " + here.string() + " IS EMPTY: IT HAS NO HEADER LINE");
         return kExitInputError;
     }

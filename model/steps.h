@@ -21,9 +21,10 @@ void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR,
            const double& CINIT, const double& TAUCE, const double& TAUCD, const double& WSET,
            const double& PROBR, const double& ERCOEF, const INT& IP1);
 
-// Step 3. Linear wave theory at the bed.
+// Step 3. Linear wave theory at the bed. IRUN names the run in the warning
+// written when the dispersion equation does not converge.
 void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, double& AB,
-           double& WL, INT& IBRK);
+           double& WL, INT& IBRK, const INT& IRUN = 0);
 
 // Step 4. Friction factors, near-bed current and shear velocities.
 void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DIR,
