@@ -1,5 +1,273 @@
+// Expected bedforms: the Wentworth size class of the grains, the kind of flow,
+// empirical speed bands per class, and the ripple dimensions.
+#include <cmath>
+#include <initializer_list>
+
+#include "edit.h"
+#include "single.h"
 #include "steps.h"
+#include "units.h"
+
 namespace shr {
-void BEDFORM(const double&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, const INT&) {}
+
+namespace {
+
+void line(const char* text) { toOutdata(Rec().T(21).A(text)); }
+void empty() { toOutdata(""); }
+
+// One band of a speed list: the speeds from `lower` on (up to the next band's
+// lower bound) give `text`.
+struct Band {
+    double lower;
+    const char* text;
+};
+
+// A list of half-open bands [lower, next lower); the first band holds every
+// speed below the second band's bound.
+void halfOpenList(double speed, std::initializer_list<Band> bands) {
+    const Band* b = bands.begin();
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const bool aboveLower = i == 0 || speed >= b[i].lower;
+        const bool belowUpper = i + 1 == bands.size() || speed < b[i + 1].lower;
+        if (aboveLower && belowUpper) line(b[i].text);
+    }
+}
+
+// Wave-orbital lists.
+void listA(double UB) {
+    halfOpenList(UB, {{0, "NO TRANSPORT"},
+                      {SP(0.3f), "WAVE RIPPLES"},
+                      {1, "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
+                      {2, "WAVE-INDUCED (UPPER) FLAT BED"}});
+}
+void listB(double UB) {
+    halfOpenList(UB, {{0, "NO TRANSPORT"},
+                      {SP(0.2f), "WAVE RIPPLES"},
+                      {SP(0.9f), "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
+                      {SP(1.25f), "WAVE-INDUCED (UPPER) FLAT BED"}});
+}
+void listC(double UB) {
+    halfOpenList(UB, {{0, "NO TRANSPORT"},
+                      {SP(0.13f), "WAVE RIPPLES"},
+                      {SP(0.8f), "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
+                      {1, "WAVE-INDUCED (UPPER) FLAT BED"}});
+}
+void listD(double UB) {
+    halfOpenList(UB, {{0, "NO TRANSPORT"},
+                      {SP(0.1f), "WAVE RIPPLES"},
+                      {SP(0.7f), "WAVE-INDUCED (UPPER) FLAT BED"}});
+}
+
+// Current list of very coarse sand: closed bands, a speed on a shared bound
+// belongs to both neighbours.
+void listE(double U100) {
+    const double b1 = SP(0.4f), b2 = SP(0.45f), b3 = SP(0.5f), b4 = SP(0.6f), b5 = 1,
+                 b6 = SP(2.95f);
+    if (U100 < b1) line("NO TRANSPORT");
+    if (U100 >= b1 && U100 <= b2) line("2-D MEGARIPPLES OR SAND WAVES");
+    if (U100 >= b2 && U100 <= b3) line("FLAT BED (LOWER) OR 2-D MEGARIPPLES OR SAND WAVES");
+    if (U100 >= b3 && U100 <= b4) line("2-D MEGARIPPLES OR SAND WAVES");
+    if (U100 >= b4 && U100 <= b5) line("SAND WAVES");
+    if (U100 >= b5 && U100 <= b6) line("FLAT BED (UPPER) AND SAND RIBBONS");
+    if (U100 >= b6) line("SEDIMENT IN SUSPENSION");
+}
+
+// Current lists of coarse, medium and fine sand.
+void listF(double U100) {
+    halfOpenList(U100, {{0, "NO TRANSPORT"},
+                        {SP(0.25f), "CURRENT RIPPLES"},
+                        {SP(0.35f), "FLAT BED (LOWER)"},
+                        {SP(0.4f), "FLAT BED (LOWER) OR 2-D MEGARIPPLES"},
+                        {SP(0.45f), "2-D MEGARIPPLES"},
+                        {SP(0.5f), "2-D MEGARIPPLES OR SAND WAVES"},
+                        {SP(0.6f), "SAND WAVES OR 3-D MEGARIPPLES"},
+                        {1, "3-D MEGARIPPLES"},
+                        {SP(1.5f), "FLAT BED (UPPER) AND SAND RIBBONS"},
+                        {SP(2.4f), "SEDIMENT IN SUSPENSION"}});
+}
+void listG(double U100) {
+    halfOpenList(U100, {{0, "NO TRANSPORT"},
+                        {SP(0.2f), "CURRENT RIPPLES"},
+                        {SP(0.5f), "2-D MEGARIPPLES"},
+                        {SP(0.6f), "SAND WAVES OR 3-D MEGARIPPLES"},
+                        {1, "3-D MEGARIPPLES"},
+                        {SP(1.5f), "FLAT BED (UPPER) AND SAND RIBBONS"},
+                        {SP(1.7f), "SEDIMENT IN SUSPENSION"}});
+}
+void listH(double U100) {
+    halfOpenList(U100, {{0, "NO TRANSPORT"},
+                        {SP(0.13f), "CURRENT RIPPLES"},
+                        {SP(0.6f), "FLAT BED (UPPER) AND SAND RIBBONS"},
+                        {SP(0.85f), "SEDIMENT IN SUSPENSION"}});
+}
+
+// Ripple height from its length (Allen 1970), both in metres.
+double allenHeight(double length) { return SP(0.00074f) * std::pow(100 * length, SP(1.19f)); }
+
+void waveRippleDimensions(double UB, double AB, double nu, double thetaC, double S) {
+    if (thetaC < SP(0.04f) && S >= SP(0.04f) && S < SP(0.18f)) {
+        line("POORLY DEVELOPED RIPPLES MAY EXIST DEPENDING ON");
+        line("LOCAL BIOTURBATION RATES AND BROADNESS OF WAVE SPECTRUM");
+    }
+    // Length from the orbital excursion and the wave Reynolds number (Boyd et al 1988).
+    const double length = 557 * AB * std::pow(UB * AB / nu, SP(-0.68f));
+    const double height = allenHeight(length);
+    toOutdata(Rec().T(21).A("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ").F(7, 3, length).A("M"));
+    toOutdata(Rec().T(21).A("WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
+}
+
+void currentRippleDimensions(double D50) {
+    const double length = 1000 * D50;  // a thousand grain diameters (Yalin 1964)
+    const double height = allenHeight(length);
+    toOutdata(Rec().T(21).A("CURRENT RIPPLE LENGTH FROM YALIN (1964) = ").F(7, 3, length).A("M"));
+    toOutdata(Rec().T(21).A(" RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
+}
+
+// Opening of the mixed-flow classification; returns true when the wave
+// ripples dominate (after writing the dominant list).
+bool mixedFlowPreamble(bool coDirectional, double R, void (*waveList)(double),
+                       void (*currentList)(double), double UB, double U100) {
+    if (coDirectional) {
+        line("BEDFORMS UNKNOWN FOR CO-DIRECTIONAL MIXED FLOW");
+        line("CONDITIONS BUT:");
+    } else {
+        line("BEDFORMS UNKNOWN FOR ORTHOGONAL MIXED FLOW CONDITIONS ");
+        line("FOR OTHER THAN FINE-MEDIUM SAND BUT:");
+    }
+    line("WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
+    line("WAVE AND CURRENT BEDFORMS MAY EXIST WHICH WOULD BE:");
+    empty();
+    if (R >= 1) {
+        line("WAVE RIPPLES DOMINATE");
+        waveList(UB);
+        return true;
+    }
+    line("CURRENT RIPPLES DOMINATE");
+    currentList(U100);
+    return false;
+}
+
+// Waves and a current at more than 45 degrees on fine or medium sand, from
+// the wave and current Shields parameters.
+void orthogonalClassification(double thetaW, double thetaC, double S, double R, double UB,
+                              double AB, double nu) {
+    line("WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
+    line("WAVE AND CURRENT BEDFORMS EXIST WHICH ARE:");
+    empty();
+    if (S > 1) {
+        line("BEYOND DATA RANGE.");
+        line("POSSIBLE WAVE/CURRENT INDUCED FLAT BED");
+        line("AND/OR SEDIMENT IN SUSPENSION");
+        return;
+    }
+    if (S < SP(0.04f)) {
+        line("NO TRANSPORT  FLAT BED");
+    } else if (R < 1) {
+        line("CURRENT RIPPLES DOMINATE");
+        line(S > SP(0.08f) ? "LINGUOID FORMS DOMINATE"
+                           : "STRAIGHT CRESTED AND LINGUOID FORMS PRESENT");
+    } else {
+        const double lnC = std::log(thetaC);
+        if (thetaW < std::exp(1.314 * lnC + 1.8212))
+            line("CURRENT RIPPLES WITH SUBORDINATE WAVE RIPPLES");
+        else if (thetaW < std::exp(1.52 * lnC + 3.49))
+            line("WAVE AND CURRENT RIPPLES");
+        else if (thetaW < std::exp(3.322 * lnC + 15.3))
+            line("WAVE RIPPLES WITH SUBORDINATE CURRENT RIPPLES");
+        else
+            line("WAVE RIPPLES DOMINATE");
+    }
+    waveRippleDimensions(UB, AB, nu, thetaC, S);
+}
+
+}  // namespace
+
+void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
+             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
+             const double& AB, const INT& IP1) {
+    if (IP1 == 7) {
+        empty();
+        empty();
+        toOutdata(Rec().T(11).A("NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS "));
+        return;
+    }
+    empty();
+    empty();
+    toOutdata(Rec().T(11).A("EXPECTED BEDFORMS ARE (J. K. TARV):"));
+    empty();
+    if (D50 > SP(0.002f)) {
+        line("POSSIBLE GRAVEL RIPPLES (E.G. .2 M HIGH & 2 M LONG)");
+        line("(SEE P.T. HALVOR OF OSTRAVEN FOR FURTHER DETAIL)");
+        return;
+    }
+    if (D50 <= SP(0.000125f)) {
+        line("VERY FINE SAND OR CLAY OR SILT (WENTWORTH SCALE)");
+        line("NO BEDFORM DATA AVAILABLE");
+        return;
+    }
+
+    const double G = GRAV_SI;
+    const double nu = 0.0013 / RHOW;  // kinematic viscosity of sea water
+    const double twoDrho = (RHOS - RHOW) + (RHOS - RHOW);
+    // Shields parameters of the waves (with the friction factor) and of the
+    // current (with a fixed drag factor).
+    const double thetaW = RHOW * FCW * (UB * UB) / (twoDrho * G * D50);
+    const double thetaC = RHOW * SP(0.006f) * (UA * UA) / (twoDrho * G * D50);
+    const double S = thetaW + thetaC;
+    const double R = thetaW / thetaC;
+
+    // Wentworth class; each bound belongs to the coarser class.
+    const double dmm = 1000 * D50;
+    const int sizeClass = dmm >= 1 ? 1 : dmm >= 0.5 ? 2 : dmm >= 0.25 ? 3 : 4;
+
+    const double PI = 2 * std::asin(1.0);
+    const bool mixed = UB != 0 && UA != 0;
+    const bool coDirectional = PHIB * 180 / PI <= 45;
+
+    switch (sizeClass) {
+        case 1:
+        case 2: {
+            const bool veryCoarse = sizeClass == 1;
+            line(veryCoarse ? "VERY COARSE SAND (WENTWORTH SCALE)" : "COARSE SAND (WENTWORTH SCALE)");
+            line("BEDFORM DIMENSIONS NOT YET AVAILABLE");
+            void (*currentList)(double) = veryCoarse ? listE : listF;
+            if (mixed) mixedFlowPreamble(coDirectional, R, listA, currentList, UB, U100);
+            if (UB != 0) {
+                line("WAVE INDUCED BEDFORMS:");
+                (veryCoarse ? listA : listB)(UB);
+            }
+            if (UA != 0) {
+                line("CURRENT INDUCED BEDFORMS:");
+                currentList(U100);
+            }
+            return;
+        }
+        case 3:
+        case 4: {
+            const bool medium = sizeClass == 3;
+            line(medium ? "MEDIUM SAND (WENTWORTH SCALE)" : "FINE SAND (WENTWORTH SCALE)");
+            void (*waveList)(double) = medium ? listC : listD;
+            void (*currentList)(double) = medium ? listG : listH;
+            if (mixed) {
+                if (!coDirectional) {
+                    orthogonalClassification(thetaW, thetaC, S, R, UB, AB, nu);
+                } else if (mixedFlowPreamble(true, R, waveList, currentList, UB, U100)) {
+                    waveRippleDimensions(UB, AB, nu, thetaC, S);
+                } else {
+                    currentRippleDimensions(D50);
+                }
+            } else if (UB != 0) {
+                if (medium) line("WAVE INDUCED BEDFORMS:");
+                waveList(UB);
+                waveRippleDimensions(UB, AB, nu, thetaC, S);
+            } else if (!medium || UA != 0) {
+                if (medium) line("CURRENT INDUCED BEDFORMS:");
+                currentList(U100);
+                currentRippleDimensions(D50);
+            }
+            return;
+        }
+    }
+}
+
 }  // namespace shr
