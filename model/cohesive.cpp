@@ -2,98 +2,33 @@
 // and the shared checks of its concentration formula.
 #include "cohesive.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "edit.h"
+#include "readbch.h"
 #include "units.h"
 
 namespace shr {
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// A real in the INDATA number forms: optional sign, digits with an optional
-// decimal point, optional exponent with E or D (either case).
-bool parseReal(const std::string& s, double& v) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    std::string text = s.substr(0, i);
-    if (i < s.size()) {
-        const char e = s[i];
-        if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
-        ++i;
-        std::size_t j = i;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        const std::size_t firstDigit = j;
-        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-        if (j == firstDigit || j != s.size()) return false;
-        text += 'E';
-        text += s.substr(i);
-    }
-    v = std::strtod(text.c_str(), nullptr);
-    return true;
-}
-
-}  // namespace
-
 bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std::string& error) {
     double* const fields[6] = {&p.CINIT, &p.TAUCE, &p.TAUCD, &p.WSET, &p.PROBR, &p.ERCOEF};
-    std::size_t pos = 0;
-    int taken = 0;  // values (or nulls) assigned so far
-    bool afterValue = false;
-    while (taken < 6) {
-        while (pos < text.size() && isBlank(text[pos])) ++pos;
-        if (pos >= text.size()) {
-            error = "ONLY " + std::to_string(taken) + " OF THE 6 VALUES FOUND";
+    std::vector<FreeValue> values(6, FreeValue::realField());
+    std::istringstream in(text);
+    switch (readFreeForm(in, values)) {
+        case FreeStatus::Complete: break;
+        case FreeStatus::EndOfFile: error = "FEWER THAN 6 VALUES"; return false;
+        case FreeStatus::Unreadable: error = "A VALUE IS NOT A NUMBER"; return false;
+    }
+    for (int k = 0; k < 6; ++k) {
+        if (!values[k].assigned) continue;  // not given: stays 0
+        if (!std::isfinite(values[k].real)) {
+            error = "A VALUE IS NOT A FINITE NUMBER";
             return false;
         }
-        if (text[pos] == '/') return true;  // the remaining values are not given
-        if (text[pos] == ',') {
-            ++pos;
-            // The comma that ends a value is its separator; any other comma
-            // stands for a null value.
-            if (!afterValue) ++taken;
-            afterValue = false;
-            continue;
-        }
-        std::size_t end = pos;
-        while (end < text.size() && !isBlank(text[end]) && text[end] != ',' && text[end] != '/')
-            ++end;
-        const std::string item = text.substr(pos, end - pos);
-        pos = end;
-        int repeat = 1;
-        std::string value = item;
-        if (const std::size_t star = item.find('*'); star != std::string::npos) {
-            const std::string count = item.substr(0, star);
-            bool countOk = !count.empty();
-            for (char c : count) countOk = countOk && std::isdigit(static_cast<unsigned char>(c));
-            repeat = countOk ? std::atoi(count.c_str()) : 0;
-            if (repeat <= 0) {
-                error = "\"" + item + "\" IS NOT A NUMBER";
-                return false;
-            }
-            value = item.substr(star + 1);
-        }
-        double v = 0;
-        if (!value.empty() && !parseReal(value, v)) {
-            error = "\"" + item + "\" IS NOT A NUMBER";
-            return false;
-        }
-        for (int k = 0; k < repeat && taken < 6; ++k, ++taken)
-            if (!value.empty()) *fields[taken] = v;
-        afterValue = true;
+        *fields[k] = values[k].real;
     }
     return true;
 }

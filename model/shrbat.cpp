@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "cohesive.h"
 #include "readbch.h"
 #include "steps.h"
 #include "units.h"
@@ -110,6 +111,8 @@ int SHRBAT() {
     unit3() = &indata;
 
     RunRecord r;
+    // The cohesive method's parameters, from the optional file COHESIVE.
+    loadCohesiveParameters(r);
     try {
         while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
                        r.RHOS, r.RHOW, r.IP1, r.IP2)) {
