@@ -1,0 +1,216 @@
+#!/usr/bin/python3
+"""Checks of the reference calculation itself, before its expected files
+are trusted: the edit notation against worked examples of the notation,
+the model's steps against worked values and against a second, different
+way of solving the same relations (root finding with scipy in place of
+the fixed-point loops, adaptive quadrature in place of the fixed-step and
+Romberg sums).  Prints one line per check and exits non-zero on a failure.
+
+Usage:  /usr/bin/python3 crosscheck.py
+"""
+
+import math
+import os
+import sys
+
+from scipy import integrate, optimize
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shoalrun_ref as ref  # noqa: E402
+
+failures = 0
+
+
+def check(name, ok, detail=''):
+    global failures
+    print('%-4s %s %s' % ('ok' if ok else 'FAIL', name, detail))
+    if not ok:
+        failures += 1
+
+
+def close(a, b, rel):
+    return abs(a - b) <= rel * max(abs(a), abs(b))
+
+
+# -- edit notation ----------------------------------------------------------
+table = [
+    (ref.fF, (0.0005, 6, 5), '.00050'),        # no room for the leading 0
+    (ref.fF, (-0.001, 5, 2), '-0.00'),         # negative, rounds to zero
+    (ref.fF, (0.125, 5, 2), ' 0.13'),          # exact tie, away from zero
+    (ref.fF, (0.375, 5, 2), ' 0.38'),
+    (ref.fF, (2.675, 5, 2), ' 2.67'),          # the double lies below 2.675
+    (ref.fF, (1000.0, 11, 7), '*' * 11),       # too wide for F11.7
+    (ref.fF, (1.0, 6, 5), '******'),
+    (ref.fF, (20.0, 12, 7), '  20.0000000'),
+    (ref.fI, (1000, 3), '***'),
+    (ref.fI, (123.9, 5), '  123'),             # a real is truncated
+    (ref.fI, (-45.6, 5), '  -45'),
+    (ref.fE, (0.00001234, 10, 4), '0.1234E-04'),
+    (ref.fE, (0.00001234, 9, 4), '.1234E-04'),
+    (ref.fE, (123.0, 8, 2, 1), '1.23E+02'),
+    (ref.fE, (0.0, 8, 2, 1), '0.00E+00'),
+    (ref.fE, (99.96, 8, 2, 1), '1.00E+02'),    # rounding moves the decade
+    (ref.fG, (0.1234, 12, 4), '  0.1234    '),
+    (ref.fG, (0.00001234, 12, 4), '  0.1234E-04'),
+    (ref.fG, (0.0, 12, 4), '  0.0000E+00'),
+    (ref.fG, (0.99999, 12, 4), '  1.0000    '),
+    (ref.fG, (9999.7, 12, 4), '  10000.    '),
+    (ref.fG, (12345.0, 12, 4), '  0.1235E+05'),
+    (ref.fG, (1.5, 12, 4), '   1.500    '),
+]
+for f, args, want in table:
+    got = f(*args)
+    check('%s%r' % (f.__name__, args), got == want, '%r' % got)
+check('T11 then text', ref.rec(11, 'AB') == ' ' * 10 + 'AB')
+check('trailing blanks of a text are written', ref.rec(' X ', ' ') == ' X  ')
+
+
+# -- linear wave theory: H = 1 m, T = 8 s, h = 10 m --------------------------
+p = ref.Program(' h\n1 10 0 1 0 1 8 0 0.0002 0 1 2650 1025 1 1\n')
+p.read_values()
+p.oscil()
+r = p.r
+check('wavelength 70.90 m', ref.fF(r.WL, 7, 2) == '  70.90', '%r' % r.WL)
+check('UB 0.390 m/s', ref.fF(r.UB, 6, 3) == ' 0.390', '%r' % r.UB)
+check('AB 0.497 m', ref.fF(r.AB, 6, 3) == ' 0.497', '%r' % r.AB)
+# the same wavelength by a root finder on the dispersion relation
+om = 2 * math.pi / 8.0
+k = optimize.brentq(lambda k: om * om - ref.G * k * math.tanh(k * 10.0), 1e-6, 10.0)
+check('dispersion root (brentq)', close(r.WL, 2 * math.pi / k, 1e-4), '%r' % (2 * math.pi / k))
+
+# -- thresholds: 0.2 mm sand, 2650 / 1025 -----------------------------------
+r.FCW = 0.006
+r.IP1 = 1
+p.thresh()
+check('USTCR 0.0128', ref.fF(r.USTCR, 6, 4) == '0.0128', '%r' % r.USTCR)
+check('USTCRS 0.0162', ref.fF(r.USTCRS, 6, 4) == '0.0162', '%r' % r.USTCRS)
+ws = ref.Program.fall_velocity(0.0002, 1025.0, 1625.0)
+check('settling velocity 0.0202', ref.fF(ws, 6, 4) == '0.0202', '%r' % ws)
+
+# -- steady Bagnold worked value --------------------------------------------
+sedv = (1.73 / 2650.0) * (0.5 - 0.3) ** 3
+check('BAGNLD 5.2226e-6', ref.fE(sedv, 11, 5) == '0.52226E-05', '%r' % sedv)
+
+# -- waves-only timing with USTWSX = 2 USTCRS --------------------------------
+p = ref.Program(' h\n')
+r = p.r
+r.UB, r.UA, r.PER, r.USTCR, r.USTCRS, r.USTWS, r.USTCWS = 1.0, 0.0, 9.0, 0.01, 0.02, 0.04, 0.04
+p.timing()
+check('TSUSOFF = PER/6', close(r.TSUSOFF, 1.5, 1e-12), '%r' % r.TSUSOFF)
+check('TSUSON = PER/3', close(r.TSUSON, 3.0, 1e-12), '%r' % r.TSUSON)
+check('PCTSUS 66.67', ref.fF(r.PCTSUS, 6, 2) == ' 66.67', '%r' % r.PCTSUS)
+
+
+# -- Grant and Madsen: the reference loop against a root finder --------------
+def gm_by_root(U, Z, UB, PER, phi, kb):
+    """Solve the Grant-Madsen relations for the wave-current factor CR by
+    brentq, with the friction factor solved by brentq too."""
+    omega = 2 * math.pi / PER
+    z0 = kb / 30.0
+
+    def state(cr):
+        a = cr * UB / (omega * z0)
+        X = optimize.brentq(lambda X: 0.24 * X - 1.65 + math.log10(a * X) - 1 / X, 1e-3, 1e3,
+                            xtol=1e-14)
+        fcw = (X / 4) ** 2
+        ustw = math.sqrt(0.5 * cr * fcw) * UB
+        ustcw = math.sqrt(cr) * ustw
+        delta = 0.8 * ustcw / omega
+        B = math.log(delta / z0) / ustcw
+        C = math.log(Z / delta)
+        ustc = (math.sqrt(C * C + 4 * B * 0.4 * U) - C) / (2 * B)
+        z0c = delta * math.exp(-ustc * B)
+        q = ustc / ustw
+        crn = math.sqrt(1 + 2 * q * q * math.cos(phi) + q ** 4)
+        return crn, fcw, ustc, ustw, ustcw, delta, z0c
+
+    cr = optimize.brentq(lambda c: state(c)[0] - c, 1.0, 50.0, xtol=1e-14)
+    crn, fcw, ustc, ustw, ustcw, delta, z0c = state(cr)
+    ua = ustc / 0.4 * math.log(delta / z0c)
+    u100 = ustc / 0.4 * math.log(1 / z0c) if delta <= 1 else ustc / ustcw * ustc / 0.4 * math.log(1 / z0)
+    return fcw, ua, u100, ustcw
+
+
+for line in ('1 12 0.4 1 90 1.2 9 60 0.00025 0 1 2650 1025 1 1',
+             '2 10 0.5 1 200 1.5 8 10 0.0003 0.02 1 2650 1025 2 1',
+             '6 10 1.2 1 100 0.3 6 100 0.0003 0 1 2650 1025 1 1'):
+    p = ref.Program(' h\n' + line + '\n')
+    p.read_values()
+    p.oscil()
+    r = p.r
+    d = abs(r.DIR - r.WDIR)
+    r.PHI100 = min(d, abs(d - 180), 360 - d) * math.pi / 180
+    kb = 2.5 * r.D50 + 27.7 * r.RH * 0.1
+    z0c, fcw, ua, phib, u100, ustc, ustw, ustcw = p.fric2(kb)
+    fcw2, ua2, u1002, ustcw2 = gm_by_root(r.U, r.Z, r.UB, r.PER, r.PHI100, kb)
+    check('Grant-Madsen run %d by root finding' % r.IRUN,
+          close(fcw, fcw2, 2e-4) and close(ua, ua2, 2e-4) and close(u100, u1002, 2e-4)
+          and close(ustcw, ustcw2, 2e-4),
+          'FCW %.6f/%.6f UA %.5f/%.5f U100 %.5f/%.5f' % (fcw, fcw2, ua, ua2, u100, u1002))
+
+
+# -- wave-cycle sums against adaptive quadrature -----------------------------
+def whole_program(line):
+    p = ref.Program(' h\n' + line + '\n')
+    p.readbch()
+    p.oscil()
+    p.fricfac()
+    p.thresh()
+    p.timing()
+    return p
+
+
+# Ackers-White: Romberg over the moving phases against scipy.quad of the
+# same instantaneous rate over the whole period.
+p = whole_program('4 10 0.6 1 30 1.5 10 40 0.0006 0 1 2650 1025 5 1')
+r = p.r
+p.transpo()
+drho = r.RHOS - r.RHOW
+s1 = drho * ref.G / (r.RHOW * ref.G)
+awc, awm, awn = ref.Program.intval(r.DGR)
+fgrk = ((r.FCW / 2) ** (awn / 2) / (math.sqrt(s1 * ref.G * r.D50) * r.AGR)
+        * (1 / (5.75 * math.log10(10 * r.D / r.D50))) ** (1 - awn))
+qawk = r.D50 * awc * (2 / r.FCW) ** (awn / 2)
+W = 2 * math.pi / r.PER
+uax, uay = r.UA * math.cos(r.PHIB), r.UA * math.sin(r.PHIB)
+
+
+def rate(t, comp):
+    ux = r.UB * math.cos(W * t) + uax
+    m = math.hypot(ux, uay) * fgrk
+    if m <= 1:
+        return 0.0
+    return qawk * (m - 1) ** awm * (ux if comp == 0 else uay)
+
+
+qx = integrate.quad(rate, 0, r.PER, args=(0,), limit=400, points=[r.TSUSOFF, r.PER - r.TSUSOFF])[0] / r.PER
+qy = integrate.quad(rate, 0, r.PER, args=(1,), limit=400, points=[r.TSUSOFF, r.PER - r.TSUSOFF])[0] / r.PER
+check('Ackers-White wave cycle by quad', close(r.SEDV, math.hypot(qx, qy), 2e-3),
+      '%r / %r' % (r.SEDV, math.hypot(qx, qy)))
+
+# Engelund-Hansen: fixed-step sum against quad of the same cubic law over
+# the crest-side and trough-side phases (midpoint-averaged cosine sums
+# converge to the integral at second order; ten steps give about 1 %).
+p = whole_program('1 12 0.4 1 90 1.2 9 60 0.00025 0 1 2650 1025 1 1')
+r = p.r
+p.transpo()
+dgamma = (r.RHOS - r.RHOW) * ref.G
+K = 0.05 * (r.RHOW * r.U100 / dgamma) ** 2 / r.D50
+W = 2 * math.pi / r.PER
+ux = lambda t: r.USTCSX * math.cos(r.PHIB) + r.USTWSX * math.cos(W * t)  # noqa: E731
+tph1 = r.TBEDOFF
+tph2s = r.TBEDON if r.TBEDON > 0 else r.PER / 2
+sx = 2 * K * (integrate.quad(lambda t: ux(t) ** 3, 0, tph1)[0]
+              + integrate.quad(lambda t: ux(t) ** 3, tph2s, r.PER / 2)[0])
+sy = 2 * K * (tph1 + r.PER / 2 - tph2s) * (r.USTCSX * math.sin(r.PHIB)) ** 3
+check('Engelund-Hansen wave cycle by quad', close(r.SEDV, math.hypot(sx, sy) / r.PER, 2e-2),
+      '%r / %r' % (r.SEDV, math.hypot(sx, sy) / r.PER))
+
+# Romberg with NLEV 6, MEXT 5 integrates a degree-9 polynomial exactly.
+poly = lambda t: 3 * t ** 9 - t ** 4 + 2  # noqa: E731
+got = ref.Program.romb2(6, 0.5, 2.0, poly, 5)
+want = 0.3 * (2.0 ** 10 - 0.5 ** 10) - (2.0 ** 5 - 0.5 ** 5) / 5 + 2 * 1.5
+check('Romberg, degree-9 polynomial', close(got, want, 1e-12), '%r / %r' % (got, want))
+
+print('%d failure(s)' % failures)
+sys.exit(1 if failures else 0)
