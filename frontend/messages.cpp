@@ -1,0 +1,55 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace shoalrun {
+
+namespace {
+
+QMessageBox::StandardButton realMessageBox(QWidget* parent, MessageKind kind,
+                                           const QString& title, const QString& text) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    switch (kind) {
+    case MessageKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageKind::RetryCancel:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Retry);
+        break;
+    case MessageKind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    // A box must be answerable while the wait pointer is up for a model run.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (waiting) QApplication::restoreOverrideCursor();
+    return answer;
+}
+
+MessageFunction& currentFunction() {
+    static MessageFunction function = realMessageBox;
+    return function;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton showMessage(QWidget* parent, MessageKind kind, const QString& title,
+                                        const QString& text) {
+    return currentFunction()(parent, kind, title, text);
+}
+
+void setMessageFunction(MessageFunction function) {
+    currentFunction() = function ? std::move(function) : MessageFunction(realMessageBox);
+}
+
+}  // namespace shoalrun

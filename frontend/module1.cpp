@@ -1,0 +1,164 @@
+#include "module1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include "messages.h"
+#include "numeric_text.h"
+
+namespace shoalrun {
+
+QString modelFileName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("SHRBATCH.EXE");
+#else
+    return QStringLiteral("SHRBATCH");
+#endif
+}
+
+QString indataRunLine(const InputValues& values, double grainSizeMetres) {
+    QString line;
+    for (int index = 0; index <= 15; ++index) {
+        if (index == 10 || index == 11) continue;  // ripple length and bed slope are not model inputs
+        const double value = index == 8 ? grainSizeMetres : values[index];
+        line += indataNumberText(value) + QStringLiteral("  ");
+    }
+    // IP2 = 1 (Grant and Madsen) and one more value, which the model ignores.
+    line += QStringLiteral("1  0  ");
+    return line;
+}
+
+Module1::Module1(const QString& applicationFolder, QObject* parent)
+    : QObject(parent), applicationFolder_(QDir::cleanPath(applicationFolder)) {
+    qRegisterMetaType<ModelOutcome>();
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, &Module1::onTimeLimit);
+}
+
+Module1::~Module1() {
+    if (process_) {
+        process_->disconnect(this);
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished(2000);
+        }
+    }
+    restorePointer();
+}
+
+QString Module1::workingFolder() const {
+    // An installed program may sit in a folder that the user cannot write to.
+    QTemporaryFile probe(applicationFolder_ + QStringLiteral("/.shoalrun-write-test-XXXXXX"));
+    if (probe.open()) return applicationFolder_;
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(userFolder);
+    return userFolder;
+}
+
+QString Module1::modelPath() const { return applicationFolder_ + QLatin1Char('/') + modelFileName(); }
+
+bool Module1::checkModelPresent(QWidget* parent) {
+    if (QFileInfo(modelPath()).isFile()) return true;
+    const QString name = modelFileName();
+    showError(parent, name + QStringLiteral(" was not found.") + QStringLiteral("\n\n") +
+                          QStringLiteral("The ") + QStringLiteral("Shoalrun92") +
+                          QStringLiteral("-program ") + name +
+                          QStringLiteral(" must be in the directory ") +
+                          QDir::toNativeSeparators(applicationFolder_) +
+                          QStringLiteral(" before calculations can be made."));
+    return false;
+}
+
+bool Module1::writeIndata(QWidget* parent, const QString& grainSizeText, int method) {
+    inputValues_[0] = runCounter_;
+    runCounter_ = static_cast<qint16>(runCounter_ + 1);
+    const double grainSizeMetres = valueOfText(grainSizeText) / 1000.0;
+    inputValues_[15] = method;
+
+    if (!waitPointer_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitPointer_ = true;
+    }
+
+    runFolder_ = workingFolder();
+    const QString& folder = runFolder_;
+    QSaveFile file(folder + QStringLiteral("/INDATA"));
+    bool written = QDir(folder).exists() && file.open(QIODevice::WriteOnly);
+    if (written) {
+        const QByteArray text = QByteArray(kIndataHeader) + "\r\n" +
+                                indataRunLine(inputValues_, grainSizeMetres).toLatin1() + "\r\n" +
+                                "0 0 0 0 0\r\n";
+        written = file.write(text) == text.size() && file.commit();
+    }
+    if (!written) {
+        file.cancelWriting();
+        showError(parent, QStringLiteral("Error during writing to the file INDATA"));
+        restorePointer();
+        return false;
+    }
+    return true;
+}
+
+bool Module1::startModel(QWidget* parent) {
+    const QString& folder = runFolder_;
+    // Results of an earlier run must not be shown as this run's.
+    QFile::remove(folder + QStringLiteral("/OUTDATA"));
+    QFile::remove(folder + QStringLiteral("/SEDOUT"));
+
+    auto* process = new QProcess(this);
+    process->setProgram(modelPath());
+    process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(QIODevice::ReadOnly);
+    if (!process->waitForStarted(10000)) {
+        delete process;
+        showError(parent, QStringLiteral("Could not run the file ") +
+                              QDir::toNativeSeparators(modelPath()));
+        restorePointer();
+        return false;
+    }
+    process_ = process;
+    timedOut_ = false;
+    connect(process, &QProcess::finished, this, &Module1::onProcessFinished);
+    Timer1.start(timeLimitMs_);
+    return true;
+}
+
+bool Module1::isModelRunning() const { return process_ != nullptr; }
+
+void Module1::restorePointer() {
+    if (waitPointer_) {
+        QApplication::restoreOverrideCursor();
+        waitPointer_ = false;
+    }
+}
+
+void Module1::onProcessFinished(int exitCode, QProcess::ExitStatus status) {
+    Timer1.stop();
+    ModelOutcome outcome;
+    outcome.exitCode = exitCode;
+    outcome.consoleOutput = QString::fromLocal8Bit(process_->readAll());
+    if (timedOut_)
+        outcome.kind = ModelOutcome::Kind::TimedOut;
+    else if (status == QProcess::CrashExit)
+        outcome.kind = ModelOutcome::Kind::Crashed;
+    else if (exitCode != 0)
+        outcome.kind = ModelOutcome::Kind::ExitStatus;
+    process_->deleteLater();
+    process_ = nullptr;
+    emit finished(outcome);
+}
+
+void Module1::onTimeLimit() {
+    if (!process_) return;
+    timedOut_ = true;
+    process_->kill();
+}
+
+}  // namespace shoalrun

@@ -1,0 +1,102 @@
+// Module1: the run control of the front end. It keeps the input values and
+// the run counter, checks that the model program is present, writes INDATA
+// and runs SHRBATCH as a separate process in the working folder.
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <array>
+
+class QWidget;
+
+namespace shoalrun {
+
+// The model program's file name on this platform.
+QString modelFileName();
+
+// Index 0 the run number, 1 to 14 the input boxes as last accepted, 15 the
+// transport method.
+using InputValues = std::array<double, 16>;
+
+// The header line of INDATA.
+inline const char* const kIndataHeader =
+    " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2";
+
+// The run line of INDATA for the input values (index 8 replaced by the grain
+// size in metres), without its line end.
+QString indataRunLine(const InputValues& values, double grainSizeMetres);
+
+// How a model run ended.
+struct ModelOutcome {
+    enum class Kind { Normal, ExitStatus, Crashed, TimedOut } kind = Kind::Normal;
+    int exitCode = 0;
+    QString consoleOutput;  // what the model wrote to its console
+};
+
+class Module1 : public QObject {
+    Q_OBJECT
+
+public:
+    // applicationFolder: the folder that holds the front end and SHRBATCH.
+    explicit Module1(const QString& applicationFolder, QObject* parent = nullptr);
+    ~Module1() override;
+
+    QString applicationFolder() const { return applicationFolder_; }
+    // The folder of INDATA, OUTDATA and SEDOUT: the application folder when it
+    // is writable, otherwise the user's data folder for the program.
+    QString workingFolder() const;
+    QString modelPath() const;
+
+    InputValues& inputValues() { return inputValues_; }
+    int runCounter() const { return runCounter_; }
+    void setRunCounter(int value) { runCounter_ = static_cast<qint16>(value); }
+
+    // True when the model program exists; otherwise shows the "was not found"
+    // error box and returns false.
+    bool checkModelPresent(QWidget* parent);
+
+    // Writes the one-run INDATA for the current input values, the grain size
+    // text of its box (in mm) and the chosen method; true when written. Puts
+    // up the wait pointer, which stays up for the model run.
+    bool writeIndata(QWidget* parent, const QString& grainSizeText, int method);
+
+    // Starts SHRBATCH in the working folder; false (after the error box) when
+    // it cannot be started. finished() follows when it ends.
+    bool startModel(QWidget* parent);
+
+    bool isModelRunning() const;
+
+    // The working folder in which the last INDATA was written and the model
+    // runs.
+    QString runFolder() const { return runFolder_; }
+
+    // A model run that takes longer than this is stopped.
+    void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
+    int timeLimit() const { return timeLimitMs_; }
+
+    // Takes down the wait pointer if it is up.
+    void restorePointer();
+
+signals:
+    void finished(const shoalrun::ModelOutcome& outcome);
+
+private:
+    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
+    void onTimeLimit();
+
+    QString applicationFolder_;
+    QString runFolder_;
+    InputValues inputValues_{};
+    qint16 runCounter_ = 1;
+    QProcess* process_ = nullptr;
+    QTimer Timer1;  // the time limit of a model run
+    int timeLimitMs_ = 60000;
+    bool timedOut_ = false;
+    bool waitPointer_ = false;
+};
+
+}  // namespace shoalrun
+
+Q_DECLARE_METATYPE(shoalrun::ModelOutcome)
