@@ -248,7 +248,7 @@ bool runIsComputable(const RunValues& r) {
 void grainSizeWarning(INT IP1, double D50) {
     // Each threshold is the single-precision value of its decimal, so a grain
     // size typed as exactly that decimal may fall on either side of it.
-    const std::string t18 = Rec().T(18).str();
+    auto t18 = [](const char* text) { return Rec().T(18).A(text).str(); };
     auto warn = [](std::initializer_list<std::string> lines) {
         for (const auto& l : lines) toOutdata(l);
     };
@@ -256,23 +256,23 @@ void grainSizeWarning(INT IP1, double D50) {
         case 2:
             if (D50 < SP(0.0003f) || D50 > SP(0.0286f))
                 warn({"", "", " ***WARNING*** - EINSTEIN-BROWN FORMULA IS BASED ON LABORATORY",
-                      t18 + "EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES", t18 + "OF 0.3 TO 28.6 MM"});
+                      t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.3 TO 28.6 MM")});
             break;
         case 3:
             if (D50 < SP(0.00018f) || D50 > SP(0.00045f))
                 warn({"", "", " ***WARNING*** - BAGNOLD FORMULA IS BASED ON LABORATORY TESTS",
-                      t18 + "WITH GRAIN SIZES BETWEEN 0.18 AND 0.45 MM"});
+                      t18("WITH GRAIN SIZES BETWEEN 0.18 AND 0.45 MM")});
             break;
         case 4:
             if (D50 < SP(0.0002f))
                 warn({"", "", " ***WARNING*** - YALIN FORMULA IS NOT RECOMMENDED FOR USE",
-                      t18 + "WITH SEDIMENTS SMALLER THAN 0.2MM, BASED ON",
-                      t18 + "THE RESULTS OF SENSITIVITY ANALYSES"});
+                      t18("WITH SEDIMENTS SMALLER THAN 0.2MM, BASED ON"),
+                      t18("THE RESULTS OF SENSITIVITY ANALYSES")});
             break;
         case 5:
             if (D50 < SP(0.00005f) || D50 > SP(0.0291f))
                 warn({"", "", " ***WARNING*** - ACKERS-WHITE FORMULA IS BASED ON LABORATORY",
-                      t18 + "EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES", t18 + "OF 0.05 TO 29.1 MM"});
+                      t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.05 TO 29.1 MM")});
             break;
         case 6:
             break;
@@ -285,7 +285,7 @@ void grainSizeWarning(INT IP1, double D50) {
         default:  // method 1, and any code outside 1 to 7, uses Engelund-Hansen
             if (D50 < SP(0.00015f))
                 warn({"", "", " ***WARNING*** - ENGELUND-HANSEN FORMULA NOT RECOMMENDED",
-                      t18 + "FOR USE WITH SEDIMENTS SMALLER THAN 0.15 MM"});
+                      t18("FOR USE WITH SEDIMENTS SMALLER THAN 0.15 MM")});
             break;
     }
 }
