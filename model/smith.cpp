@@ -1,7 +1,72 @@
 #include "smith.h"
+
+#include <cmath>
+
+#include "blcom.h"
+#include "concn.h"
+#include "edit.h"
+#include "single.h"
+#include "spline.h"
+#include "units.h"
+
 namespace shr {
-void SMITH(double&, double&, double&, double&, double&, double&, double&, double&, double&,
-           double&, double&, double&, INT&, double& SEDV) {
-    SEDV = 0;  // placeholder until the suspended-load method is written
+
+namespace {
+
+// Angle between waves and current (rad) from which the method's assumption
+// of collinear flows is doubtful.
+const double SMITH_ANGLE_LIMIT = SP(0.2f);
+
+}  // namespace
+
+double roughnessRatio(double RSTAR) {
+    if (RSTAR < 3) return 1 / (9 * RSTAR);  // hydraulically smooth
+    if (RSTAR > 100) return SP(1.0f / 30.0f);  // hydraulically rough
+    return splineTableB(RSTAR);  // the roughness table, natural cubic spline
 }
+
+void USTARS(const double& UB, const double& D50, const double& RHOW, const double& FCW,
+            const double& UA) {
+    Blcom& bl = BLCOM();
+    const double VISK = 0.013 / RHOW;  // kinematic viscosity of water (cm2/s)
+    bl.VK = SP(0.4f);
+    // Maximum wave shear velocity from the wave bed stress.
+    const double TAUW = SP(0.5f) * FCW * RHOW * (UB * UB);
+    bl.USTARM = std::sqrt(TAUW / RHOW);
+    bl.USTAR1 = std::sqrt(FCW / 2) * UA;
+    bl.EVK0 = (bl.USTAR1 + bl.USTARM) * bl.VK;
+    const double RSTAR = bl.USTARM * D50 / VISK;
+    bl.Z0 = roughnessRatio(RSTAR) * D50;
+}
+
+void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, double& FCW,
+           double& UA, double& UB, double& PER, double& UCRS, double& PHI100, double& TSUSOFF,
+           INT& IP2, double& SEDV) {
+    // CGS copies of the run's values; the run record itself is not touched.
+    const double rhow = RHOW / 1000;
+    const double rhos = RHOS / 1000;
+    const double d50 = D50 * 100;
+    const double ua = UA * 100;
+    const double ub = UB * 100;
+    const double ucrs = UCRS * 100;
+    (void)RH;  // the method takes its roughness from the grains alone
+
+    if (std::fabs(PHI100) >= SMITH_ANGLE_LIMIT) {
+        toBoth({"", "", "", " ***WARNING*** ",
+                Rec(" PHI100 > 10 DEGREES").A("     ").A("SMITH (1977) METHOD MAY NOT BE APPROPRIATE")});
+    }
+
+    // With the Smith friction method the boundary layer is already in BLCOM.
+    if (IP2 != 2) USTARS(ub, d50, rhow, FCW, ua);
+
+    // Sediment is suspended from the wave crest until TSUSOFF.
+    Blcom& bl = BLCOM();
+    bl.T1 = 0;
+    bl.T2 = TSUSOFF;
+
+    double SEDX = 0;
+    CONCN(d50, rhos, rhow, F, PER, ucrs, FCW, ub, SEDX);
+    SEDV = SEDX / 10000;  // cm2/s to m3/s per metre of width
+}
+
 }  // namespace shr

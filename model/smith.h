@@ -14,4 +14,14 @@ void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, doubl
            double& UA, double& UB, double& PER, double& UCRS, double& PHI100, double& TSUSOFF,
            INT& IP2, double& SEDV);
 
+// Shear velocities, roughness length and eddy-viscosity slope of the Smith
+// boundary layer from the friction factor (CGS arguments); sets VK, USTARM,
+// USTAR1, EVK0 and Z0 in BLCOM.
+void USTARS(const double& UB, const double& D50, const double& RHOW, const double& FCW,
+            const double& UA);
+
+// ZFKS, the roughness length over the grain size, at the grain Reynolds
+// number RSTAR: smooth below 3, the roughness table up to 100, rough above.
+double roughnessRatio(double RSTAR);
+
 }  // namespace shr

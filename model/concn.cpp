@@ -1,0 +1,245 @@
+#include "concn.h"
+
+#include <cmath>
+
+#include "blcom.h"
+#include "edit.h"
+#include "fourier.h"
+#include "kelvin.h"
+#include "settle.h"
+#include "single.h"
+#include "units.h"
+
+namespace shr {
+
+namespace {
+
+// Number of reference-concentration samples per wave period, and the length
+// of the coefficient arrays.
+constexpr INT kSamples = 50;
+constexpr int kCoefLen = 100;
+
+// Size of the Romberg table: at most 19 halvings and 20 columns.
+constexpr int kRombMax = 20;
+
+void writeRslt(double RSLT) { toConsole(Rec(" RSLT = ").E(10, 3, RSLT)); }
+
+}  // namespace
+
+WindowIntegrals windowIntegrals(double W, double T1, double T2) {
+    WindowIntegrals r;
+    r.RI1 = (std::sin(W * T2) - std::sin(W * T1)) / W;
+    r.RI2 = -(std::cos(W * T2) - std::cos(W * T1)) / W;
+    const double sin2 = std::sin(2 * W * T2) - std::sin(2 * W * T1);
+    r.RI5 = 0.5 * (T2 - T1) + sin2 / (4 * W);
+    r.RI7 = 0.5 * (T2 - T1) - sin2 / (4 * W);
+    const double s2 = std::sin(W * T2), s1 = std::sin(W * T1);
+    r.RI9 = (s2 * s2 - s1 * s1) / (2 * W);
+    return r;
+}
+
+HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2) {
+    HarmonicIntegrals r;
+    const double rm = M;
+    r.RI3 = (std::sin(rm * W * T2) - std::sin(rm * W * T1)) / (rm * W);
+    r.RI4 = -(std::cos(rm * W * T2) - std::cos(rm * W * T1)) / (rm * W);
+    if (M == 1) return r;
+    const double p = rm - 1;  // difference frequency
+    const double s = rm + 1;  // sum frequency
+    const double sinP = (std::sin(p * W * T2) - std::sin(p * W * T1)) / (2 * p * W);
+    const double sinS = (std::sin(s * W * T2) - std::sin(s * W * T1)) / (2 * s * W);
+    const double cosP = (std::cos(p * W * T2) - std::cos(p * W * T1)) / (2 * p * W);
+    const double cosS = (std::cos(s * W * T2) - std::cos(s * W * T1)) / (2 * s * W);
+    const double n = 1 - rm;  // the difference frequency taken as 1 - m
+    const double cosN = (std::cos(n * W * T2) - std::cos(n * W * T1)) / (2 * n * W);
+    r.RI6 = sinP + sinS;
+    r.RI8 = sinP - sinS;
+    r.RI10 = -cosP - cosS;
+    r.RI11 = -cosN - cosS;
+    return r;
+}
+
+void CONCN(const double& D50, const double& RHOS, const double& RHOW, const double& F,
+           const double& PER, const double& UCRS, const double& FCW, const double& UB,
+           double& SEDX) {
+    Blcom& bl = BLCOM();
+    const double PI = std::acos(-1.0);
+    double CNZA[kCoefLen + 1] = {};  // samples, index 1..100
+    for (int i = 1; i <= kCoefLen; ++i) bl.AM[i] = bl.BM[i] = 0;
+
+    bl.U0 = UB;
+    bl.NSAMP = kSamples;
+    const double GRAV = 981;
+    bl.VK = SP(0.4f);
+    const double VISC = 0.013;
+    const double DRHO = RHOS - RHOW;
+    bl.W = 2 * PI / PER;
+
+    // Resuspension coefficient and critical bed stress for suspension.
+    const double GAMN = SP(0.635f) * F;
+    const double TAUCS = (FCW / 2) * RHOW * (UCRS * UCRS);
+
+    const double FALL = settlingVelocity(D50, GRAV, RHOW, DRHO, VISC, UnitSystem::CGS);
+
+    // Settling exponent of the profile and the reference height.
+    bl.PN = FALL / bl.EVK0;
+    bl.ZA = 2 * D50;
+    const double XIA = 2 * std::sqrt(bl.ZA * bl.W / bl.EVK0);
+    KELVIN(2, 0, bl.PN, XIA, bl.XIAKER, bl.XIAKEI);
+
+    // Wave boundary-layer solution at the roughness length.
+    const double XI0 = 2 * std::sqrt(bl.W * bl.Z0 / bl.EVK0);
+    KELVIN(1, 0, 0, XI0, bl.XI0KER, bl.XI0KEI);
+    double XI0KER1 = 0, XI0KEI1 = 0;
+    KELVIN(1, 1, 0, XI0, XI0KER1, XI0KEI1);
+
+    // Logarithmic derivative (ker' + i kei') / (ker + i kei) of order 0 at XI0.
+    const double S0 = bl.XI0KER * bl.XI0KER + bl.XI0KEI * bl.XI0KEI;
+    const double root2 = std::sqrt(2.0);
+    const double DF1 =
+        ((XI0KER1 + XI0KEI1) * bl.XI0KER + (XI0KEI1 - XI0KER1) * bl.XI0KEI) / (root2 * S0);
+    const double DF2 =
+        -((XI0KER1 + XI0KEI1) * bl.XI0KEI - (XI0KEI1 - XI0KER1) * bl.XI0KER) / (root2 * S0);
+
+    // Reference concentration GAMN (tau(t) / TAUCS - 1): mean C1, amplitude C2
+    // and phase of the wave part.
+    const double stressScale = GAMN * RHOW / TAUCS;
+    const double C1 = stressScale * (bl.EVK0 * bl.USTAR1 / bl.VK) / (bl.USTARM / bl.USTAR1 + 1) -
+                      GAMN;
+    const double C2 = stressScale * (bl.EVK0 * bl.U0 * XI0 / 2) * std::sqrt(DF1 * DF1 + DF2 * DF2);
+    const double PHASE = std::atan2(DF2, DF1);
+
+    // Samples from the wave crest to one period later, both ends included.
+    const double DT = PER / (bl.NSAMP - 1);
+    for (INT IT = 1; IT <= bl.NSAMP; ++IT) {
+        const double T = (IT - 1) * DT;
+        CNZA[IT] = C2 * std::cos(bl.W * T + PHASE) + C1;
+    }
+    fourier50(CNZA + 1, bl.AM, bl.BM);
+
+    toConsole(" BEGIN INTEGRATION OVER WATER DEPTH");
+    double RSLT = 0, ERR = 0;
+    if (bl.ZA <= bl.Z0) {
+        // The profile lies between the roughness length and the reference
+        // height; with the reference height at or below the bed there is no
+        // layer to carry suspended sediment.
+        writeRslt(RSLT);
+        toOutdata("");
+        toOutdata(
+            " REFERENCE HEIGHT 2*D50 NOT ABOVE ROUGHNESS LENGTH Z0 THEREFORE THE SUSPENDED "
+            "LOAD IS SET TO ZERO");
+    } else if (bl.T2 == bl.T1) {
+        // No suspension phase in the wave cycle: nothing is carried.
+        writeRslt(RSLT);
+    } else {
+        ROMBZ(6, bl.Z0, bl.ZA, 5, RSLT, ERR);
+    }
+    toConsole(" END INTEGRATION OVER WATER DEPTH");
+
+    // The flux is integrated up to ZA only; the profile above is taken as its
+    // mirror image.
+    SEDX = 2 * RSLT;
+    const double SEDY = 0;
+    toConsole(Rec(" SEDX = ").E(11, 4, SEDX));
+    toConsole(Rec(" SEDY = ").E(11, 4, SEDY));
+}
+
+void ROMBZ(const INT& NLEV, const double& ZLOW, const double& ZUP, const INT& MEXT, double& RSLT,
+           double& ERR) {
+    static double R[kRombMax + 1][kRombMax + 1];  // R[I][J], 1-based
+    const double H = ZUP - ZLOW;
+    double fUp = 0, fLow = 0;
+    F9Z(fUp, ZUP);
+    F9Z(fLow, ZLOW);
+    R[1][1] = (fUp + fLow) * H / 2;
+    for (INT N = 1; N <= NLEV; ++N) {
+        const INT intervals = INT{1} << N;
+        const double h = H / intervals;
+        double sum = 0;
+        for (INT I = 1; I <= intervals - 1; I += 2) {
+            double fz = 0;
+            F9Z(fz, ZLOW + I * h);
+            sum += fz;
+        }
+        R[N + 1][1] = h * sum + R[N][1] / 2;
+    }
+    for (INT J = 2; J <= MEXT; ++J) {
+        const double p4 = std::pow(4.0, J - 1);
+        for (INT I = 1; I <= NLEV + 2 - J; ++I) {
+            R[I][J] = (p4 * R[I + 1][J - 1] - R[I][J - 1]) / (p4 - 1);
+        }
+    }
+    const INT L = NLEV - MEXT + 2;
+    RSLT = R[L][MEXT];
+    writeRslt(RSLT);
+    ERR = ((RSLT - R[L - 1][MEXT]) + (RSLT - R[L + 1][MEXT - 1])) / 2;
+}
+
+void F9Z(double& FZ, const double& Z) {
+    const Blcom& bl = BLCOM();
+
+    // Mean current inside the wave boundary layer, logarithmic in height.
+    const double C30 = (bl.USTAR1 / bl.VK) * std::log(Z / bl.Z0) / (bl.USTARM / bl.USTAR1 + 1);
+
+    // Mean concentration grows below ZA as q^PN, its wave part as q^(PN/2).
+    const double q = bl.ZA / Z;
+    const double qPN = std::pow(q, bl.PN);
+    const double qHalf = std::pow(q, bl.PN / 2);
+    const double C3 = qPN * C30 * bl.AM[1];
+    const double C4 = qHalf * C30;
+    const double C5 = bl.U0 * bl.AM[1] * qPN;
+    const double C6 = qHalf * bl.U0;
+
+    // Wave velocity U0 (D1 cos wt + D2 sin wt): vanishes at Z0.
+    const double XI = 2 * std::sqrt(bl.W * Z / bl.EVK0);
+    double XIKER = 0, XIKEI = 0;
+    KELVIN(1, 0, 0, XI, XIKER, XIKEI);
+    double F1 = 1, F2 = 0;
+    if (!(std::fabs(XIKER - bl.XI0KER) < 1e-14 && std::fabs(XIKEI - bl.XI0KEI) < 1e-14)) {
+        const double S0 = bl.XI0KER * bl.XI0KER + bl.XI0KEI * bl.XI0KEI;
+        F1 = (XIKER * bl.XI0KER + XIKEI * bl.XI0KEI) / S0;
+        F2 = (XIKEI * bl.XI0KER - XIKER * bl.XI0KEI) / S0;
+    }
+    const double D1 = 1 - F1;
+    const double D2 = F2;
+
+    // Concentration structure relative to the reference height.
+    double XIKERP = 0, XIKEIP = 0;
+    KELVIN(2, 0, bl.PN, XI, XIKERP, XIKEIP);
+    double F1P = 1, F2P = 0;
+    if (!(std::fabs(XIKERP - bl.XIAKER) < 1e-14 && std::fabs(XIKEIP - bl.XIAKEI) < 1e-14)) {
+        const double Sa = bl.XIAKER * bl.XIAKER + bl.XIAKEI * bl.XIAKEI;
+        F1P = (XIKERP * bl.XIAKER + XIKEIP * bl.XIAKEI) / Sa;
+        F2P = (XIKERP * bl.XIAKEI - XIKEIP * bl.XIAKER) / Sa;
+    }
+
+    // First harmonic of the concentration, against cos^2, sin^2 and cos sin.
+    const double TR12 = bl.AM[2] * F1P + bl.BM[2] * F2P;
+    const double TR21 = bl.AM[2] * F2P + bl.BM[2] * F1P;
+
+    double SUM[6] = {};  // SUM[1..5]
+    const WindowIntegrals wi = windowIntegrals(bl.W, bl.T1, bl.T2);
+    for (INT M = 1; M <= bl.NSAMP; ++M) {
+        const double TRM12 = bl.AM[M + 1] * F1P + bl.BM[M + 1] * F2P;
+        const double TRM21 = bl.AM[M + 1] * F2P + bl.BM[M + 1] * F1P;
+        const HarmonicIntegrals hi = harmonicIntegrals(M, bl.W, bl.T1, bl.T2);
+        SUM[1] = SUM[1] + TRM12 * hi.RI3 + TRM21 * hi.RI4;
+        if (M == 1) {
+            SUM[2] += TR12 * wi.RI5;
+            SUM[3] += TR21 * wi.RI7;
+            SUM[4] += TR21 * wi.RI9;
+            SUM[5] += TR12 * wi.RI9;
+        } else {
+            SUM[2] += TRM12 * hi.RI6;
+            SUM[3] += TRM21 * hi.RI8;
+            SUM[4] += TRM21 * hi.RI10;
+            SUM[5] += TRM12 * hi.RI11;
+        }
+    }
+
+    FZ = C3 + (C4 * SUM[1] + C5 * (D1 * wi.RI1 + D2 * wi.RI2) +
+               C6 * (D1 * SUM[2] + D2 * SUM[3] + D1 * SUM[4] + D2 * SUM[5])) /
+                  (bl.T2 - bl.T1);
+}
+
+}  // namespace shr
