@@ -73,7 +73,7 @@ void cohesiveUndefinedNote(double WSET, double PROBR, double PDEP, double TAUCD)
         else
             toOutdata(Rec().T(18).A("PROBABILITY OF DEPOSITION IS ZERO (BED STRESS NOT BELOW TAUCD)"));
     }
-    toOutdata(Rec().T(18).A("GIVE THE SIX PARAMETERS IN THE FILE COHESIVE;"));
+    toOutdata(Rec().T(18).A("(THE SIX PARAMETERS ARE READ FROM THE FILE COHESIVE)"));
     toOutdata(Rec().T(18).A("TRANSPORT RATE AND CONCENTRATION ARE SET TO ZERO"));
 }
 
