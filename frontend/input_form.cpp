@@ -28,9 +28,9 @@ namespace {
 // method" on the right, the densities and the buttons are at the bottom.
 constexpr int kDesignedWidth = 8955;
 constexpr int kHeight = 5640;
-constexpr int kBoxWidth = 1335;
+constexpr int kBoxWidth = 1080;
 constexpr int kBoxHeight = 315;
-constexpr int kLabelWidth = 2400;
+constexpr int kLabelWidth = 2520;
 constexpr int kRowStep = 390;
 
 struct BoxDesign {
@@ -91,6 +91,12 @@ Input_form::~Input_form() = default;
 void Input_form::buildDesignedForm() {
     setWindowTitle(QStringLiteral("Shoalrun96"));
     setWindowIcon(programIcon());
+    // The form is designed for a narrow 8 point font; a condensed face is
+    // used where the system has one.
+    QFont designed = font();
+    designed.setPointSize(8);
+    designed.setStretch(QFont::SemiCondensed);
+    setFont(designed);
 
     // Created in the order of the focus chain.
     inputval[1] = new QLineEdit(this);
@@ -108,7 +114,7 @@ void Input_form::buildDesignedForm() {
     f_method->setGeometry(twipsRect(4500, 2595, 4215, 2535));
     for (int i = 1; i <= 7; ++i) {
         Calmethod[i] = new QRadioButton(QString::fromUtf8(kDesignedMethods[i]), f_method);
-        Calmethod[i]->setGeometry(twipsRect(150, 300 + (i - 1) * 375, 4110, 330));
+        Calmethod[i]->setGeometry(twipsRect(90, 300 + (i - 1) * 375, 4215, 330));
         Calmethod[i]->setObjectName(QStringLiteral("Calmethod_%1").arg(i));
         Calmethod[i]->installEventFilter(this);
     }
@@ -145,7 +151,7 @@ void Input_form::buildDesignedForm() {
         const int top = box.frame != 0 ? 300 + box.row * kRowStep
                         : box.row == 0 ? 150
                                        : 4005 + (box.row - 1) * kRowStep;
-        const int boxLeft = box.frame != 0 ? 2580 : 2700;
+        const int boxLeft = box.frame != 0 ? 2700 : 2820;
         edit->setText(QString::fromUtf8(box.defaultText));
         edit->setGeometry(twipsRect(boxLeft, top, kBoxWidth, kBoxHeight));
         l_input[box.index] = new QLabel(QString::fromUtf8(box.label), frame);
@@ -155,7 +161,7 @@ void Input_form::buildDesignedForm() {
     QFont bold = l_mm->font();
     bold.setBold(true);
     l_mm->setFont(bold);
-    l_mm->setGeometry(twipsRect(2580 + kBoxWidth + 45, 330, 400, 255));
+    l_mm->setGeometry(twipsRect(2700 + kBoxWidth + 30, 330, 480, 255));
 
     for (int i = 0; i <= 14; ++i) {
         QLineEdit* edit = inputval[i];

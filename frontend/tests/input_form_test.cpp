@@ -1,0 +1,332 @@
+// The input form: start-up state, keystroke filter, focus, Enter, and the
+// checks made when a box is left.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+#include <QtTest>
+
+#include "input_form.h"
+#include "test_support.h"
+#include "twips.h"
+
+using namespace shoalrun;
+using namespace shoalrun::test;
+
+class InputFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppFolder> folder;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<Input_form> form;
+
+    // A click as the user makes it: through the window, so that leaving a box
+    // is checked before the focus moves.
+    void clickOn(QWidget* widget) {
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          widget->mapTo(form.get(), widget->rect().center()));
+    }
+    // Puts the focus into a box and types the text over its selected content.
+    void typeInto(int box, const QString& text) {
+        form->inputval[box]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->inputval[box]->hasFocus());
+        QTest::keyClick(form->inputval[box], Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->inputval[box], Qt::Key_Delete);
+        QTest::keyClicks(form->inputval[box], text);
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<AppFolder>(true);
+        recorder = std::make_unique<MessageRecorder>();
+        form = std::make_unique<Input_form>(folder->path());
+        form->load();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() {
+        form.reset();
+        recorder.reset();
+        folder.reset();
+    }
+
+    void startUpState() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Shoalrun92"));
+        QVERIFY(recorder->messages.isEmpty());  // the model is present
+
+        const char* const texts[15] = {"0", "2", "0", "1", "0", "0", "0", "0", "0.5",
+                                       "0",  "0", "0", "1", "2650", "1025"};
+        const double values[15] = {0, 2, 0, 1, 0, 0, 0, 0, 0.5, 0, 0, 0, 1, 2650, 1025};
+        int shown = 0;
+        for (int i = 0; i <= 14; ++i) {
+            QCOMPARE(form->inputval[i]->text(), QString::fromLatin1(texts[i]));
+            QVERIFY(form->inputval[i]->alignment() & Qt::AlignRight);
+            if (i >= 1) QCOMPARE(form->module1().inputValues()[i], values[i]);
+            if (form->inputval[i]->isVisible()) ++shown;
+        }
+        QCOMPARE(shown, 11);
+        for (int i : {0, 10, 11, 12}) QVERIFY(!form->inputval[i]->isVisible());
+        QCOMPARE(form->module1().inputValues()[15], 1.0);
+        QCOMPARE(form->module1().runCounter(), 1);
+
+        const QStringList labels = {
+            "Water depth (m)", "Current speed  (Uz, m/s)", "Height above bed (z, m)",
+            QString::fromUtf8("Current direction (\u00b0 from N)"), "Wave height (Hs, m)",
+            "Wave period  (Ts, s)", QString::fromUtf8("Wave direction (\u00b0 from N)"),
+            "Grain-size (mm)", "Bottom roughness height (m)"};
+        for (int i = 1; i <= 9; ++i) QCOMPARE(form->l_input[i]->text(), labels[i - 1]);
+        QCOMPARE(form->l_input[13]->text(), QStringLiteral("Density sediment (kg/m3)"));
+        QCOMPARE(form->l_input[14]->text(), QStringLiteral("Density water (kg/m3)"));
+        QVERIFY(!form->l_input[10]->isVisible());
+        QVERIFY(!form->l_input[11]->isVisible());
+        QCOMPARE(form->l_mm->text(), QStringLiteral("(mm)"));
+        QVERIFY(form->l_mm->font().bold());
+        QCOMPARE(form->inputval[2]->parentWidget(), form->f_current);
+        QCOMPARE(form->inputval[5]->parentWidget(), form->f_waves);
+        QCOMPARE(form->inputval[9]->parentWidget(), form->f_sediment);
+        QCOMPARE(form->f_method->title(), QStringLiteral("Calculation method"));
+
+        const QStringList captions = {
+            "1 - Engelund-Hansen (1967) Total Load Equation",
+            "2 - Einstein-Brown (1950) Bedload Equation",
+            "3 - Bagnold (1963) Total Load Equation",
+            "4 - Yalin (1963) Bedload Equation",
+            "5 - Ackers-White Total Load Equation",
+            "6 - Smith (1977) Suspended Load (waves+currents)",
+            "7 - Cohesive Sediment Transport Method"};
+        for (int i = 1; i <= 7; ++i) {
+            QCOMPARE(form->Calmethod[i]->text(), captions[i - 1]);
+            QVERIFY(form->Calmethod[i]->isVisible());
+            QCOMPARE(form->Calmethod[i]->isEnabled(), i != 7);
+            QCOMPARE(form->Calmethod[i]->isChecked(), i == 1);
+        }
+        QCOMPARE(form->b_start->text(), QStringLiteral("Start calculation"));
+        QCOMPARE(form->b_about->text(), QStringLiteral("About Shoalrun"));
+        QCOMPARE(form->b_exit->text(), QStringLiteral("Exit"));
+
+        // Frame sizes and the widening are given in twips.
+        QCOMPARE(form->f_sediment->height(), twipsToPixelsY(1575));
+        QCOMPARE(form->f_method->height(), twipsToPixelsY(3000));
+        QCOMPARE(form->f_method->width(), twipsToPixelsX(4335));
+        QCOMPARE(form->f_method->y(), twipsToPixelsY(2595) - twipsToPixelsY(720));
+        QCOMPARE(form->width(), twipsToPixelsX(8955) + twipsToPixelsX(100));
+        QCOMPARE(form->minimumSize(), form->maximumSize());  // fixed border
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        saveScreenshot(form.get(), QStringLiteral("Input_form"));
+    }
+
+    void typingKeepsNumericText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sign alone") << "-" << "-";
+        QTest::newRow("point alone") << "." << ".";
+        QTest::newRow("trailing point") << "1." << "1.";
+        QTest::newRow("exponent letter") << "1E" << "1E";
+        QTest::newRow("exponent sign") << "1E-" << "1E-";
+        QTest::newRow("exponent") << "2.5e-3" << "2.5e-3";
+        QTest::newRow("letter rejected") << "1a" << "1";
+        QTest::newRow("second point rejected") << "1.2.3" << "1.23";
+        QTest::newRow("sign inside rejected") << "1-2" << "12";
+        QTest::newRow("blank rejected") << "1 2" << "12";
+    }
+    void typingKeepsNumericText() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        typeInto(2, typed);
+        QCOMPARE(form->inputval[2]->text(), expected);
+    }
+
+    void rejectedKeyKeepsTextAndCaret() {
+        typeInto(6, QStringLiteral("12"));
+        QTest::keyClick(form->inputval[6], Qt::Key_Left);
+        QCOMPARE(form->inputval[6]->cursorPosition(), 1);
+        QTest::keyClick(form->inputval[6], Qt::Key_A);
+        QCOMPARE(form->inputval[6]->text(), QStringLiteral("12"));
+        QCOMPARE(form->inputval[6]->cursorPosition(), 1);
+        // After the restore, typing goes on at the caret.
+        QTest::keyClick(form->inputval[6], Qt::Key_5);
+        QCOMPARE(form->inputval[6]->text(), QStringLiteral("152"));
+    }
+
+    void focusSelectsWholeText() {
+        form->inputval[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->inputval[1], Qt::Key_Tab);
+        QTRY_VERIFY(form->inputval[2]->hasFocus());
+        QCOMPARE(form->inputval[2]->selectedText(), QStringLiteral("0"));
+        // A click into a box selects its text too.
+        clickOn(form->inputval[13]);
+        QTRY_VERIFY(form->inputval[13]->hasFocus());
+        QTRY_COMPARE(form->inputval[13]->selectedText(), QStringLiteral("2650"));
+        // Typing replaces the selection; a rejected key brings it back whole.
+        QTest::keyClick(form->inputval[13], Qt::Key_X);
+        QCOMPARE(form->inputval[13]->text(), QStringLiteral("2650"));
+        QCOMPARE(form->inputval[13]->cursorPosition(), 0);
+    }
+
+    void enterActsAsTab() {
+        form->inputval[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->inputval[1], Qt::Key_Return);
+        QTRY_VERIFY(form->inputval[2]->hasFocus());
+        QTest::keyClick(form->inputval[2], Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(form->inputval[3]->hasFocus());
+        form->Calmethod[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->Calmethod[1], Qt::Key_Return);
+        QTRY_VERIFY(!form->Calmethod[1]->hasFocus());
+        QVERIFY(form->Calmethod[1]->isChecked());
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void leavingBoxChecksValue_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sediment");  // text of box 13 beforehand, if any
+        QTest::addColumn<QString>("message");   // empty: accepted
+        const QString zero = "The value must not be zero";
+        const QString negative = "The value must not be lower than zero";
+        const QString height = "The current height must be smaller than the water depth";
+        const QString ripple = "The ripple height must be smaller than the water depth";
+        const QString grain = "the value must be between 0.01 and 256 mm";
+        const QString density = "The value must be between 900 and 1100";
+        const QString lighter = "The water density must be lower than the sediment density";
+        const QString angle = "The value must be between 0 and 360";
+        const QString number = "The value must be a number";
+        QTest::newRow("depth 0") << 1 << "0" << "" << zero;
+        QTest::newRow("depth 1 below height 1.5") << 1 << "0.5" << "" << height;
+        QTest::newRow("depth equal to height") << 1 << "1" << "" << "";
+        QTest::newRow("height equal to depth 2") << 3 << "2" << "" << "";
+        QTest::newRow("height 2.5 over depth 2") << 3 << "2.5" << "" << height;
+        QTest::newRow("height 0") << 3 << "0" << "" << zero;
+        QTest::newRow("roughness equal to depth") << 9 << "2" << "" << "";
+        QTest::newRow("roughness over depth") << 9 << "2.1" << "" << ripple;
+        QTest::newRow("negative speed") << 2 << "-0.1" << "" << negative;
+        QTest::newRow("speed 0") << 2 << "0" << "" << "";
+        QTest::newRow("negative depth, tested before the height") << 1 << "-1" << "" << negative;
+        QTest::newRow("current direction 360") << 4 << "360" << "" << "";
+        QTest::newRow("current direction 361") << 4 << "361" << "" << angle;
+        QTest::newRow("wave direction 360.5") << 7 << "360.5" << "" << angle;
+        QTest::newRow("wave height 100") << 5 << "100" << "" << "";
+        QTest::newRow("grain 0.01") << 8 << "0.01" << "" << "";
+        QTest::newRow("grain 0.009") << 8 << "0.009" << "" << grain;
+        QTest::newRow("grain 256") << 8 << "256" << "" << "";
+        QTest::newRow("grain 256.1") << 8 << "256.1" << "" << grain;
+        QTest::newRow("grain 0") << 8 << "0" << "" << zero;
+        QTest::newRow("water 1100") << 14 << "1100" << "" << "";
+        QTest::newRow("water 1101") << 14 << "1101" << "" << density;
+        QTest::newRow("water 900") << 14 << "900" << "" << "";
+        QTest::newRow("water 899") << 14 << "899" << "" << density;
+        QTest::newRow("water 1050 over sediment 1000") << 14 << "1050" << "1000" << lighter;
+        QTest::newRow("water equal to sediment") << 14 << "1000" << "1000" << "";
+        QTest::newRow("sediment 1000 under water 1025") << 13 << "1000" << "" << lighter;
+        QTest::newRow("sediment equal to water") << 13 << "1025" << "" << "";
+        QTest::newRow("empty") << 6 << "" << "" << number;
+        QTest::newRow("sign alone") << 2 << "-" << "" << number;
+        QTest::newRow("point alone") << 5 << "." << "" << number;
+        QTest::newRow("exponent without digits") << 6 << "1E" << "" << number;
+        QTest::newRow("exponent form") << 6 << "1.2E1" << "" << "";
+    }
+    void leavingBoxChecksValue() {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(QString, sediment);
+        QFETCH(QString, message);
+        // Leaving box 1 needs a current height above 1 m to meet its test.
+        if (QTest::currentDataTag() == QByteArray("depth 1 below height 1.5")) {
+            form->inputval[1]->setText("5");
+            form->inputval[3]->setText("1.5");
+        }
+        if (!sediment.isEmpty()) form->inputval[13]->setText(sediment);
+        typeInto(box, text);
+        QCOMPARE(form->inputval[box]->text(), text);
+        const double before = form->module1().inputValues()[box];
+        QTest::keyClick(form->inputval[box], Qt::Key_Tab);
+        if (message.isEmpty()) {
+            QCOMPARE(recorder->messages.size(), 0);
+            QCOMPARE(form->module1().inputValues()[box], text.toDouble());
+            QTRY_VERIFY(!form->inputval[box]->hasFocus());
+        } else {
+            QCOMPARE(recorder->messages.size(), 1);
+            QCOMPARE(recorder->messages[0].text, message);
+            QCOMPARE(recorder->messages[0].kind, MessageKind::RetryCancel);
+            QCOMPARE(recorder->messages[0].title, QStringLiteral("Shoalrun"));
+            QCOMPARE(form->module1().inputValues()[box], before);
+        }
+    }
+
+    void retryKeepsFocusAndText() {
+        typeInto(1, QStringLiteral("0"));
+        recorder->answers = {QMessageBox::Retry};
+        QTest::keyClick(form->inputval[1], Qt::Key_Tab);
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].text, QStringLiteral("The value must not be zero"));
+        QTRY_VERIFY(form->inputval[1]->hasFocus());
+        QCOMPARE(form->inputval[1]->text(), QStringLiteral("0"));
+        QCOMPARE(form->module1().inputValues()[1], 2.0);
+
+        // A click on Start calculation first shows the message again; after
+        // Retry nothing is started.
+        recorder->answers = {QMessageBox::Retry};
+        clickOn(form->b_start);
+        QCOMPARE(recorder->messages.size(), 2);
+        QCOMPARE(recorder->messages[1].text, QStringLiteral("The value must not be zero"));
+        QVERIFY(form->inputval[1]->hasFocus());
+        QVERIFY(!QFile::exists(folder->file("INDATA")));
+        QCOMPARE(form->module1().runCounter(), 1);
+    }
+
+    void cancelRestoresStoredValue() {
+        // 2.50 is stored as 2.5 and comes back as its shortest text.
+        typeInto(1, QStringLiteral("2.50"));
+        QTest::keyClick(form->inputval[1], Qt::Key_Tab);
+        QCOMPARE(form->module1().inputValues()[1], 2.5);
+        typeInto(1, QStringLiteral("0"));
+        recorder->answers = {QMessageBox::Cancel};
+        QTest::keyClick(form->inputval[1], Qt::Key_Tab);
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(form->inputval[1]->text(), QStringLiteral("2.5"));
+        QTRY_VERIFY(form->inputval[2]->hasFocus());
+        QCOMPARE(form->module1().inputValues()[1], 2.5);
+
+        // An accepted grain size comes back as it was stored.
+        typeInto(8, QStringLiteral("0.011"));
+        QTest::keyClick(form->inputval[8], Qt::Key_Tab);
+        typeInto(8, QStringLiteral("300"));
+        QTest::keyClick(form->inputval[8], Qt::Key_Tab);
+        QCOMPARE(form->inputval[8]->text(), QStringLiteral("0.011"));
+    }
+
+    void cancelOnClickCarriesOutTheClick() {
+        typeInto(14, QStringLiteral("5000"));
+        recorder->answers = {QMessageBox::Cancel};
+        clickOn(form->Calmethod[3]);
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(form->inputval[14]->text(), QStringLiteral("1025"));
+        QVERIFY(form->Calmethod[3]->isChecked());
+        QTRY_VERIFY(form->Calmethod[3]->hasFocus());
+    }
+
+    void clickElsewhereChecksTheBox() {
+        typeInto(4, QStringLiteral("400"));
+        recorder->answers = {QMessageBox::Retry};
+        clickOn(form->inputval[5]);
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].text, QStringLiteral("The value must be between 0 and 360"));
+        QVERIFY(form->inputval[4]->hasFocus());
+        // A click on a label or frame does not leave the box.
+        clickOn(form->l_input[5]);
+        QCOMPARE(recorder->messages.size(), 1);
+    }
+
+    void exitLeavesWithoutCheck() {
+        typeInto(1, QStringLiteral("0"));
+        clickOn(form->b_exit);
+        QVERIFY(recorder->messages.isEmpty());
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(InputFormTest)
+#include "input_form_test.moc"
