@@ -212,5 +212,75 @@ got = ref.Program.romb2(6, 0.5, 2.0, poly, 5)
 want = 0.3 * (2.0 ** 10 - 0.5 ** 10) - (2.0 ** 5 - 0.5 ** 5) / 5 + 2 * 1.5
 check('Romberg, degree-9 polynomial', close(got, want, 1e-12), '%r / %r' % (got, want))
 
+
+# -- Smith suspended load: the closed-form window averages of the flux at one
+# height against a brute-force time average of u(z, t) c(z, t) built with
+# numpy's FFT and complex Kelvin ratios; the height integral against quad.
+import numpy  # noqa: E402
+from scipy import special  # noqa: E402
+
+for line in ('1 10 0.4 1 30 1.5 8 30 0.0002 0 1 2650 1025 6 1',
+             '4 8 0.8 2 90 1 7 80 0.0002 0 1 2650 1025 6 2'):
+    p = whole_program(line)
+    r = p.r
+    captured = {}
+    real_rombz = p.rombz
+
+    def capture(nlev, zlow, zup, mext, f, real_rombz=real_rombz):
+        captured.update(f=f, zlow=zlow, zup=zup)
+        return real_rombz(nlev, zlow, zup, mext, f)
+
+    p.rombz = capture
+    p.transpo()
+    f9z, z0, za = captured['f'], captured['zlow'], captured['zup']
+    bl = p.bl
+    u1, um, ev = bl['USTAR1'], bl['USTARM'], bl['EVK0']
+    rhow, rhos, d50 = r.RHOW / 1000, r.RHOS / 1000, 100 * r.D50
+    u0, w, per, t2 = 100 * r.UB, 2 * math.pi / r.PER, r.PER, r.TSUSOFF
+    gamn = 0.635 * r.F
+    taucs = r.FCW / 2 * rhow * (100 * r.UCRS) ** 2
+    rad = d50 / 2
+    fall = ((-3 * 0.013 + math.sqrt(9 * 0.013 ** 2 + rad * rad * 981 * rhow * (rhos - rhow)
+                                    * (0.015476 + 0.099205 * d50)))
+            / (rhow * (0.011607 + 0.074405 * d50)))
+    pn = fall / ev
+
+    def kc(nu, x):
+        return numpy.exp(-1j * nu * math.pi / 2) * special.kv(nu, x * numpy.exp(1j * math.pi / 4))
+
+    xi0 = 2 * math.sqrt(w * z0 / ev)
+    dlog = (special.kerp(xi0) + 1j * special.keip(xi0)) / kc(0, xi0)
+    c1 = gamn * (rhow * u1 * u1 / taucs - 1)
+    c2 = gamn * rhow / taucs * (ev * u0 * xi0 / 2) * abs(dlog)
+    ph = math.atan2(dlog.imag, dlog.real)
+    samples = numpy.array([c2 * math.cos(w * j * per / 49 + ph) + c1 for j in range(50)])
+    spec_ = numpy.fft.fft(samples) / 50
+    am = numpy.concatenate(([0.0], spec_.real, [0.0]))
+    bm = numpy.concatenate(([0.0], -spec_.imag, [0.0]))
+    check('Smith: mean of the samples is the mean concentration', close(am[1], samples.mean(), 1e-12))
+    tt = numpy.linspace(0.0, t2, 40001)
+    for frac in (0.05, 0.3, 0.7, 1.0):
+        z = z0 + frac * (za - z0)
+        ratio_u = kc(0, 2 * math.sqrt(w * z / ev)) / kc(0, xi0)
+        ratio_c = kc(pn, 2 * math.sqrt(w * z / ev)) / kc(pn, 2 * math.sqrt(za * w / ev))
+        f1p, f2p = ratio_c.real, -ratio_c.imag
+        c30 = (u1 / 0.4) * math.log(z / z0) / (um / u1 + 1)
+        u = c30 + u0 * ((1 - ratio_u.real) * numpy.cos(w * tt) + ratio_u.imag * numpy.sin(w * tt))
+        q = za / z
+        c = am[1] * q ** pn + numpy.zeros_like(tt)
+        for M in range(1, 51):
+            trm12 = am[M + 1] * f1p + bm[M + 1] * f2p
+            trm21 = am[M + 1] * f2p + bm[M + 1] * f1p
+            c = c + q ** (pn / 2) * (trm12 * numpy.cos(M * w * tt) + trm21 * numpy.sin(M * w * tt))
+        brute = numpy.trapz(u * c, tt) / t2
+        got = f9z(z)
+        check('Smith: flux at z = Z0 + %.2f (ZA - Z0) by time average' % frac,
+              close(got, brute, 1e-5), '%r / %r' % (got, brute))
+    check('Smith: flux at Z0 is 0', f9z(z0) == 0.0)
+    # the model's fixed 64-interval Romberg sum against adaptive quadrature:
+    # the flux varies steeply just above Z0, so they agree to a few 0.1 %
+    total = 2 * integrate.quad(f9z, z0, za, limit=200)[0] / 10000
+    check('Smith: height integral by quad', close(r.SEDV, total, 5e-3), '%r / %r' % (r.SEDV, total))
+
 print('%d failure(s)' % failures)
 sys.exit(1 if failures else 0)

@@ -8,12 +8,18 @@ program's own output.  It covers:
   * current-only runs (WHT = 0, or waves cut off by depth) with methods 1 to
     5, 6 (no transport) and 7;
   * waves-only runs (U = 0) with any method;
-  * combined wave-current runs with the Grant and Madsen friction
-    (IP2 other than 2) and methods 1 to 5.
+  * combined wave-current runs with methods 1 to 5, with the Grant and
+    Madsen friction (IP2 other than 2) or the Smith boundary layer
+    (IP2 = 2; Kelvin functions and natural cubic splines from scipy).
 
-The Smith boundary layer (IP2 = 2 in combined flow), the Smith suspended
-load (method 6 in combined flow) and the combined-flow cohesive method are
-not covered; a run that needs them raises NotImplementedError.
+  * the Smith suspended load (method 6) under waves and a current, with
+    either friction method (Kelvin functions of real order from the
+    modified Bessel function of complex argument).
+
+The combined-flow cohesive method, boundary-layer table look-ups outside
+the table (which write a library warning), an empty suspension window and
+a reference height at or below the roughness length are not covered; a run
+that needs them raises NotImplementedError.
 
 Usage:  shoalrun_ref.py CASE_DIR
 reads CASE_DIR/INDATA (and CASE_DIR/COHESIVE if present) and writes
@@ -27,6 +33,8 @@ import sys
 from decimal import Decimal, ROUND_HALF_UP, getcontext
 
 import numpy
+from scipy import special
+from scipy.interpolate import CubicSpline
 
 getcontext().prec = 200
 
@@ -169,6 +177,66 @@ def rec(*items):
             pos += 1
             end = max(end, pos)
     return ''.join(buf[:end])
+
+
+# ---------------------------------------------------------------------------
+# Smith boundary layer: the two empirical tables (natural cubic splines on
+# the abscissae themselves, end cubics extrapolating) and Kelvin functions
+# ---------------------------------------------------------------------------
+
+_A_X = [1e-10, 2e-10, 6e-10, 1e-9, 2e-9, 6e-9, 1e-8, 2e-8, 6e-8, 1e-7, 2e-7, 6e-7,
+        1e-6, 2e-6, 6e-6, 1e-5, 2e-5, 6e-5, 1e-4, 2e-4, 6e-4, 0.001, 0.002, 0.006,
+        0.01, 0.02, 0.06, 0.1]
+_A_Y = [0.0097, 0.0100, 0.0103, 0.0106, 0.0109, 0.0116, 0.0123, 0.0130, 0.0138,
+        0.0147, 0.0156, 0.0170, 0.0180, 0.0191, 0.0209, 0.0229, 0.0250, 0.0289,
+        0.0316, 0.0356, 0.0438, 0.0478, 0.0554, 0.0723, 0.0813, 0.1000, 0.1304,
+        0.1557]
+_B_X = [3, 4, 5, 6, 8, 10, 13, 15, 20, 30, 40, 60, 80, 100]
+_B_Y = [1.0 / 27.0, 0.0290, 0.0253, 0.0230, 0.0217, 0.0214, 0.0218, 0.0223,
+        0.0236, 0.0265, 0.0290, 0.0310, 0.0323, 1.0 / 30.0]
+
+TABLE_A = CubicSpline(_A_X, [sp(v) for v in _A_Y], bc_type='natural')
+TABLE_B = CubicSpline([float(v) for v in _B_X], [sp(v) for v in _B_Y], bc_type='natural')
+
+
+def kelvin0(x):
+    """ker and kei of order 0."""
+    return float(special.ker(x)), float(special.kei(x))
+
+
+def kelvin1(x):
+    """ker and kei of order 1, from the derivatives of order 0:
+    ker' = (ker1 + kei1)/sqrt(2), kei' = (kei1 - ker1)/sqrt(2)."""
+    kp = float(special.kerp(x))
+    kip = float(special.keip(x))
+    return (kp - kip) / math.sqrt(2.0), (kp + kip) / math.sqrt(2.0)
+
+
+def kelvin_nu(nu, x):
+    """ker and kei of real order nu:
+    ker_nu(x) + i kei_nu(x) = exp(-i nu pi/2) K_nu(x exp(i pi/4))."""
+    v = numpy.exp(-1j * nu * math.pi / 2.0) * special.kv(nu, x * numpy.exp(1j * math.pi / 4.0))
+    return float(v.real), float(v.imag)
+
+
+def rtan3(sc, cc):
+    """Compass bearing in [0, 2 pi) of the vector with northward component
+    cc and eastward component sc; 0 when both are zero."""
+    if cc == 0.0 and sc > 0.0:
+        return PI / 2.0
+    if cc < 0.0 and sc == 0.0:
+        return PI
+    if cc == 0.0 and sc < 0.0:
+        return 1.5 * PI
+    if cc > 0.0 and sc >= 0.0:
+        return math.atan2(sc, cc)
+    if cc < 0.0 and sc > 0.0:
+        return PI - math.atan2(sc, -cc)
+    if cc < 0.0 and sc < 0.0:
+        return PI + math.atan2(-sc, -cc)
+    if cc > 0.0 and sc < 0.0:
+        return 2.0 * PI - math.atan2(-sc, cc)
+    return 0.0
 
 
 # ---------------------------------------------------------------------------
@@ -531,7 +599,19 @@ class Program:
         r.PHI100 = min(d, abs(d - 180.0), 360.0 - d) * PI / 180.0
         r.PHIB = r.PHI100
         if r.IP2 == 2:
-            raise NotImplementedError('Smith boundary layer')
+            if abs(r.PHI100) >= sp(0.2):
+                self.both('', '', '', ' ***WARNING*** ',
+                          ' PHI100 > 10 DEGREES' + '     ' + 'SMITH (1977) METHOD MAY NOT BE APPROPRIATE')
+            self.fric4()
+            r.USTC = r.USTW = r.USTCW = 0.0
+            r.Z0C = r.RH
+            if r.FCW < 0.006:
+                r.FCW = 0.006
+            if r.UA / r.UB <= 1.0:
+                self.both('', '', ' ***WARNING*** ',
+                          rec(' FOR BT#', fI(r.IRUN, 3), ' UA/UB<1.0', '  ',
+                              'SMITH (1977) METHOD MAY NOT BE APPROPRIATE'))
+            return
         if r.RH == 0.0:
             (r.Z0C, r.FCW, r.UA, r.PHIB, r.U100,
              r.USTCS, r.USTWS, r.USTCWS) = self.fric2(2.5 * r.D50)
@@ -546,6 +626,82 @@ class Program:
             self.both('', '', ' ***WARNING*** ',
                       rec(' FOR BT#', fI(r.IRUN, 3), ' UA/UB>1.0', '  ',
                           ' GRANT AND MADSEN (1979) METHOD MAY NOT BE APPROPRIATE'))
+
+    def fric4(self):
+        """Smith (1977) combined wave-current boundary layer, in CGS units
+        inside; eddy viscosity growing linearly with height, so the wave
+        solution is written in Kelvin functions of order 0 and 1."""
+        r = self.r
+        u = 100.0 * r.U
+        z = 100.0 * r.Z
+        u0 = 100.0 * r.UB
+        d50 = 100.0 * r.D50
+        rho = r.RHOW / 1000.0
+        kap = VK
+        nu = 0.013 / rho
+        om = 2.0 * PI / r.PER
+        z0 = 0.001
+        usu0sv = 0.0
+        npass = 0
+        zfks = None
+        while True:
+            wz = om * z0 / u0
+            if not 1e-10 <= wz <= 0.1:
+                raise NotImplementedError('boundary-layer table extrapolated')
+            npass += 1
+            rk0u0 = float(TABLE_A(wz))
+            usu0 = rk0u0 / kap
+            diff = abs(usu0 - usu0sv) / usu0
+            if npass > 50 or diff < 1e-6:
+                break
+            ustarm = u0 * usu0
+            rstar = ustarm * d50 / nu
+            if rstar < 3.0:
+                zfks = 1.0 / (9.0 * rstar)
+            elif rstar > 100.0:
+                zfks = sp(1.0 / 30.0)
+            else:
+                zfks = float(TABLE_B(rstar))
+            z0 = zfks * d50
+            usu0sv = usu0
+        ustarm = usu0 * u0
+        rkb = z0 / zfks
+        u100 = u * math.log(3000.0 / rkb) / math.log(30.0 * z / rkb)
+        ua = u100
+        ustar1 = math.sqrt(0.006 / 2.0) * ua
+        evk0 = kap * (ustar1 + ustarm)
+        xi0 = 2.0 * math.sqrt(om * z0 / evk0)
+        vr00, vi00 = kelvin0(xi0)
+        if abs(vi00) < 1e-30:
+            vi00 = 0.0
+        vr10, vi10 = kelvin1(xi0)
+        dd = math.sqrt(2.0) * (vr00 * vr00 + vi00 * vi00)
+        df1 = ((vr10 + vi10) * vr00 + (vi10 - vr10) * vi00) / dd
+        df2 = -((vr10 + vi10) * vi00 - (vi10 - vr10) * vr00) / dd
+        taum = rho * (ustar1 * evk0 / (kap * (1.0 + ustarm / ustar1))
+                      + 0.5 * u0 * xi0 * evk0 * math.sqrt(df1 * df1 + df2 * df2))
+        zw = sp(0.03) * u0 / om
+        xi = 2.0 * math.sqrt(om * zw / evk0)
+        vr0z, vi0z = kelvin0(xi)
+        m2 = vr00 * vr00 + vi00 * vi00
+        f1 = (vr0z * vr00 + vi0z * vi00) / m2
+        f2 = (vi0z * vr00 - vr0z * vi00) / m2
+        theta = rtan3(f2, 1.0 - f1)
+        tm = theta / om
+        um = ((ustar1 / kap) * math.log(zw / z0) / (1.0 + ustarm / ustar1)
+              + u0 * ((1.0 - f1) * math.cos(om * tm) + f2 * math.sin(om * tm)))
+        if um == 0.0 or 1.0 / um < 1e-30:
+            fcw = 0.0
+        else:
+            fcw = 2.0 * taum / (rho * um * um)
+        self.bl = {'USTAR1': ustar1, 'USTARM': ustarm, 'Z0': z0, 'EVK0': evk0}
+        r.FCW = fcw
+        r.UA = ua / 100.0
+        r.U100 = u100 / 100.0
+        r.RH = rkb / 100.0
+        r.USTCS = ustar1 / 100.0
+        r.USTWS = ustarm / 100.0
+        r.USTCWS = math.sqrt(taum / (10.0 * r.RHOW))
 
     # -- THRESH -------------------------------------------------------------
     @staticmethod
@@ -867,6 +1023,11 @@ class Program:
             return
         elif ip1 == 5:
             sedxc, sedyc, sedxt, sedyt = self.ackwhtb(dgamma, uax, uay, W, tph2s)
+        elif ip1 == 6:
+            r.SEDV = self.smith()
+            r.SEDIR = r.DIR
+            r.SEDM = r.RHOS * r.SEDV
+            return
         else:
             raise NotImplementedError('method %d in combined flow' % ip1)
         r.SEDXC = sedxc
@@ -1001,6 +1162,174 @@ class Program:
             sxt = 2.0 * qawk * self.romb2(6, tlo2, thi2, fn7, 5)
             syt = 2.0 * qawk * self.romb2(6, tlo2, thi2, fn8, 5)
         return sxc, syc, sxt, syt
+
+    # -- SMITH suspended load -------------------------------------------------
+    def smith(self):
+        """Smith (1977) suspended load under waves and a current; CGS inside,
+        result in m3/s per metre."""
+        r = self.r
+        rhow = r.RHOW / 1000.0
+        rhos = r.RHOS / 1000.0
+        d50 = 100.0 * r.D50
+        ua = 100.0 * r.UA
+        ub = 100.0 * r.UB
+        ucrs = 100.0 * r.UCRS
+        if abs(r.PHI100) >= sp(0.2):
+            self.both('', '', '', ' ***WARNING*** ',
+                      ' PHI100 > 10 DEGREES' + '     ' + 'SMITH (1977) METHOD MAY NOT BE APPROPRIATE')
+        if r.IP2 != 2:
+            # shear velocities, roughness length and eddy-viscosity slope
+            visk = 0.013 / rhow
+            taw = 0.5 * r.FCW * rhow * ub * ub
+            ustarm = math.sqrt(taw / rhow)
+            ustar1 = math.sqrt(r.FCW / 2.0) * ua
+            evk0 = (ustar1 + ustarm) * VK
+            rstar = ustarm * d50 / visk
+            if rstar < 3.0:
+                zfks = 1.0 / (9.0 * rstar)
+            elif rstar > 100.0:
+                zfks = sp(1.0 / 30.0)
+            else:
+                zfks = float(TABLE_B(rstar))
+            self.bl = {'USTAR1': ustar1, 'USTARM': ustarm, 'Z0': zfks * d50, 'EVK0': evk0}
+        t1 = 0.0
+        t2 = r.TSUSOFF
+        sedx = self.concn(d50, rhos, rhow, r.F, r.PER, ucrs, r.FCW, ub, t1, t2)
+        return sedx / 10000.0
+
+    def concn(self, d50, rhos, rhow, frac, per, ucrs, fcw, ub, t1, t2):
+        bl = self.bl
+        ustar1, ustarm, z0, evk0 = bl['USTAR1'], bl['USTARM'], bl['Z0'], bl['EVK0']
+        pi = math.acos(-1.0)
+        u0 = ub
+        nsamp = 50
+        grav = 981.0
+        vk = VK
+        visc = 0.013
+        drho = rhos - rhow
+        w = 2.0 * pi / per
+        gamn = sp(0.635) * frac
+        taucs = (fcw / 2.0) * rhow * ucrs * ucrs
+        rad = d50 / 2.0
+        fall = ((-3.0 * visc + math.sqrt(9.0 * visc * visc + rad * rad * grav * rhow * drho
+                                         * (sp(0.015476) + sp(0.099205) * d50)))
+                / (rhow * (sp(0.011607) + sp(0.074405) * d50)))
+        pn = fall / evk0
+        za = 2.0 * d50
+        if za <= z0:
+            raise NotImplementedError('reference height at or below the roughness length')
+        if t2 == t1:
+            raise NotImplementedError('empty suspension window')
+        xia = 2.0 * math.sqrt(za * w / evk0)
+        xiaker, xiakei = kelvin_nu(pn, xia)
+        xi0 = 2.0 * math.sqrt(w * z0 / evk0)
+        xi0ker, xi0kei = kelvin0(xi0)
+        xi0ker1, xi0kei1 = kelvin1(xi0)
+        s0 = xi0ker * xi0ker + xi0kei * xi0kei
+        df1 = ((xi0ker1 + xi0kei1) * xi0ker + (xi0kei1 - xi0ker1) * xi0kei) / (math.sqrt(2.0) * s0)
+        df2 = -((xi0ker1 + xi0kei1) * xi0kei - (xi0kei1 - xi0ker1) * xi0ker) / (math.sqrt(2.0) * s0)
+        c1 = (gamn * rhow / taucs) * (evk0 * ustar1 / vk) / (ustarm / ustar1 + 1.0) - gamn
+        c2 = (gamn * rhow / taucs) * (evk0 * u0 * xi0 / 2.0) * math.sqrt(df1 * df1 + df2 * df2)
+        phase = math.atan2(df2, df1)
+        dt = per / (nsamp - 1)
+        samples = [c2 * math.cos(w * ((it - 1) * dt) + phase) + c1 for it in range(1, nsamp + 1)]
+        # Fourier coefficients of the 50 samples, index 1..51 (51 is zero)
+        am = [0.0] * 52
+        bm = [0.0] * 52
+        for k in range(1, nsamp + 1):
+            am[k] = sum(c * math.cos(2.0 * math.pi * j * (k - 1) / nsamp)
+                        for j, c in enumerate(samples)) / nsamp
+            bm[k] = sum(c * math.sin(2.0 * math.pi * j * (k - 1) / nsamp)
+                        for j, c in enumerate(samples)) / nsamp
+        sa = xiaker * xiaker + xiakei * xiakei
+
+        def f9z(z):
+            c30 = (ustar1 / vk) * math.log(z / z0) / (ustarm / ustar1 + 1.0)
+            q = za / z
+            c3 = q ** pn * c30 * am[1]
+            c4 = q ** (pn / 2.0) * c30
+            c5 = u0 * am[1] * q ** pn
+            c6 = q ** (pn / 2.0) * u0
+            xi = 2.0 * math.sqrt(w * z / evk0)
+            xiker, xikei = kelvin0(xi)
+            if abs(xiker - xi0ker) < 1e-14 and abs(xikei - xi0kei) < 1e-14:
+                f1, f2 = 1.0, 0.0
+            else:
+                f1 = (xiker * xi0ker + xikei * xi0kei) / s0
+                f2 = (xikei * xi0ker - xiker * xi0kei) / s0
+            d1, d2 = 1.0 - f1, f2
+            xikerp, xikeip = kelvin_nu(pn, xi)
+            if abs(xikerp - xiaker) < 1e-14 and abs(xikeip - xiakei) < 1e-14:
+                f1p, f2p = 1.0, 0.0
+            else:
+                f1p = (xikerp * xiaker + xikeip * xiakei) / sa
+                f2p = (xikerp * xiakei - xikeip * xiaker) / sa
+            tr12 = am[2] * f1p + bm[2] * f2p
+            tr21 = am[2] * f2p + bm[2] * f1p
+            s = [0.0] * 6
+            ri1 = (math.sin(w * t2) - math.sin(w * t1)) / w
+            ri2 = -(math.cos(w * t2) - math.cos(w * t1)) / w
+            ri5 = 0.5 * (t2 - t1) + (math.sin(2.0 * w * t2) - math.sin(2.0 * w * t1)) / (4.0 * w)
+            ri7 = 0.5 * (t2 - t1) - (math.sin(2.0 * w * t2) - math.sin(2.0 * w * t1)) / (4.0 * w)
+            ri9 = (math.sin(w * t2) ** 2 - math.sin(w * t1) ** 2) / (2.0 * w)
+            for M in range(1, nsamp + 1):
+                m = float(M)
+                trm12 = am[M + 1] * f1p + bm[M + 1] * f2p
+                trm21 = am[M + 1] * f2p + bm[M + 1] * f1p
+                ri3 = (math.sin(m * w * t2) - math.sin(m * w * t1)) / (m * w)
+                ri4 = -(math.cos(m * w * t2) - math.cos(m * w * t1)) / (m * w)
+                s[1] += trm12 * ri3 + trm21 * ri4
+                if M == 1:
+                    s[2] += tr12 * ri5
+                    s[3] += tr21 * ri7
+                    s[4] += tr21 * ri9
+                    s[5] += tr12 * ri9
+                else:
+                    p = m - 1.0
+                    ss = m + 1.0
+                    ri6 = ((math.sin(p * w * t2) - math.sin(p * w * t1)) / (2.0 * p * w)
+                           + (math.sin(ss * w * t2) - math.sin(ss * w * t1)) / (2.0 * ss * w))
+                    ri8 = ((math.sin(p * w * t2) - math.sin(p * w * t1)) / (2.0 * p * w)
+                           - (math.sin(ss * w * t2) - math.sin(ss * w * t1)) / (2.0 * ss * w))
+                    ri10 = (-(math.cos(p * w * t2) - math.cos(p * w * t1)) / (2.0 * p * w)
+                            - (math.cos(ss * w * t2) - math.cos(ss * w * t1)) / (2.0 * ss * w))
+                    n1 = 1.0 - m
+                    ri11 = (-(math.cos(n1 * w * t2) - math.cos(n1 * w * t1)) / (2.0 * n1 * w)
+                            - (math.cos(ss * w * t2) - math.cos(ss * w * t1)) / (2.0 * ss * w))
+                    s[2] += trm12 * ri6
+                    s[3] += trm21 * ri8
+                    s[4] += trm21 * ri10
+                    s[5] += trm12 * ri11
+            return c3 + (c4 * s[1] + c5 * (d1 * ri1 + d2 * ri2)
+                         + c6 * (d1 * s[2] + d2 * s[3] + d1 * s[4] + d2 * s[5])) / (t2 - t1)
+
+        self.con.append(' BEGIN INTEGRATION OVER WATER DEPTH')
+        rslt = self.rombz(6, z0, za, 5, f9z)
+        self.con.append(' END INTEGRATION OVER WATER DEPTH')
+        sedx = 2.0 * rslt
+        self.con.append(' SEDX = ' + fE(sedx, 11, 4))
+        self.con.append(' SEDY = ' + fE(0.0, 11, 4))
+        return sedx
+
+    def rombz(self, nlev, zlow, zup, mext, f):
+        R = [[0.0] * 21 for _ in range(22)]
+        H = zup - zlow
+        fup = f(zup)
+        flo = f(zlow)
+        R[1][1] = (fup + flo) * H / 2.0
+        for n in range(1, nlev + 1):
+            h = H / 2.0 ** n
+            s = 0.0
+            for i in range(1, 2 ** n, 2):
+                s += f(zlow + i * h)
+            R[n + 1][1] = h * s + R[n][1] / 2.0
+        for j in range(2, mext + 1):
+            p = 4.0 ** (j - 1)
+            for i in range(1, nlev + 3 - j):
+                R[i][j] = (p * R[i + 1][j - 1] - R[i][j - 1]) / (p - 1.0)
+        rslt = R[nlev - mext + 2][mext]
+        self.con.append(' RSLT = ' + fE(rslt, 10, 3))
+        return rslt
 
     # -- OUTOUT -------------------------------------------------------------
     def outout(self):
