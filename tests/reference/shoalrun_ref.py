@@ -897,6 +897,10 @@ class Program:
         uay = r.UA * math.sin(r.PHIB)
         W = 2.0 * PI / r.PER if r.PER != 0.0 else 0.0
         r.SEDV = r.SEDM = r.SEDIR = 0.0
+        if r.IP1 == 3:
+            # a Bagnold run shows its own efficiency factor, 0 unless the
+            # wave-cycle formula computes one
+            r.EFFK = 0.0
         if r.UA == 0.0:
             return
         ip1 = r.IP1 if 1 <= r.IP1 <= 7 else 1
