@@ -8,7 +8,7 @@ program's own output.  It covers:
   * current-only runs (WHT = 0, or waves cut off by depth) with methods 1 to
     5, 6 (no transport) and 7;
   * waves-only runs (U = 0) with any method;
-  * combined wave-current runs with methods 1 to 5, with the Grant and
+  * combined wave-current runs with methods 1 to 5 and 7, with the Grant and
     Madsen friction (IP2 other than 2) or the Smith boundary layer
     (IP2 = 2; Kelvin functions and natural cubic splines from scipy).
 
@@ -16,7 +16,7 @@ program's own output.  It covers:
     either friction method (Kelvin functions of real order from the
     modified Bessel function of complex argument).
 
-The combined-flow cohesive method, boundary-layer table look-ups outside
+Boundary-layer table look-ups outside
 the table (which write a library warning), an empty suspension window and
 a reference height at or below the roughness length are not covered; a run
 that needs them raises NotImplementedError.
@@ -1027,6 +1027,12 @@ class Program:
             return
         elif ip1 == 5:
             sedxc, sedyc, sedxt, sedyt = self.ackwhtb(dgamma, uax, uay, W, tph2s)
+        elif ip1 == 7:
+            self.tarvgbb(uax, uay)
+            r.SEDIR = r.DIR
+            r.SEDV = r.SEDM / r.RHOS
+            r.SEDM = r.RHOS * r.SEDV
+            return
         elif ip1 == 6:
             r.SEDV = self.smith()
             r.SEDIR = r.DIR
@@ -1088,6 +1094,38 @@ class Program:
             q = (r.CINIT / mill) * r.WSET * pdep * r.PROBR
             r.SEDM = (r.CINIT / mill) * r.RHOW * r.D * r.UA + (e - q) * 1800.0
             r.CCALC = r.SEDM * mill / (r.RHOW * r.D * r.UA)
+
+    def tarvgbb(self, uax, uay):
+        """Cohesive sediment under waves and a current: excess stress and
+        deposition factor averaged over the period by 20 left-point steps."""
+        r = self.r
+        per = r.PER
+        dt = per / 20.0
+        er = 0.0
+        pd = 0.0
+        for i in range(1, 21):
+            t = (i - 1) * dt
+            ux = r.UB * math.cos(2.0 * PI * t / per) + uax
+            uy = uay
+            tau = r.RHOW * r.FCW / 2.0 * (ux * ux + uy * uy)
+            if tau > r.TAUCE:
+                er += (tau - r.TAUCE) * dt / per
+            pdep = 1.0 - tau / r.TAUCD
+            if pdep < 0.0:
+                pdep = 0.0
+            pd += pdep * dt / per
+        if r.WSET == 0.0 or r.PROBR == 0.0 or pd == 0.0:
+            raise NotImplementedError('cohesive method with a zero parameter')
+        v = math.sqrt(uax * uax + uay * uay)
+        mill = sp(1000000.0)
+        if r.CINIT == 0.0:
+            r.CCALC = r.ERCOEF * er * mill / (r.WSET * pd * r.PROBR)
+            r.SEDM = (r.CCALC / mill) * r.RHOW * r.D * v
+        else:
+            e = r.ERCOEF * er
+            q = (r.CINIT / mill) * r.WSET * pd * r.PROBR
+            r.SEDM = (r.CINIT / mill) * r.RHOW * r.D * v + (e - q) * 1800.0
+            r.CCALC = r.SEDM * mill / (r.RHOW * r.D * v)
 
     def bagnldb(self, dgamma):
         r = self.r
