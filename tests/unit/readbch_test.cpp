@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -417,6 +421,99 @@ TEST(ReadbchRejections, RejectedRunsLeaveTheRecordAlone) {
     // A first run whose depth is null gets the zero of the fresh record.
     EXPECT_TRUE(readAll("1,,0.5 1 45 0 0 0 0.0003 0 1 2650 1025 1 1").empty());
     EXPECT_NE(channels().outdata.find(" FOR BT#  1 D = 0  "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shr
+
+namespace shr {
+namespace {
+
+// gfortran's list-directed READ as the reference for the number forms: every
+// token is read as a real and as an integer by both, and both must agree on
+// whether it is readable and on the value. (Forms that gfortran also takes but
+// this reader refuses on purpose, such as an exponent without its letter,
+// 1.0+3, are not in the list.)
+TEST(ReadbchValues, NumberFormsAgreeWithGfortran) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(std::system("gfortran --version > /dev/null 2>&1"), 0)
+        << "gfortran is needed as the reference for the number forms; install gfortran";
+
+    std::vector<std::string> tokens = {
+        "0", "1", "-1", "+7", "007", "2147483647", "-2147483648", "2147483648", "-2147483649",
+        "1.", ".5", "-.5", "1.5", "3D-04", "5d-4", "3.E-4", "0.0003D0", "1e999", "-1D400",
+        "1e-999", "NaN", "Inf", "-Infinity", "inf", "nan", "1E", "E5", "0x10", "INFO", "1_0",
+        "+", "-", ".", "1.5e+", "1..2", "--1", "1e5.0", "1.5E+-3", "12a"};
+    std::mt19937 gen(7);
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    const std::string signs[] = {"", "+", "-"};
+    const std::string letters = "EeDd";
+    for (int k = 0; k < 2000; ++k) {
+        std::string t = signs[pick(3)];
+        const int digits = 1 + pick(20);
+        const int point = pick(digits + 2) - 1;  // -1: no point
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) t += '.';
+            t += static_cast<char>('0' + pick(10));
+        }
+        if (point == digits) t += '.';
+        if (pick(2)) {
+            t += letters[static_cast<std::size_t>(pick(4))];
+            t += signs[pick(3)];
+            t += std::to_string(pick(340));
+        }
+        tokens.push_back(t);
+    }
+
+    char tmpl[] = "/tmp/shr_read_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir(tmpl);
+    {
+        std::ofstream tf(dir / "tokens.txt");
+        for (const auto& t : tokens) tf << t << '\n';
+        std::ofstream src(dir / "rd.f90");
+        src << "program rd\n  implicit none\n  character(len=80) :: line\n  real(8) :: v\n"
+               "  integer :: n, iosr, iosi, ios\n"
+               "  open(11, file='tokens.txt', status='old')\n"
+               "  open(10, file='out.txt', status='replace')\n"
+               "  do\n    read(11, '(A)', iostat=ios) line\n    if (ios /= 0) exit\n"
+               "    v = 0\n    n = 0\n"
+               "    read(line, *, iostat=iosr) v\n    read(line, *, iostat=iosi) n\n"
+               "    write(10, '(I2,1X,ES26.17E3,1X,I2,1X,I12)') min(iosr, 1), v, min(iosi, 1), n\n"
+               "  end do\nend program rd\n";
+    }
+    const std::string cmd = "cd '" + dir.string() + "' && gfortran -o rd rd.f90 && ./rd";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "could not compile or run the gfortran reference";
+
+    std::ifstream out(dir / "out.txt");
+    std::string line;
+    int mismatches = 0;
+    for (const auto& t : tokens) {
+        ASSERT_TRUE(static_cast<bool>(std::getline(out, line))) << "gfortran output ended early";
+        std::istringstream fields(line);
+        int realStatus = 0, intStatus = 0;
+        std::string realText;
+        long long intValue = 0;
+        fields >> realStatus >> realText >> intStatus >> intValue;
+        double mine = 0;
+        const bool realOk = parseFreeReal(t, mine);
+        std::int32_t mineInt = 0;
+        const bool intOk = parseFreeInteger(t, mineInt);
+        bool agree = realOk == (realStatus == 0) && intOk == (intStatus == 0);
+        if (agree && realOk) {
+            if (realText == "NaN") agree = std::isnan(mine);
+            else if (realText == "Infinity" || realText == "-Infinity")
+                agree = std::isinf(mine) && (mine < 0) == (realText[0] == '-');
+            else agree = mine == std::strtod(realText.c_str(), nullptr);
+        }
+        if (agree && intOk) agree = mineInt == intValue;
+        if (!agree && ++mismatches <= 20)
+            ADD_FAILURE() << "token '" << t << "': gfortran gives '" << line << "', mine real "
+                          << (realOk ? std::to_string(mine) : "unreadable") << ", integer "
+                          << (intOk ? std::to_string(mineInt) : "unreadable");
+    }
+    EXPECT_EQ(mismatches, 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace
