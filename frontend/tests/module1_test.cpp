@@ -1,0 +1,266 @@
+// Run control: the presence check of the model, the INDATA file, starting
+// SHRBATCH and showing its results, and what happens when the model fails.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "input_form.h"
+#include "module1.h"
+#include "numeric_text.h"
+#include "output_form.h"
+#include "test_support.h"
+
+using namespace shoalrun;
+using namespace shoalrun::test;
+
+namespace {
+
+const QByteArray kHeader =
+    " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\r\n";
+
+QStringList tokens(const QByteArray& line) {
+    return QString::fromLatin1(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class Module1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MessageRecorder> recorder;
+
+    // Starts a calculation and waits for its results window.
+    static void calculate(Input_form& form) {
+        QSignalSpy shown(&form, &Input_form::resultsShown);
+        form.b_start_Click();
+        QVERIFY(shown.wait(30000));
+    }
+
+private slots:
+    void init() { recorder = std::make_unique<MessageRecorder>(); }
+    void cleanup() {
+        recorder.reset();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);  // the wait pointer never stays up
+    }
+
+    void numberTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << 2.0 << " 2";
+        QTest::newRow("zero") << 0.0 << " 0";
+        QTest::newRow("negative zero") << -0.0 << " 0";
+        QTest::newRow("negative") << -1.5 << "-1.5";
+        QTest::newRow("grain size in metres") << 0.5 / 1000 << " 0.0005";
+        QTest::newRow("small") << 0.00001 << " 1E-05";
+        QTest::newRow("fifteen digits") << 1.0 / 3 << " 0.333333333333333";
+        QTest::newRow("large") << 1.2345678901234567e17 << " 1.23456789012346E+17";
+        QTest::newRow("density") << 2650.0 << " 2650";
+    }
+    void numberTexts() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(indataNumberText(value), text);
+    }
+
+    void missingModelIsReportedAndNothingWritten() {
+        AppFolder folder(false);
+        Input_form form(folder.path());
+        form.load();
+        const QString expected =
+            modelFileName() + " was not found.\n\nThe Shoalrun92-program " + modelFileName() +
+            " must be in the directory " + QDir::toNativeSeparators(folder.path()) +
+            " before calculations can be made.";
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
+        QCOMPARE(recorder->messages[0].title, QStringLiteral("Shoalrun"));
+        QCOMPARE(recorder->messages[0].text, expected);
+        QVERIFY(form.isVisible());  // the window stays open
+
+        form.b_start_Click();
+        form.b_start_Click();
+        QCOMPARE(recorder->messages.size(), 3);
+        QCOMPARE(recorder->messages[2].text, expected);
+        QVERIFY(!QFile::exists(folder.file("INDATA")));
+        QCOMPARE(form.module1().runCounter(), 1);
+    }
+
+    void defaultsWrittenAndSecondRunNumbered() {
+        AppFolder folder(true);
+        Input_form form(folder.path());
+        form.load();
+        calculate(form);
+        QVERIFY(recorder->messages.isEmpty());
+        // Run 1: depth 2, current 0 at 1 m, no waves, 0.5 mm grains, no
+        // roughness, fraction 1, densities 2650 and 1025, method 1, then IP2 = 1
+        // and the value 0 that the model ignores.
+        QCOMPARE(readFile(folder.file("INDATA")),
+                 kHeader +
+                     " 1   2   0   1   0   0   0   0   0.0005   0   1   2650   1025   1  1  0  \r\n"
+                     "0 0 0 0 0\r\n");
+        QCOMPARE(form.module1().inputValues()[8], 0.5);  // the box's value stays in mm
+        QCOMPARE(form.module1().runCounter(), 2);
+
+        form.Calmethod[4]->setChecked(true);
+        calculate(form);
+        const QList<QByteArray> lines = readFile(folder.file("INDATA")).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[1].startsWith(" 2   2   0   1  "));
+        QCOMPARE(tokens(lines[1]).value(13), QStringLiteral("4"));
+        QCOMPARE(form.module1().inputValues()[0], 2.0);
+        QCOMPARE(form.module1().inputValues()[15], 4.0);
+    }
+
+    void fullCalculationShowsReportAndTable() {
+        AppFolder folder(true);
+        Input_form form(folder.path());
+        form.load();
+        form.inputval[1]->setText("10");
+        form.inputval[2]->setText("0.6");
+        form.inputval[5]->setText("1.5");
+        form.inputval[6]->setText("8");
+        form.inputval[7]->setText("30");
+        for (int i : {1, 2, 5, 6, 7}) form.module1().inputValues()[i] = form.inputval[i]->text().toDouble();
+        calculate(form);
+        QVERIFY2(recorder->messages.isEmpty(),
+                 qPrintable(recorder->messages.value(0).text));
+        Output_form* output = form.outputForm();
+        QVERIFY(output && output->isVisible());
+
+        // The report box begins with the file's lines, seven or else three
+        // leading blanks dropped.
+        const QList<QByteArray> report = readFile(folder.file("OUTDATA")).split('\n');
+        QVERIFY(report.size() > 3);
+        const QStringList shown = output->t_output[0]->toPlainText().split('\n');
+        for (int i = 0; i < 3; ++i) {
+            QString line = QString::fromLatin1(report[i]);
+            line.remove(QLatin1Char('\r'));
+            if (line.startsWith("       "))
+                line = line.mid(7);
+            else if (line.startsWith("   "))
+                line = line.mid(3);
+            QCOMPARE(shown.value(i), line);
+        }
+
+        // The table box: the nine display names, each with the token of SEDOUT's
+        // run line that stands in its column.
+        const QList<QByteArray> table = readFile(folder.file("SEDOUT")).split('\n');
+        QVERIFY(table.size() >= 2);
+        const QStringList values = tokens(table[1]);
+        QCOMPARE(values.size(), 10);
+        QCOMPARE(values[0], QStringLiteral("1"));
+        const QStringList names = {"Fcws", "U*cs1", "U*cs", "U*ws", "U*cws", "U*cwsm", "U*cw", "SEDM", "SEDIR"};
+        const QStringList lines = output->t_output[1]->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 9);
+        for (int j = 0; j < 9; ++j)
+            QCOMPARE(lines[j], names[j].leftJustified(6) + values[j + 1]);
+        saveScreenshot(output, QStringLiteral("Output_form"));
+    }
+
+    void rejectedRunListsNamesWithoutValues() {
+        // Method 6 without waves is accepted by the form; the model rejects the run.
+        AppFolder folder(true);
+        Input_form form(folder.path());
+        form.load();
+        form.Calmethod[6]->setChecked(true);
+        calculate(form);
+        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(tokens(readFile(folder.file("INDATA")).split('\n')[1]).value(13), QStringLiteral("6"));
+        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(),
+                 QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));
+        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains(
+            " THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES"));
+    }
+
+    void modelStoppingEarlyIsReported() {
+        AppFolder folder(false);
+        folder.writeFakeModel("#!/bin/sh\n"
+                              "printf '   RESULTS:\\n\\n          PARTIAL\\n' > OUTDATA\n"
+                              "echo ' BT  FCWS' > SEDOUT\n"
+                              "echo 'GRAIN TOO FINE FOR THE ACKERS-WHITE METHOD'\n"
+                              "exit 3\n");
+        Input_form form(folder.path());
+        form.load();
+        calculate(form);
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
+        QVERIFY(recorder->messages[0].text.contains("stopped early (exit status 3)"));
+        QVERIFY(recorder->messages[0].text.contains("GRAIN TOO FINE FOR THE ACKERS-WHITE METHOD"));
+        // What the model wrote is still shown.
+        QCOMPARE(form.outputForm()->t_output[0]->toPlainText(), QStringLiteral("RESULTS:\n\n   PARTIAL\n"));
+    }
+
+    void modelThatDoesNotStartIsReported() {
+        AppFolder folder(false);
+        writeFile(folder.file(modelFileName()), "not a program");  // present but not executable
+        Input_form form(folder.path());
+        form.load();
+        QVERIFY(recorder->messages.isEmpty());
+        form.b_start_Click();
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].text,
+                 "Could not run the file " + QDir::toNativeSeparators(folder.file(modelFileName())));
+        QVERIFY(!form.module1().isModelRunning());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void slowModelIsStopped() {
+        AppFolder folder(false);
+        folder.writeFakeModel("#!/bin/sh\nexec sleep 30\n");
+        Input_form form(folder.path());
+        form.load();
+        form.module1().setTimeLimit(500);
+        QSignalSpy shown(&form, &Input_form::resultsShown);
+        form.b_start_Click();
+        QVERIFY(form.module1().isModelRunning());
+        QVERIFY(QApplication::overrideCursor() != nullptr);  // the hourglass while it runs
+        // A second start while the model runs would overwrite its input.
+        form.b_start_Click();
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY(recorder->messages[0].text.contains("still running"));
+        QCOMPARE(form.module1().runCounter(), 2);
+        QVERIFY(shown.wait(10000));
+        QVERIFY(!form.module1().isModelRunning());
+        QCOMPARE(recorder->messages.size(), 4);
+        // Nothing was written: both files are reported missing, then the stop.
+        QCOMPARE(recorder->messages[1].text, QStringLiteral("Error during reading the file OUTDATA"));
+        QCOMPARE(recorder->messages[2].text, QStringLiteral("Error during reading the file SEDOUT"));
+        QVERIFY(recorder->messages[3].text.contains("had not finished after 0.5 s and was stopped"));
+    }
+
+    void unwritableIndataIsReported() {
+        AppFolder folder(true);
+        QVERIFY(QDir(folder.path()).mkdir("INDATA"));  // a folder where the file should go
+        Input_form form(folder.path());
+        form.load();
+        form.b_start_Click();
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].text, QStringLiteral("Error during writing to the file INDATA"));
+        QCOMPARE(recorder->messages[0].title, QStringLiteral("Shoalrun"));
+        QVERIFY(!form.module1().isModelRunning());
+        QVERIFY(!QFile::exists(folder.file("OUTDATA")));
+    }
+
+    void staleResultsAreNotShownAgain() {
+        // A model that writes nothing must not leave the previous run's report on view.
+        AppFolder folder(false);
+        writeFile(folder.file("OUTDATA"), "OLD REPORT\n");
+        writeFile(folder.file("SEDOUT"), " BT  FCWS\n  1  0.1\n");
+        folder.writeFakeModel("#!/bin/sh\nexit 0\n");
+        Input_form form(folder.path());
+        form.load();
+        calculate(form);
+        QCOMPARE(recorder->messages.size(), 2);
+        QCOMPARE(recorder->messages[0].text, QStringLiteral("Error during reading the file OUTDATA"));
+        QCOMPARE(form.outputForm()->t_output[0]->toPlainText(), QString());
+        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(), QString());
+    }
+};
+
+QTEST_MAIN(Module1Test)
+#include "module1_test.moc"
