@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 
 namespace shoalrun {
 
@@ -26,6 +27,9 @@ QMessageBox::StandardButton realMessageBox(QWidget* parent, MessageKind kind,
     case MessageKind::Plain:
         box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok);
+        // A plain box holds a list of lines; each stays on one line.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setWordWrap(false);
         break;
     }
     // A box must be answerable while the wait pointer is up for a model run.
