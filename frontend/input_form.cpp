@@ -129,7 +129,8 @@ void Input_form::buildDesignedForm() {
     b_about->setGeometry(twipsRect(6405, 5040, 1455, 435));
     b_exit = new QPushButton(QStringLiteral("Exit"), this);
     b_exit->setGeometry(twipsRect(7980, 5040, 855, 435));
-    for (QPushButton* button : {b_start, b_about, b_exit}) button->setAutoDefault(false);
+    // Enter on a focused button presses it.
+    for (QPushButton* button : {b_start, b_about, b_exit}) button->setAutoDefault(true);
     connect(b_start, &QPushButton::clicked, this, &Input_form::b_start_Click);
     connect(b_about, &QPushButton::clicked, this, &Input_form::b_about_Click);
     connect(b_exit, &QPushButton::clicked, this, &Input_form::b_exit_Click);
@@ -217,7 +218,8 @@ void Input_form::keystrokeFilter(int index) {
     QLineEdit* edit = inputval[index];
     if (isAcceptableWhileTyping(edit->text())) {
         lastGoodText_[index] = edit->text();
-        lastGoodCaret_[index] = edit->cursorPosition();
+        // With a selection the caret counts from the selection's start.
+        lastGoodCaret_[index] = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
         return;
     }
     restoring_ = true;

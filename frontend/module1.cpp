@@ -36,8 +36,8 @@ QString indataRunLine(const InputValues& values, double grainSizeMetres) {
 Module1::Module1(const QString& applicationFolder, QObject* parent)
     : QObject(parent), applicationFolder_(QDir::cleanPath(applicationFolder)) {
     qRegisterMetaType<ModelOutcome>();
-    Timer1.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, &Module1::onTimeLimit);
+    timeLimitTimer_.setSingleShot(true);
+    connect(&timeLimitTimer_, &QTimer::timeout, this, &Module1::onTimeLimit);
 }
 
 Module1::~Module1() {
@@ -126,7 +126,7 @@ bool Module1::startModel(QWidget* parent) {
     process_ = process;
     timedOut_ = false;
     connect(process, &QProcess::finished, this, &Module1::onProcessFinished);
-    Timer1.start(timeLimitMs_);
+    timeLimitTimer_.start(timeLimitMs_);
     return true;
 }
 
@@ -140,7 +140,7 @@ void Module1::restorePointer() {
 }
 
 void Module1::onProcessFinished(int exitCode, QProcess::ExitStatus status) {
-    Timer1.stop();
+    timeLimitTimer_.stop();
     ModelOutcome outcome;
     outcome.exitCode = exitCode;
     outcome.consoleOutput = QString::fromLocal8Bit(process_->readAll());

@@ -91,7 +91,7 @@ private:
     InputValues inputValues_{};
     qint16 runCounter_ = 1;
     QProcess* process_ = nullptr;
-    QTimer Timer1;  // the time limit of a model run
+    QTimer timeLimitTimer_;
     int timeLimitMs_ = 60000;
     bool timedOut_ = false;
     bool waitPointer_ = false;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -157,6 +157,11 @@ private slots:
         QTest::keyClick(form->inputval[1], Qt::Key_Tab);
         QTRY_VERIFY(form->inputval[2]->hasFocus());
         QCOMPARE(form->inputval[2]->selectedText(), QStringLiteral("0"));
+        // The Tab key is released in the new box; the caret stays at the start.
+        QTest::keyRelease(form->inputval[2], Qt::Key_Tab);
+        QTest::keyClick(form->inputval[2], Qt::Key_Q);
+        QCOMPARE(form->inputval[2]->text(), QStringLiteral("0"));
+        QCOMPARE(form->inputval[2]->cursorPosition(), 0);
         // A click into a box selects its text too.
         clickOn(form->inputval[13]);
         QTRY_VERIFY(form->inputval[13]->hasFocus());
@@ -178,6 +183,12 @@ private slots:
         QTRY_VERIFY(!form->Calmethod[1]->hasFocus());
         QVERIFY(form->Calmethod[1]->isChecked());
         QVERIFY(recorder->messages.isEmpty());
+        // Enter on a focused button presses it.
+        bool exited = false;
+        connect(form->b_exit, &QPushButton::clicked, [&exited] { exited = true; });
+        form->b_exit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->b_exit, Qt::Key_Return);
+        QVERIFY(exited);
     }
 
     void leavingBoxChecksValue_data() {
