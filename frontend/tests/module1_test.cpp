@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "input_form.h"
@@ -231,6 +232,21 @@ private slots:
         QCOMPARE(recorder->messages[1].text, QStringLiteral("Error during reading the file OUTDATA"));
         QCOMPARE(recorder->messages[2].text, QStringLiteral("Error during reading the file SEDOUT"));
         QVERIFY(recorder->messages[3].text.contains("had not finished after 0.5 s and was stopped"));
+    }
+
+    void unwritableApplicationFolderFallsBackToUserFolder() {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(userFolder).removeRecursively();
+        AppFolder folder(true);
+        Module1 writable(folder.path());
+        QCOMPARE(writable.workingFolder(), folder.path());
+        // A folder that cannot be written to (here: one that does not exist).
+        Module1 readOnly(folder.file("missing"));
+        QCOMPARE(readOnly.workingFolder(), userFolder);
+        QVERIFY(QFileInfo(userFolder).isDir());
+        QDir(userFolder).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
     }
 
     void unwritableIndataIsReported() {
