@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -120,6 +122,36 @@ TEST_F(CohesiveFile, AnUnreadableFileWarnsAndGivesZeros) {
         std::string(17, ' ') + "THE SIX COHESIVE SEDIMENT PARAMETERS ARE TAKEN AS ZERO\n";
     EXPECT_EQ(channels().console, warning);
     EXPECT_EQ(channels().outdata, warning);
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The batch program reads COHESIVE once, before the first run, and echoes the
+// values of every method-7 run; a broken file is reported ahead of the runs.
+TEST_F(CohesiveFile, TheBatchProgramUsesTheFile) {
+    std::ofstream(dir_ / "INDATA", std::ios::binary)
+        << " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\r\n"
+           "  2  10.0  0.50  1.0   30.0  0.0   0.0    0.0  0.000005  0.0   1  2650  1025  7  1\r\n";
+    write("100 0.1 0.05 0.0005 0.5 0.002\n");
+    const std::string cmd = "cd '" + dir_.string() + "' && '" SHRBATCH_PATH "' > CONSOLE";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string out = slurp(dir_ / "OUTDATA");
+    EXPECT_NE(out.find("          THE SETTLING VELOCITY  = 0.00050 (m/s)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("          THE CRITICAL STRESS FOR DEPOSITION  =   0.050 (Pa)\n"),
+              std::string::npos);
+
+    write("100 0.1 0.05\n");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string warning =
+        "\n\n ***WARNING*** - FILE COHESIVE CANNOT BE READ: FEWER THAN 6 VALUES\n" +
+        std::string(17, ' ') + "THE SIX COHESIVE SEDIMENT PARAMETERS ARE TAKEN AS ZERO\n";
+    out = slurp(dir_ / "OUTDATA");
+    EXPECT_EQ(out.substr(0, warning.size()), warning);
+    EXPECT_NE(out.find("          THE SETTLING VELOCITY  = 0.00000 (m/s)\n"), std::string::npos);
+    EXPECT_EQ(slurp(dir_ / "CONSOLE").substr(0, warning.size()), warning);
 }
 
 TEST(Cohesive, DepositionFactor) {
