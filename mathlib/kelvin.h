@@ -21,4 +21,16 @@ void RGAMMA(double& RG, const double& Z);  // RG = 1 / Gamma(Z)
 void FACT(double& F, const INT& N);        // F = N!
 void PSI(double& P, const INT& N);         // P = digamma(N), N >= 1
 
+// ker + i kei of real order nu (any real, integer orders included) at x > 0,
+// as a mantissa pair and a power of two: ker = KR * 2^E2, kei = KI * 2^E2,
+// with max(|KR|, |KI|) in [0.5, 1). Values beyond the double range (very high
+// order at small argument, ker of order 100 at 1e-3 is about 1e486) stay
+// representable this way. KELVNR returns the same values unscaled (infinite
+// where they overflow).
+void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2);
+// The ratio (ker + i kei)(x) / (ker + i kei)(xref) of one real order nu,
+// computed without overflow: what profiles relative to a reference height
+// need, at any order.
+void kelvinRatio(double nu, double x, double xref, double& RE, double& IM);
+
 }  // namespace shr

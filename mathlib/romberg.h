@@ -23,4 +23,67 @@ void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN, co
            const double& UAY, const double& UB, const double& W, const double& FGRK,
            const double& AWM, const INT& MEXT, double& RSLT, double& ERR);
 
+// Which end of the interval the first trapezoid sum evaluates first. The two
+// values are added in either order to the same number; the order matters
+// only to an integrand with side effects (console lines, a program stop).
+enum class RombergEnds {
+    LowerFirst,  // f(lo), then f(up)       (ROMB2)
+    UpperFirst,  // f(up), then f(lo)       (the height integration ROMBZ)
+};
+
+// Largest table of the scheme: at most 19 halvings and 20 columns.
+inline constexpr INT kRombergMax = 20;
+
+// The Romberg scheme shared by ROMB2 and the height integration.
+//
+// Contract (one fixed arithmetic, so that every user gets the same bits):
+//   H = up - lo (negative when up < lo: the integral is then taken in the
+//   reverse direction and changes sign; up == lo gives 0).
+//   R(1,1) = (f(first end) + f(second end)) * H / 2, the ends in the order
+//   `ends`.
+//   For N = 1..NLEV: h = H / 2^N; sum = 0, then sum += f(lo + I*h) for
+//   I = 1, 3, 5, ..., 2^N - 1 in increasing order; R(N+1,1) = h*sum + R(N,1)/2.
+//   For J = 2..MEXT, I = 1..NLEV+2-J, with p = 4^(J-1) (exact):
+//   R(I,J) = (p*R(I+1,J-1) - R(I,J-1)) / (p - 1).
+//   L = NLEV + 2 - MEXT; result R(L,MEXT);
+//   ERR = ((result - R(L-1,MEXT)) + (result - R(L+1,MEXT-1))) / 2.
+// The integrand is called 2^NLEV + 1 times, in exactly the order above.
+// Preconditions (not checked, as the model's callers stay within them):
+// 1 <= NLEV <= 19 and 2 <= MEXT <= NLEV + 1; the estimate ERR needs L >= 2,
+// that is MEXT <= NLEV (with MEXT = NLEV + 1 it reads the unused row 0).
+// f is any callable taking a double and returning a double.
+template <class Integrand>
+double romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergEnds ends,
+               double& ERR) {
+    double R[kRombergMax + 2][kRombergMax + 1] = {};  // R[I][J], 1-based
+    const double H = up - lo;
+    double first = 0, second = 0;
+    if (ends == RombergEnds::LowerFirst) {
+        first = f(lo);
+        second = f(up);
+    } else {
+        first = f(up);
+        second = f(lo);
+    }
+    R[1][1] = (first + second) * H / 2;
+    for (INT N = 1; N <= NLEV; ++N) {
+        const INT intervals = INT{1} << N;
+        const double h = H / intervals;  // a power of two: exact
+        double sum = 0;
+        for (INT I = 1; I <= intervals - 1; I += 2) sum += f(lo + I * h);
+        R[N + 1][1] = h * sum + R[N][1] / 2;
+    }
+    double p = 1;
+    for (INT J = 2; J <= MEXT; ++J) {
+        p *= 4;  // 4^(J-1), exact
+        for (INT I = 1; I <= NLEV + 2 - J; ++I) {
+            R[I][J] = (p * R[I + 1][J - 1] - R[I][J - 1]) / (p - 1);
+        }
+    }
+    const INT L = NLEV + 2 - MEXT;
+    const double result = R[L][MEXT];
+    ERR = ((result - R[L - 1][MEXT]) + (result - R[L + 1][MEXT - 1])) / 2;
+    return result;
+}
+
 }  // namespace shr

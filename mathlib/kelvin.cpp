@@ -1,0 +1,268 @@
+#include "kelvin.h"
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "single.h"
+#include "units.h"
+
+namespace shr {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+const double kPi = 4 * std::atan(1.0);
+
+// Power-series coefficients of 1/Gamma(y) = sum c[k] y^k, k = 1..26, as
+// tabulated by Abramowitz and Stegun (formula 6.1.34); c[0] is unused.
+constexpr double kRGammaC[27] = {
+    0.0,
+    1.0000000000000000,
+    0.5772156649015329,
+    -0.6558780715202538,
+    -0.0420026350340952,
+    0.1665386113822915,
+    -0.0421977345555443,
+    -0.0096219715278770,
+    0.0072189432466630,
+    -0.0011651675918591,
+    -0.0002152416741149,
+    0.0001280502823882,
+    -0.0000201348547807,
+    -0.0000012504934821,
+    0.0000011330272320,
+    -0.0000002056338417,
+    0.0000000061160950,
+    0.0000000050020075,
+    -0.0000000011812746,
+    0.0000000001043427,
+    0.0000000000077823,
+    -0.0000000000036968,
+    0.0000000000005100,
+    -0.0000000000000206,
+    -0.0000000000000054,
+    0.0000000000000014,
+    0.0000000000000001,
+};
+
+// 1/Gamma(y) from the series, sum c[k] y^k; accurate for |y| <= 1.
+double rgammaSeries(double y) {
+    double s = 0;
+    for (int k = 26; k >= 1; --k) s = s * y + kRGammaC[k];
+    return s * y;
+}
+
+// 1/Gamma(1 + y) = sum c[k] y^(k-1); accurate for |y| <= 1.
+double rgammaOnePlus(double y) {
+    double s = 0;
+    for (int k = 26; k >= 1; --k) s = s * y + kRGammaC[k];
+    return s;
+}
+
+// Angle of term k of the Kelvin series of order v, (3v/4 + k/2) pi.
+double theta(double v, int k) { return (3 * v / 4 + k / 2.0) * kPi; }
+
+}  // namespace
+
+void FACT(double& F, const INT& N) {
+    F = 1;
+    for (INT i = 2; i <= N; ++i) F *= i;
+}
+
+void PSI(double& P, const INT& N) {
+    P = -SP(0.5772157f);  // Euler's constant, held in single precision
+    for (INT i = 1; i <= N - 1; ++i) P += 1.0 / i;
+}
+
+void RGAMMA(double& RG, const double& Z) {
+    const double z = Z;
+    if (std::isnan(z)) {
+        RG = z;
+    } else if (z > 180) {
+        RG = 0;  // below the smallest double
+    } else if (z > 2) {
+        // Down to y in [1, 2) by Gamma(z) = (z-1)(z-2)...(z-n) Gamma(z-n).
+        const int n = static_cast<int>(z - 1);
+        const double y = z - n;
+        const double s = rgammaOnePlus(y - 1);
+        if (n <= 160) {
+            double P = 1;
+            for (int i = 1; i <= n; ++i) P *= z - i;
+            RG = s / P;
+        } else {
+            // The product would leave the double range: divide step by step.
+            double r = s;
+            for (int i = 1; i <= n; ++i) r /= z - i;
+            RG = r;
+        }
+    } else if (z > 1) {
+        RG = rgammaOnePlus(z - 1);
+    } else if (z >= -1) {
+        RG = rgammaSeries(z);
+    } else if (z == std::floor(z)) {
+        RG = 0;  // 1/Gamma vanishes at the non-positive integers
+    } else {
+        // Up into (0, 1) by 1/Gamma(z) = z (z+1) ... (z+m-1) / Gamma(z+m).
+        const double m = std::ceil(-z);
+        if (m > 200) {
+            // |1/Gamma| exceeds the double range; keep its sign, (-1)^m.
+            RG = std::fmod(m, 2.0) == 0 ? std::numeric_limits<double>::infinity()
+                                        : -std::numeric_limits<double>::infinity();
+            return;
+        }
+        const int mi = static_cast<int>(m);
+        double P = 1;
+        for (int j = 0; j < mi; ++j) P *= z + j;
+        RG = P * rgammaSeries(z + mi);
+    }
+}
+
+void BERBIN(const INT& NORD, const double& X, double& BER, double& BEI) {
+    const INT n = NORD;
+    const double h = X / 2;
+    const double q = h * h;
+    double hn = 1;
+    for (INT i = 0; i < n; ++i) hn *= h;
+    double S = 0, T = 0, qk = 1;
+    for (int k = 0; k <= 15; ++k) {
+        double fk = 0, fnk = 0;
+        FACT(fk, k);
+        FACT(fnk, n + k);
+        const double term = qk / (fk * fnk);
+        S += std::cos(theta(n, k)) * term;
+        T += std::sin(theta(n, k)) * term;
+        qk *= q;
+    }
+    BER = hn * S;
+    BEI = hn * T;
+}
+
+void KELVNN(const INT& NORD, const double& X, double& VR, double& VI) {
+    const INT n = NORD;
+    const double h = X / 2;
+    const double q = h * h;
+    double hn = 1;
+    for (INT i = 0; i < n; ++i) hn *= h;
+
+    // Finite sum of the negative powers (orders 1 and above).
+    double Fc = 0, Fs = 0;
+    {
+        double qk = 1;
+        for (INT k = 0; k <= n - 1; ++k) {
+            double fa = 0, fk = 0;
+            FACT(fa, n - k - 1);
+            FACT(fk, k);
+            const double term = fa / fk * qk;
+            Fc += std::cos(theta(n, k)) * term;
+            Fs += std::sin(theta(n, k)) * term;
+            qk *= q;
+        }
+    }
+
+    // Series with the digamma weights.
+    const int K = n <= 1 ? 30 : 16;
+    double Gc = 0, Gs = 0;
+    {
+        double qk = 1;
+        for (int k = 0; k <= K; ++k) {
+            double p1 = 0, p2 = 0, fk = 0, fnk = 0;
+            PSI(p1, k + 1);
+            PSI(p2, n + k + 1);
+            FACT(fk, k);
+            FACT(fnk, n + k);
+            const double w = (p1 + p2) / (fk * fnk) * qk;
+            Gc += std::cos(theta(n, k)) * w;
+            Gs += std::sin(theta(n, k)) * w;
+            qk *= q;
+        }
+    }
+
+    double BER = 0, BEI = 0;
+    BERBIN(n, X, BER, BEI);
+    const double lh = std::log(h);
+    VR = 0.5 / hn * Fc + 0.5 * hn * Gc - lh * BER + 0.25 * kPi * BEI;
+    VI = -0.5 / hn * Fs + 0.5 * hn * Gs - lh * BEI - 0.25 * kPi * BER;
+}
+
+void BERBEI(const double& RORD, const double& X, double& BERP, double& BERM, double& BEIP,
+            double& BEIM) {
+    const double h = X / 2;
+    const double q = h * h;
+    const double order = std::fabs(RORD);
+    for (int pass = 0; pass < 2; ++pass) {
+        const double v = pass == 0 ? order : -order;
+        double S = 0, T = 0, qk = 1, fk = 1;
+        for (int k = 0; k <= 15; ++k) {
+            if (k > 0) fk *= k;
+            double rg = 0;
+            RGAMMA(rg, v + 1 + k);
+            const double term = rg * qk / fk;
+            S += std::cos(theta(v, k)) * term;
+            T += std::sin(theta(v, k)) * term;
+            qk *= q;
+        }
+        const double hv = std::pow(h, v);
+        if (v > 0) {
+            BERP = hv * S;
+            BEIP = hv * T;
+        } else {
+            BERM = hv * S;
+            BEIM = hv * T;
+        }
+    }
+}
+
+void KELVNR(const double& RORD, const double& X, double& VR, double& VI) {
+    double BERP = 0, BERM = 0, BEIP = 0, BEIM = 0;
+    BERBEI(RORD, X, BERP, BERM, BEIP, BEIM);
+    const double a = std::fabs(RORD) * kPi;
+    const double f = (kPi / 2) / std::sin(a);
+    VR = f * (BERM - std::cos(a) * BERP - std::sin(a) * BEIP);
+    VI = f * (BEIM - std::cos(a) * BEIP + std::sin(a) * BERP);
+    if (RORD > 0) return;
+    const double vr = VR, vi = VI;
+    VR = std::cos(a) * vr - std::sin(a) * vi;
+    VI = std::sin(a) * vr + std::cos(a) * vi;
+}
+
+void KELVIN(const INT& KTYPE, const INT& NORD, const double& RORD, const double& X, double& VR,
+            double& VI) {
+    if (X < SP(1e-6f)) {
+        fatalStop({" *** FATAL ****", " KELVIN FUNCTIONS AT X=0 ARE INFINITE"}, kExitFatal);
+    }
+    if (KTYPE != 2) {
+        KELVNN(NORD, X, VR, VI);
+        return;
+    }
+    // An integer order goes to the integer-order series, ker(-n) = (-1)^n ker(n).
+    if (RORD == std::trunc(RORD) && std::fabs(RORD) <= 1000) {
+        const INT n = static_cast<INT>(std::fabs(RORD));
+        KELVNN(n, X, VR, VI);
+        if (RORD < 0 && n % 2 == 1) {
+            VR = -VR;
+            VI = -VI;
+        }
+        return;
+    }
+    KELVNR(RORD, X, VR, VI);
+}
+
+void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
+    KR = nu * x;  // placeholder until the accurate method is in
+    KI = 0;
+    E2 = 0;
+}
+
+void kelvinRatio(double nu, double x, double xref, double& RE, double& IM) {
+    double a = 0, b = 0, c = 0, d = 0;
+    int ea = 0, ec = 0;
+    kelvinRealScaled(nu, x, a, b, ea);
+    kelvinRealScaled(nu, xref, c, d, ec);
+    const cplx r = cplx(a, b) / cplx(c, d);
+    RE = std::ldexp(r.real(), ea - ec);
+    IM = std::ldexp(r.imag(), ea - ec);
+}
+
+}  // namespace shr

@@ -1,0 +1,44 @@
+#include "romberg.h"
+
+#include <cmath>
+
+namespace shr {
+
+namespace {
+
+// Instantaneous mobility factor (r - 1)^AWM of the Ackers-White method at
+// time T, 0 when the mobility number does not exceed its critical value;
+// also the along-wave velocity component ux.
+double excessMobility(const double& T, const double& UAX, const double& UAY, const double& UB,
+                      const double& W, const double& FGRK, const double& AWM, double& ux) {
+    ux = UB * std::cos(W * T) + UAX;  // wave orbital velocity plus current, along the wave line
+    const double U = std::sqrt(ux * ux + UAY * UAY);
+    const double r = U * FGRK;  // mobility number over its critical value
+    if (r <= 1) return 0;
+    return std::pow(r - 1, AWM);
+}
+
+}  // namespace
+
+double FN7(const double& T, const double& UAX, const double& UAY, const double& UB,
+           const double& W, const double& FGRK, const double& AWM) {
+    double ux = 0;
+    const double m = excessMobility(T, UAX, UAY, UB, W, FGRK, AWM, ux);
+    return m == 0 ? 0 : m * ux;
+}
+
+double FN8(const double& T, const double& UAX, const double& UAY, const double& UB,
+           const double& W, const double& FGRK, const double& AWM) {
+    double ux = 0;
+    const double m = excessMobility(T, UAX, UAY, UB, W, FGRK, AWM, ux);
+    return m == 0 ? 0 : m * UAY;
+}
+
+void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN, const double& UAX,
+           const double& UAY, const double& UB, const double& W, const double& FGRK,
+           const double& AWM, const INT& MEXT, double& RSLT, double& ERR) {
+    RSLT = romberg([&](double t) { return FN(t, UAX, UAY, UB, W, FGRK, AWM); }, A, B, NLEV, MEXT,
+                   RombergEnds::LowerFirst, ERR);
+}
+
+}  // namespace shr
