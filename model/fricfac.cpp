@@ -162,22 +162,108 @@ void RTAN3(double& ANG, const double& SC, const double& CC) {
     }
 }
 
+double smithRoughnessRatio(double RSTAR) {
+    if (RSTAR < 3) return 1 / (9 * RSTAR);   // hydraulically smooth
+    if (RSTAR > 100) return SP(1.0f / 30.0f);  // hydraulically rough
+    return splineTableB(RSTAR);                // transition
+}
+
 void FRIC4(const double& U, const double& Z, const double& UB, const double& PER,
            const double& D50, const double& RHOW, double& FCW, double& UA, double& RH,
            double& U100, double& USTCS, double& USTWS, double& USTCWS) {
-    (void)U;
-    (void)Z;
-    (void)UB;
-    (void)PER;
-    (void)D50;
-    (void)RHOW;
-    (void)FCW;
-    (void)UA;
-    (void)RH;
-    (void)U100;
-    (void)USTCS;
-    (void)USTWS;
-    (void)USTCWS;
+    // Centimetre-gram-second units throughout.
+    const double u = U * 100;
+    const double z = Z * 100;
+    const double U0 = UB * 100;  // near-bed orbital velocity amplitude
+    const double d50 = D50 * 100;
+    const double rho = RHOW / 1000;
+    const double kappa = VKARMAN;
+    const double nu = 0.013 / rho;  // kinematic viscosity
+    const double omega = 2 * kPi / PER;
+
+    // Maximum wave shear velocity from the empirical wave boundary-layer
+    // relation (table A), alternating with the roughness length of the grains
+    // at the resulting roughness Reynolds number (table B).
+    double Z0 = 0.001;
+    double ZFKS = 1.0 / 30.0;
+    double USU0 = 0;
+    double USU0SV = 0;
+    for (int pass = 1;; ++pass) {
+        const double RK0U0 = splineTableA(omega * Z0 / U0);
+        USU0 = RK0U0 / kappa;
+        const double DIFF = std::fabs(USU0 - USU0SV) / USU0;
+        if (pass > 50 || DIFF < 1e-6) break;
+        const double USTARM = U0 * USU0;
+        const double RSTAR = USTARM * d50 / nu;
+        ZFKS = smithRoughnessRatio(RSTAR);
+        Z0 = ZFKS * d50;
+        USU0SV = USU0;
+    }
+    const double USTARM = USU0 * U0;
+    const double RKB = Z0 / ZFKS;  // grain roughness, the grain diameter
+
+    // Current: logarithmic profile with roughness length RKB/30 scaled to the
+    // measured speed, at 1 m; its shear velocity by a drag coefficient of 0.003.
+    const double u100 = u * std::log(3000 / RKB) / std::log(30 * z / RKB);
+    const double ua = u100;
+    const double USTAR1 = std::sqrt(0.006 / 2) * ua;
+
+    // Eddy viscosity EVK0 z; the oscillatory boundary layer in Kelvin functions
+    // of the scaled height XI = 2 sqrt(omega z / EVK0).
+    const double EVK0 = kappa * (USTAR1 + USTARM);
+    const double XI0 = 2 * std::sqrt(omega * Z0 / EVK0);
+    double VR00 = 0, VI00 = 0, VR10 = 0, VI10 = 0;
+    KELVIN(1, 0, 0.0, XI0, VR00, VI00);
+    if (std::fabs(VI00) < 1e-30) VI00 = 0;
+    KELVIN(1, 1, 0.0, XI0, VR10, VI10);
+
+    // Maximum combined bed stress: current stress plus the wave stress amplitude.
+    const double D = std::sqrt(2.0) * (VR00 * VR00 + VI00 * VI00);
+    const double DF1 = ((VR10 + VI10) * VR00 + (VI10 - VR10) * VI00) / D;
+    const double DF2 = -((VR10 + VI10) * VI00 - (VI10 - VR10) * VR00) / D;
+    const double TAUM = rho * (USTAR1 * EVK0 / (kappa * (1 + USTARM / USTAR1)) +
+                               0.5 * U0 * XI0 * EVK0 * std::sqrt(DF1 * DF1 + DF2 * DF2));
+
+    // Wave velocity at the reference height ZW: U0 [(1 - F1) cos wt + F2 sin wt].
+    const double DELW = SP(0.03f) * U0 / omega;
+    const double ZW = DELW;
+    const double XI = 2 * std::sqrt(omega * ZW / EVK0);
+    double VR0Z = 0, VI0Z = 0;
+    KELVIN(1, 0, 0.0, XI, VR0Z, VI0Z);
+    const double K2 = VR00 * VR00 + VI00 * VI00;
+    const double F1 = (VR0Z * VR00 + VI0Z * VI00) / K2;
+    const double F2 = (VI0Z * VR00 - VR0Z * VI00) / K2;
+
+    // Phase of the largest wave velocity there, and the largest combined velocity.
+    double theta = 0;
+    RTAN3(theta, F2, 1 - F1);
+    const double TM = theta / omega;
+    const double UM = (USTAR1 / kappa) * std::log(ZW / Z0) / (1 + USTARM / USTAR1) +
+                      U0 * ((1 - F1) * std::cos(omega * TM) + F2 * std::sin(omega * TM));
+
+    // Friction factor relating the maximum stress to that velocity; none when
+    // the velocity is not positive (or is beyond any physical size).
+    if (UM <= 0 || 1 / UM < 1e-30) {
+        FCW = 0;
+    } else {
+        FCW = 2 * TAUM / (rho * (UM * UM));
+    }
+
+    // State left for the Smith suspended-load method (CGS).
+    Blcom& bl = BLCOM();
+    bl.VK = kappa;
+    bl.USTARM = USTARM;
+    bl.Z0 = Z0;
+    bl.USTAR1 = USTAR1;
+    bl.EVK0 = EVK0;
+
+    // Results in SI.
+    UA = ua / 100;
+    U100 = u100 / 100;
+    RH = RKB / 100;
+    USTCS = USTAR1 / 100;
+    USTWS = USTARM / 100;
+    USTCWS = std::sqrt(TAUM / (10 * RHOW));
 }
 
 void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DIR,

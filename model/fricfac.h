@@ -25,6 +25,10 @@ void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI1
 
 void FRIC3(const double& AB, const double& D50, double& FCW);
 
+// Roughness length over grain roughness of the Smith bed at the roughness
+// Reynolds number RSTAR: smooth below 3, rough above 100, table B between.
+double smithRoughnessRatio(double RSTAR);
+
 // Inputs and outputs in SI; RH is overwritten with the grain roughness (D50).
 // Leaves VK, USTARM, Z0, USTAR1 and EVK0 in BLCOM (CGS).
 void FRIC4(const double& U, const double& Z, const double& UB, const double& PER,

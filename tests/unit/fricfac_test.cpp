@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "blcom.h"
 #include "fricfac.h"
 #include "single.h"
 #include "units.h"
@@ -353,6 +358,257 @@ TEST(Fricfac, Rtan3Bearings) {
         RTAN3(ang, c.SC, c.CC);
         EXPECT_NEAR(ang, c.angle, 1e-15) << c.SC << " " << c.CC;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Smith (1977) boundary layer.
+
+// An independent computation of the Smith boundary layer: the same relations
+// in Python, with SciPy's natural cubic splines through the two tables and its
+// modified Bessel function K of complex argument for the Kelvin functions
+// (ker_n x + i kei_n x = exp(-i n pi/2) K_n(x exp(i pi/4))).
+const char* const kSmithReference = R"PY(
+import sys
+import numpy as np
+from scipy.interpolate import CubicSpline
+from scipy.special import kv
+
+f32 = lambda v: float(np.float32(v))
+ax = [1e-10, 2e-10, 6e-10, 1e-9, 2e-9, 6e-9, 1e-8, 2e-8, 6e-8, 1e-7, 2e-7, 6e-7,
+      1e-6, 2e-6, 6e-6, 1e-5, 2e-5, 6e-5, 1e-4, 2e-4, 6e-4, 0.001, 0.002, 0.006,
+      0.01, 0.02, 0.06, 0.1]
+ay = [0.0097, 0.0100, 0.0103, 0.0106, 0.0109, 0.0116, 0.0123, 0.0130, 0.0138,
+      0.0147, 0.0156, 0.0170, 0.0180, 0.0191, 0.0209, 0.0229, 0.0250, 0.0289,
+      0.0316, 0.0356, 0.0438, 0.0478, 0.0554, 0.0723, 0.0813, 0.1000, 0.1304, 0.1557]
+bx = [3, 4, 5, 6, 8, 10, 13, 15, 20, 30, 40, 60, 80, 100]
+by = [0.03703704, 0.0290, 0.0253, 0.0230, 0.0217, 0.0214, 0.0218, 0.0223, 0.0236,
+      0.0265, 0.0290, 0.0310, 0.0323, 0.03333333]
+tableA = CubicSpline(ax, [f32(v) for v in ay], bc_type='natural', extrapolate=True)
+tableB = CubicSpline(bx, [f32(v) for v in by], bc_type='natural', extrapolate=True)
+
+def kelvin(n, x):
+    v = np.exp(-0.5j * n * np.pi) * kv(n, x * np.exp(0.25j * np.pi))
+    return v.real, v.imag
+
+def smith(U, Z, UB, PER, D50, RHOW):
+    u, z, U0, d, rho = U * 100, Z * 100, UB * 100, D50 * 100, RHOW / 1000
+    k = f32(0.4); nu = 0.013 / rho; w = 2 * np.pi / PER
+    Z0, sv, n, zfks, rstar = 0.001, 0.0, 0, None, None
+    while True:
+        n += 1
+        usu0 = float(tableA(w * Z0 / U0)) / k
+        if n > 50 or abs(usu0 - sv) / usu0 < 1e-6:
+            break
+        rstar = U0 * usu0 * d / nu
+        if rstar < 3:
+            zfks = 1 / (9 * rstar)
+        elif rstar > 100:
+            zfks = f32(1.0 / 30.0)
+        else:
+            zfks = float(tableB(rstar))
+        Z0 = zfks * d
+        sv = usu0
+    um_ = usu0 * U0
+    rkb = Z0 / zfks
+    u100 = u * np.log(3000 / rkb) / np.log(30 * z / rkb)
+    us1 = np.sqrt(0.003) * u100
+    evk0 = k * (us1 + um_)
+    xi0 = 2 * np.sqrt(w * Z0 / evk0)
+    k0 = complex(*kelvin(0, xi0))
+    k1 = complex(*kelvin(1, xi0))
+    # Bed stress factor (k1 e^{i pi/4}) / k0 in components.
+    df = k1 * np.exp(0.25j * np.pi) / k0
+    taum = rho * (us1 * evk0 / (k * (1 + um_ / us1)) + 0.5 * U0 * xi0 * evk0 * abs(df))
+    zw = f32(0.03) * U0 / w
+    kz = complex(*kelvin(0, 2 * np.sqrt(w * zw / evk0)))
+    ratio = kz / k0   # F1 + i F2
+    # Largest wave velocity at ZW over the cycle: the amplitude of
+    # (1 - F1) cos wt + F2 sin wt.
+    amp = abs(complex(1 - ratio.real, ratio.imag))
+    um = (us1 / k) * np.log(zw / Z0) / (1 + um_ / us1) + U0 * amp
+    fcw = 2 * taum / (rho * um * um)
+    print(repr(fcw), repr(u100 / 100), repr(rkb / 100), repr(us1 / 100), repr(um_ / 100),
+          repr(np.sqrt(taum / (10 * RHOW))), repr(Z0), repr(evk0), repr(rstar))
+
+for line in sys.stdin:
+    smith(*[float(v) for v in line.split()])
+)PY";
+
+struct SmithResult {
+    double FCW, U100, RH, USTCS, USTWS, USTCWS, Z0, EVK0, RSTAR;
+};
+
+// Runs the reference on each line of inputs (U Z UB PER D50 RHOW).
+std::vector<SmithResult> smithReference(const std::string& inputs) {
+    const std::string dir = ::testing::TempDir();
+    const std::string script = dir + "/hydro_smith_ref.py", in = dir + "/hydro_smith_in.txt",
+                      out = dir + "/hydro_smith_out.txt";
+    std::ofstream(script) << kSmithReference;
+    std::ofstream(in) << inputs;
+    const std::string cmd = "/usr/bin/python3 " + script + " < " + in + " > " + out;
+    const int rc = std::system(cmd.c_str());
+    std::vector<SmithResult> results;
+    if (rc != 0) {
+        ADD_FAILURE() << "the reference (/usr/bin/python3 with SciPy) did not run: " << cmd;
+        return results;
+    }
+    std::ifstream res(out);
+    SmithResult r;
+    while (res >> r.FCW >> r.U100 >> r.RH >> r.USTCS >> r.USTWS >> r.USTCWS >> r.Z0 >> r.EVK0 >>
+           r.RSTAR)
+        results.push_back(r);
+    return results;
+}
+
+TEST(Fricfac, SmithBoundaryLayerMatchesIndependentCalculation) {
+    struct Case {
+        const char* what;
+        double U, Z, UB, PER, D50;
+        double rstarLo, rstarHi;  // the roughness regime the case is meant to reach
+    } cases[] = {
+        {"fine sand, transitional", 0.5, 1.0, 0.4, 8, 0.0002, 3, 100},
+        {"silt, hydraulically smooth", 0.4, 2.0, 0.2, 6, 0.00002, 0, 3},
+        {"gravel, hydraulically rough", 1.0, 1.5, 1.5, 12, 0.02, 100, 1e9},
+        {"coarse sand", 0.8, 0.5, 0.6, 10, 0.001, 3, 100},
+    };
+    std::string inputs;
+    for (const Case& c : cases) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g %.17g %.17g 1025\n", c.U, c.Z, c.UB,
+                      c.PER, c.D50);
+        inputs += line;
+    }
+    const std::vector<SmithResult> ref = smithReference(inputs);
+    ASSERT_EQ(ref.size(), std::size(cases));
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        const Case& c = cases[i];
+        const SmithResult& e = ref[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_GT(e.RSTAR, c.rstarLo);
+        EXPECT_LT(e.RSTAR, c.rstarHi);
+        channels().clear();
+        const double rhow = 1025;
+        double FCW = -1, UA = -1, RH = 0.123, U100 = -1, USTCS = -1, USTWS = -1, USTCWS = -1;
+        FRIC4(c.U, c.Z, c.UB, c.PER, c.D50, rhow, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+        const double rel = 1e-8;  // the Kelvin series against SciPy's Bessel function
+        expectRelNear(FCW, e.FCW, rel, "FCW");
+        expectRelNear(U100, e.U100, rel, "U100");
+        EXPECT_EQ(UA, U100);
+        expectRelNear(RH, c.D50, 1e-12, "RH");
+        expectRelNear(USTCS, e.USTCS, rel, "USTCS");
+        expectRelNear(USTWS, e.USTWS, rel, "USTWS");
+        expectRelNear(USTCWS, e.USTCWS, rel, "USTCWS");
+        // The boundary-layer state left for the suspended-load method, in CGS.
+        const Blcom& bl = BLCOM();
+        EXPECT_EQ(bl.VK, SP(0.4f));
+        expectRelNear(bl.USTARM, e.USTWS * 100, rel, "USTARM");
+        expectRelNear(bl.USTAR1, e.USTCS * 100, rel, "USTAR1");
+        expectRelNear(bl.Z0, e.Z0, rel, "Z0");
+        expectRelNear(bl.EVK0, e.EVK0, rel, "EVK0");
+        EXPECT_EQ(channels().console, "");
+    }
+}
+
+Input smithInput() {
+    Input in;
+    in.IP2 = 2;
+    in.U = 0.5;
+    in.UB = 0.3;
+    in.AB = 0.38;
+    in.DIR = 5;  // within the collinear limit
+    return in;
+}
+
+TEST(Fricfac, SmithIgnoresTheEnteredRoughness) {
+    Input in = smithInput();
+    in.RH = 0;
+    const Output smooth = run(in);
+    in.RH = 0.05;
+    const Output rippled = run(in);
+    EXPECT_EQ(smooth.FCW, rippled.FCW);
+    EXPECT_EQ(smooth.UA, rippled.UA);
+    EXPECT_EQ(smooth.U100, rippled.U100);
+    EXPECT_EQ(smooth.USTCS, rippled.USTCS);
+    EXPECT_EQ(smooth.USTWS, rippled.USTWS);
+    EXPECT_EQ(smooth.USTCWS, rippled.USTCWS);
+    // RH is rewritten to the grain roughness and reported as Z0C.
+    EXPECT_NEAR(rippled.RH, in.D50, 1e-15);
+    EXPECT_EQ(rippled.Z0C, rippled.RH);
+    EXPECT_EQ(rippled.USTC, 0);
+    EXPECT_EQ(rippled.USTW, 0);
+    EXPECT_EQ(rippled.USTCW, 0);
+    EXPECT_NEAR(rippled.PHI100, 5 * kPi / 180, 1e-15);
+    // Drag-law current shear velocity sqrt(0.003) U100.
+    EXPECT_NEAR(rippled.USTCS, std::sqrt(0.003) * rippled.U100, 1e-15);
+    // Current dominated: UA > UB, no warning.
+    ASSERT_GT(rippled.UA, in.UB);
+    EXPECT_EQ(rippled.console, "");
+    EXPECT_EQ(rippled.outdata, "");
+}
+
+TEST(Fricfac, SmithWarnings) {
+    Input in = smithInput();
+    in.U = 0.1;  // wave dominated: UA < UB
+    const Output o = run(in);
+    ASSERT_LE(o.UA, in.UB);
+    const std::string uaub =
+        "\n\n ***WARNING*** \n"
+        " FOR BT#  7 UA/UB<1.0  SMITH (1977) METHOD MAY NOT BE APPROPRIATE\n";
+    EXPECT_EQ(o.console, uaub);
+    EXPECT_EQ(o.outdata, uaub);
+
+    // The angle limit is the single-precision 0.2 rad (0.20000000298).
+    const std::string angle =
+        "\n\n\n ***WARNING*** \n"
+        " PHI100 > 10 DEGREES     SMITH (1977) METHOD MAY NOT BE APPROPRIATE\n";
+    in = smithInput();
+    in.DIR = 0.2000000045 * 180 / kPi;
+    Output wide = run(in);
+    ASSERT_GE(wide.PHI100, SP(0.2f));
+    EXPECT_EQ(wide.console, angle);
+    EXPECT_EQ(wide.outdata, angle);
+    in.DIR = 0.2000000015 * 180 / kPi;  // above the double 0.2, below the limit
+    wide = run(in);
+    ASSERT_GT(wide.PHI100, 0.2);
+    ASSERT_LT(wide.PHI100, SP(0.2f));
+    EXPECT_EQ(wide.console, "");
+    in.DIR = 0;
+    in.WDIR = 0.2000000045 * 180 / kPi + 180;  // opposing, folded to the same angle
+    EXPECT_EQ(run(in).console, angle);
+}
+
+TEST(Fricfac, SmithFrictionFactorFloor) {
+    // Strong flow over silt: the boundary layer gives less than 0.006.
+    Input in = smithInput();
+    in.U = 2;
+    in.UB = 1;
+    in.AB = 1.27;
+    in.D50 = 0.00002;
+    double FCW = -1, UA, RH = 0, U100, USTCS, USTWS, USTCWS;
+    FRIC4(in.U, in.Z, in.UB, in.PER, in.D50, in.RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+    ASSERT_LT(FCW, 0.006);
+    ASSERT_GT(FCW, 0.004);
+    const Output o = run(in);
+    EXPECT_EQ(o.FCW, 0.006);
+    EXPECT_EQ(o.UA, UA);
+    EXPECT_EQ(o.USTCWS, USTCWS);  // the shear velocities are not rescaled
+}
+
+TEST(Fricfac, SmithRoughnessRegimeBounds) {
+    struct Case {
+        double rstar, zfks;
+    } cases[] = {
+        {2, 1.0 / 18},
+        {std::nextafter(3.0, 0.0), 1 / (9 * std::nextafter(3.0, 0.0))},
+        {3, SP(0.03703704f)},  // the first knot of the table
+        {10, SP(0.0214f)},     // an interior knot
+        {100, SP(0.03333333f)},  // the last knot, within rounding
+        {std::nextafter(100.0, 200.0), SP(1.0f / 30.0f)},
+        {1e4, SP(1.0f / 30.0f)},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(smithRoughnessRatio(c.rstar), c.zfks, 1e-15) << c.rstar;
+    EXPECT_EQ(smithRoughnessRatio(3), SP(0.03703704f));
+    EXPECT_EQ(smithRoughnessRatio(1e3), 0.033333335071802139);
 }
 
 }  // namespace
