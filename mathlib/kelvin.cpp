@@ -1,5 +1,6 @@
 #include "kelvin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -63,6 +64,79 @@ double rgammaOnePlus(double y) {
 
 // Angle of term k of the Kelvin series of order v, (3v/4 + k/2) pi.
 double theta(double v, int k) { return (3 * v / 4 + k / 2.0) * kPi; }
+
+// K_mu(z) and K_mu+1(z) for |mu| <= 1/2 and complex z with Re z > 0: Temme's
+// series for |z| < 2, Steed's continued fraction above.
+void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1) {
+    constexpr double eps = 1e-17;
+    constexpr int maxIter = 100000;
+    const double mu2 = mu * mu;
+    if (std::abs(z) < 2) {
+        const cplx x2 = z / 2.0;
+        const double pimu = kPi * mu;
+        const double fact = std::fabs(pimu) < 1e-300 ? 1.0 : pimu / std::sin(pimu);
+        cplx d = -std::log(x2);
+        cplx e = mu * d;
+        const cplx fact2 = std::abs(e) < 1e-300 ? cplx(1.0) : std::sinh(e) / e;
+        // 1/Gamma(1+mu), 1/Gamma(1-mu) and the even and odd parts of their
+        // difference, from the same series without cancellation.
+        const double gampl = rgammaOnePlus(mu);
+        const double gammi = rgammaOnePlus(-mu);
+        double gam1 = 0, gam2 = 0;
+        for (int k = 26; k >= 2; k -= 2) gam1 = gam1 * mu2 + kRGammaC[k];
+        gam1 = -gam1;  // (1/Gamma(1-mu) - 1/Gamma(1+mu)) / (2 mu)
+        for (int k = 25; k >= 1; k -= 2) gam2 = gam2 * mu2 + kRGammaC[k];
+        cplx ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+        cplx sum = ff;
+        e = std::exp(e);
+        cplx p = 0.5 * e / gampl;
+        cplx q = 0.5 / (e * gammi);
+        cplx c = 1.0;
+        d = x2 * x2;
+        cplx sum1 = p;
+        for (int i = 1; i <= maxIter; ++i) {
+            ff = (double(i) * ff + p + q) / (double(i) * i - mu2);
+            c *= d / double(i);
+            p /= (i - mu);
+            q /= (i + mu);
+            const cplx del = c * ff;
+            sum += del;
+            const cplx del1 = c * (p - double(i) * ff);
+            sum1 += del1;
+            if (std::abs(del) < std::abs(sum) * eps && std::abs(del1) < std::abs(sum1) * eps) break;
+        }
+        kmu = sum;
+        kmu1 = sum1 * (2.0 / z);
+        return;
+    }
+    cplx b = 2.0 * (1.0 + z);
+    cplx d = 1.0 / b;
+    cplx h = d, delh = d;
+    cplx q1 = 0.0, q2 = 1.0;
+    const double a1 = 0.25 - mu2;
+    cplx q = a1;
+    double c = a1;
+    double a = -a1;
+    cplx s = 1.0 + q * delh;
+    for (int i = 2; i <= maxIter; ++i) {
+        a -= 2 * (i - 1);
+        c = -a * c / i;
+        const cplx qnew = (q1 - b * q2) / a;
+        q1 = q2;
+        q2 = qnew;
+        q += c * qnew;
+        b += 2.0;
+        d = 1.0 / (b + a * d);
+        delh = (b * d - 1.0) * delh;
+        h += delh;
+        const cplx dels = q * delh;
+        s += dels;
+        if (std::abs(dels) < std::abs(s) * eps) break;
+    }
+    h = a1 * h;
+    kmu = std::sqrt(kPi / (2.0 * z)) * std::exp(-z) / s;
+    kmu1 = kmu * (mu + z + 0.5 - h) / z;
+}
 
 }  // namespace
 
@@ -215,16 +289,11 @@ void BERBEI(const double& RORD, const double& X, double& BERP, double& BERM, dou
 }
 
 void KELVNR(const double& RORD, const double& X, double& VR, double& VI) {
-    double BERP = 0, BERM = 0, BEIP = 0, BEIM = 0;
-    BERBEI(RORD, X, BERP, BERM, BEIP, BEIM);
-    const double a = std::fabs(RORD) * kPi;
-    const double f = (kPi / 2) / std::sin(a);
-    VR = f * (BERM - std::cos(a) * BERP - std::sin(a) * BEIP);
-    VI = f * (BEIM - std::cos(a) * BEIP + std::sin(a) * BERP);
-    if (RORD > 0) return;
-    const double vr = VR, vi = VI;
-    VR = std::cos(a) * vr - std::sin(a) * vi;
-    VI = std::sin(a) * vr + std::cos(a) * vi;
+    double kr = 0, ki = 0;
+    int e2 = 0;
+    kelvinRealScaled(RORD, X, kr, ki, e2);
+    VR = std::ldexp(kr, e2);
+    VI = std::ldexp(ki, e2);
 }
 
 void KELVIN(const INT& KTYPE, const INT& NORD, const double& RORD, const double& X, double& VR,
@@ -250,9 +319,37 @@ void KELVIN(const INT& KTYPE, const INT& NORD, const double& RORD, const double&
 }
 
 void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
-    KR = nu * x;  // placeholder until the accurate method is in
-    KI = 0;
-    E2 = 0;
+    // ker + i kei of order nu is exp(-i nu pi/2) K_nu(z) at z = x exp(i pi/4),
+    // with K_nu the modified Bessel function of the second kind, even in nu.
+    const double order = std::fabs(nu);
+    const cplx z = std::polar(x, kPi / 4);
+    const double nl = std::floor(order + 0.5);
+    const double mu = order - nl;  // in [-1/2, 1/2)
+    cplx k0, k1;                   // K_mu(z), K_mu+1(z)
+    besselKLowOrder(mu, z, k0, k1);
+    // Upward recurrence K_m+1 = K_m-1 + (2m/z) K_m, stable for K, rescaled
+    // by powers of two so that high orders at small arguments do not overflow.
+    int e2 = 0;
+    for (double j = 1; j <= nl; ++j) {
+        const cplx k2 = k0 + (2 * (mu + j) / z) * k1;
+        k0 = k1;
+        k1 = k2;
+        const double big = std::max(std::fabs(k1.real()), std::fabs(k1.imag()));
+        if (big > 0x1p400) {
+            k0 = std::ldexp(1.0, -400) * k0;
+            k1 = std::ldexp(1.0, -400) * k1;
+            e2 += 400;
+        }
+    }
+    // The phase exp(-i nu pi/2) has period 4 in nu; reduce nu first.
+    const double r = std::fmod(nu, 4.0) * (kPi / 2);
+    const cplx v = cplx(std::cos(r), -std::sin(r)) * k0;
+    const double big = std::max(std::fabs(v.real()), std::fabs(v.imag()));
+    int eb = 0;
+    std::frexp(big, &eb);
+    KR = std::ldexp(v.real(), -eb);
+    KI = std::ldexp(v.imag(), -eb);
+    E2 = e2 + eb;
 }
 
 void kelvinRatio(double nu, double x, double xref, double& RE, double& IM) {
