@@ -1,12 +1,190 @@
+// The transport step: chooses the formula by method and kind of flow, forms
+// the quantities the formulas share, and turns the result into the net
+// transport rate by volume and mass and its direction.
+#include "transpo.h"
+
+#include <cmath>
+
+#include "settle.h"
+#include "single.h"
+#include "smith.h"
 #include "steps.h"
+#include "units.h"
+
 namespace shr {
-void TRANSPO(const double&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, const double&,
-             const double&, const double&, const double&, const double&, const double&,
-             const INT&, const INT&, const double&, const double&, const double&, const double&,
-             const double&, const double&, double&, double&, double&, double&, double&, double&,
-             double&, double&) {}
+
+double transportDirection(double X, double Y, double PHI, double DIR, double WDIR) {
+    const double PI = 2 * std::asin(1.0);
+    const double ANGQ = std::atan2(Y, X);  // direction of the vector from the wave line
+    // Deviation of the transport from the current, turned towards the waves.
+    double DEVQ = std::fabs((PHI - ANGQ) * 180 / PI);
+    if (DIR - WDIR < 0) DEVQ = -DEVQ;
+    const double d = std::fabs(DIR - WDIR);
+    double SEDIR = 0;
+    if (d <= 90)
+        SEDIR = DIR - DEVQ;
+    else if (d <= 180)
+        SEDIR = DIR + DEVQ;
+    else if (d <= 270)
+        SEDIR = DIR - DEVQ;
+    else if (d <= 360)
+        SEDIR = DIR + DEVQ;
+    if (SEDIR < 0) SEDIR += 360;
+    if (SEDIR >= 360) SEDIR -= 360;
+    return SEDIR;
+}
+
+PhaseSetup phaseSetup(double PER, double TBEDOFF, double TBEDON, double TSUSOFF) {
+    PhaseSetup p;
+    if (TBEDOFF == PER / 2 || TSUSOFF == PER / 2) {
+        // Transport never stops: the half period is split at its middle.
+        p.TPH1 = p.TPH2 = p.TPH2S = PER / 4;
+    } else if (TBEDOFF > 0 && TBEDON > 0) {
+        p.TPH1 = TBEDOFF;
+        p.TPH2 = PER / 2 - TBEDON;
+        p.TPH2S = TBEDON;
+    } else {
+        p.TPH1 = TBEDOFF;
+        p.TPH2 = 0;
+    }
+    p.NPH1 = p.TPH1 >= 10 ? 20 : 10;
+    p.NPH2 = p.TPH2 >= 10 ? 20 : 10;
+    p.DTPH1 = p.TPH1 / p.NPH1;
+    p.DTPH2 = p.TPH2 / p.NPH2;
+    return p;
+}
+
+namespace {
+
+void noPureBedloadNote(const char* formula) {
+    toOutdata("");
+    toOutdata(std::string(" NO \"PURE\" BEDLOAD TRANSPORT PHASE THEREFORE THE ") + formula +
+              " EQUATION MAY BE INAPPROPRIATE");
+}
+
+}  // namespace
+
+void TRANSPO(const double& D, const double& UA, const double& UB, const double& U100,
+             const double& PHIB, const double& PHI100, const double& FCW, const double& PER,
+             const double& D50, const double& RH, const double& F, const double& RHOS,
+             const double& RHOW, const double& UCR, const double& UCRS, const double& USTCR,
+             const double& USTCSX, const double& USTWSX, const double& USTCWSX,
+             const double& /*USTCWSM*/, const double& AGR, const double& DGR, const double& DIR,
+             const double& WDIR, const double& TBEDOFF, const double& TBEDON,
+             const double& TSUSOFF, const double& TSUSON, const double& PCTBED,
+             const double& PCTSUS, const INT& IP1, const INT& IP2, const double& CINIT,
+             const double& TAUCD, const double& TAUCE, const double& WSET, const double& PROBR,
+             const double& ERCOEF, double& SEDV, double& SEDM, double& SEDIR, double& SEDXC,
+             double& SEDXT, double& SEDYM, double& CCALC, double& EFFK) {
+    const double G = GRAV_SI;
+    const double PI = 2 * std::asin(1.0);
+    const double DRHO = RHOS - RHOW;
+    const double DGAMMA = DRHO * G;  // submerged specific weight of the grains
+    const double FALL = settlingVelocity(D50, G, RHOW, DRHO, VISC_SI, UnitSystem::SI);
+    const double TAUCR = RHOW * (USTCR * USTCR);  // critical bed stress for bedload
+    // The current's components along and across the wave line.
+    const double UAX = UA * std::cos(PHIB);
+    const double UAY = UA * std::sin(PHIB);
+    const double W = PER != 0 ? 2 * PI / PER : 0;  // wave angular frequency
+
+    const INT method = (IP1 >= 1 && IP1 <= 7) ? IP1 : 1;
+    SEDV = 0;
+    SEDM = 0;
+    SEDIR = 0;
+    // The report's efficiency factor belongs to this run's Bagnold formula.
+    if (method == 3) EFFK = 0;
+
+    if (UA == 0) return;  // waves alone carry no net transport
+
+    if (UB == 0) {
+        // A steady current.
+        if (method != 7) {
+            if (PCTBED == 0 && PCTSUS == 0) return;  // below the threshold of motion
+            if (PCTBED == 0) {
+                if (method == 2) noPureBedloadNote("EINSTEIN-BROWN");
+                if (method == 4) noPureBedloadNote("YALIN");
+            }
+        }
+        const double TAUB = RHOW * FCW * (UA * UA) / 2;  // bed shear stress of the current
+        switch (method) {
+            case 1: ENGHAN(U100, TAUB, RHOW, D50, DGAMMA, SEDV); break;
+            case 2: EINBWN(FALL, D50, TAUB, DGAMMA, SEDV); break;
+            case 3: BAGNLD(RHOS, U100, UCR, SEDV); break;
+            case 4: YALIN(FCW, UA, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV); break;
+            case 5: ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, AGR, SEDV); break;
+            case 6: return;  // the suspended-load method needs waves
+            case 7:
+                TARVGB(RHOW, CINIT, TAUCE, TAUCD, TAUB, WSET, PROBR, ERCOEF, UA, D, SEDM, CCALC);
+                SEDV = SEDM / RHOS;
+                break;
+        }
+        SEDIR = DIR;
+        SEDM = RHOS * SEDV;
+        return;
+    }
+
+    // Waves and a current together.
+    if (method != 7) {
+        if (TBEDOFF == 0 && TSUSOFF == 0) return;
+        if (PCTBED == 0 && PCTSUS == 0) return;
+    }
+    SEDXC = 0;
+    SEDXT = 0;
+    double SEDYC = 0, SEDYT = 0;
+    const INT NLEV = 6, MEXT = 5;
+    const PhaseSetup ph = phaseSetup(PER, TBEDOFF, TBEDON, TSUSOFF);
+
+    switch (method) {
+        case 1:
+            ENGHANB(RHOW, DGAMMA, D50, U100, USTCSX, USTWSX, PHIB, W, ph.NPH1, ph.NPH2, ph.TPH1,
+                    ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
+            break;
+        case 2:
+            EINBWNB(RHOW, DGAMMA, D50, FALL, USTCSX, USTWSX, PHIB, W, ph.NPH1, ph.NPH2, ph.TPH1,
+                    ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
+            break;
+        case 3:
+            BAGNLDB(RHOW, USTCSX, USTWSX, USTCWSX, USTCR, U100, DGAMMA, DIR, WDIR, PHIB, SEDV,
+                    SEDIR, EFFK);
+            SEDM = RHOS * SEDV;
+            return;
+        case 4:
+            YALINB(RHOW, RHOS, DGAMMA, D50, USTCSX, USTWSX, USTCR, PHIB, W, ph.NPH1, ph.NPH2,
+                   ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
+            break;
+        case 5: {
+            double THI1 = 0, THI2 = 0, TLO1 = 0, TLO2 = ph.TPH2S;
+            ACKWHTB(RHOW, DGAMMA, D50, DGR, AGR, G, FCW, D, PER, W, UAX, UAY, UB, TBEDOFF,
+                    TBEDON, TSUSOFF, TSUSON, NLEV, MEXT, THI1, THI2, TLO1, TLO2, SEDXC, SEDYC,
+                    SEDXT, SEDYT);
+            break;
+        }
+        case 6: {
+            // The suspended-load method keeps its arguments; it gets copies.
+            double rhow = RHOW, rhos = RHOS, d50 = D50, f = F, rh = RH, fcw = FCW, ua = UA,
+                   ub = UB, per = PER, ucrs = UCRS, phi100 = PHI100, tsusoff = TSUSOFF;
+            INT ip2 = IP2;
+            SMITH(rhow, rhos, d50, f, rh, fcw, ua, ub, per, ucrs, phi100, tsusoff, ip2, SEDV);
+            SEDIR = DIR;
+            SEDM = RHOS * SEDV;
+            return;
+        }
+        case 7:
+            TARVGBB(RHOW, CINIT, TAUCE, TAUCD, WSET, PROBR, ERCOEF, FCW, UB, UAX, UAY, PER, D,
+                    SEDM, CCALC);
+            SEDIR = DIR;
+            SEDV = SEDM / RHOS;
+            SEDM = RHOS * SEDV;
+            return;
+    }
+
+    // Net transport from its time-averaged components along and across the
+    // wave line.
+    const double SEDXM = (SEDXC + SEDXT) / PER;
+    SEDYM = (SEDYC + SEDYT) / PER;
+    SEDV = std::sqrt(SEDXM * SEDXM + SEDYM * SEDYM);
+    SEDIR = (SEDYM == 0 && SEDXM == 0) ? 0 : transportDirection(SEDXM, SEDYM, PHI100, DIR, WDIR);
+    SEDM = RHOS * SEDV;
+}
+
 }  // namespace shr
