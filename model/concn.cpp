@@ -6,6 +6,7 @@
 #include "edit.h"
 #include "fourier.h"
 #include "kelvin.h"
+#include "romberg.h"
 #include "settle.h"
 #include "single.h"
 #include "units.h"
@@ -18,9 +19,6 @@ namespace {
 // of the coefficient arrays.
 constexpr INT kSamples = 50;
 constexpr int kCoefLen = 100;
-
-// Size of the Romberg table: at most 19 halvings and 20 columns.
-constexpr int kRombMax = 20;
 
 void writeRslt(double RSLT) { toConsole(Rec(" RSLT = ").E(10, 3, RSLT)); }
 
@@ -146,33 +144,13 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
 
 void ROMBZ(const INT& NLEV, const double& ZLOW, const double& ZUP, const INT& MEXT, double& RSLT,
            double& ERR) {
-    static double R[kRombMax + 1][kRombMax + 1];  // R[I][J], 1-based
-    const double H = ZUP - ZLOW;
-    double fUp = 0, fLow = 0;
-    F9Z(fUp, ZUP);
-    F9Z(fLow, ZLOW);
-    R[1][1] = (fUp + fLow) * H / 2;
-    for (INT N = 1; N <= NLEV; ++N) {
-        const INT intervals = INT{1} << N;
-        const double h = H / intervals;
-        double sum = 0;
-        for (INT I = 1; I <= intervals - 1; I += 2) {
-            double fz = 0;
-            F9Z(fz, ZLOW + I * h);
-            sum += fz;
-        }
-        R[N + 1][1] = h * sum + R[N][1] / 2;
-    }
-    for (INT J = 2; J <= MEXT; ++J) {
-        const double p4 = std::pow(4.0, J - 1);
-        for (INT I = 1; I <= NLEV + 2 - J; ++I) {
-            R[I][J] = (p4 * R[I + 1][J - 1] - R[I][J - 1]) / (p4 - 1);
-        }
-    }
-    const INT L = NLEV - MEXT + 2;
-    RSLT = R[L][MEXT];
+    auto flux = [](double z) {
+        double FZ = 0;
+        F9Z(FZ, z);
+        return FZ;
+    };
+    RSLT = romberg(flux, ZLOW, ZUP, NLEV, MEXT, RombergEnds::UpperFirst, ERR);
     writeRslt(RSLT);
-    ERR = ((RSLT - R[L - 1][MEXT]) + (RSLT - R[L + 1][MEXT - 1])) / 2;
 }
 
 void F9Z(double& FZ, const double& Z) {

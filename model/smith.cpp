@@ -17,12 +17,37 @@ namespace {
 // of collinear flows is doubtful.
 const double SMITH_ANGLE_LIMIT = SP(0.2f);
 
+// Roughness table of the method's own: ZFKS, the roughness length over the
+// grain size, against the grain Reynolds number RSTAR. The first value is
+// 1/27 to single precision, so that the table meets the smooth-bed law
+// 1/(9 RSTAR) at RSTAR = 3.
+const double RSTAR_TABLE[14] = {3, 4, 5, 6, 8, 10, 13, 15, 20, 30, 40, 60, 80, 100};
+const double ZFKS_TABLE[14] = {SP(0.037037037f), SP(0.029f),  SP(0.0253f), SP(0.023f),
+                               SP(0.0217f),      SP(0.0214f), SP(0.0218f), SP(0.0223f),
+                               SP(0.0236f),      SP(0.0265f), SP(0.029f),  SP(0.031f),
+                               SP(0.0323f),      SP(0.03333333f)};
+
+// Natural cubic spline through the roughness table, fitted afresh and
+// evaluated at one abscissa inside the table.
+double roughnessSpline(double RSTAR) {
+    const INT NT = 14;
+    const INT LDCOEF = 13;
+    const double ENDPAR[4] = {0, 0, 0, 0};
+    double COEF[LDCOEF * 3] = {};
+    INT IER = 0;
+    ICSICU(RSTAR_TABLE, ZFKS_TABLE, NT, ENDPAR, COEF, LDCOEF, IER);
+    double YE = 0;
+    const INT NE = 1;
+    ICSEVU(RSTAR_TABLE, ZFKS_TABLE, NT, COEF, LDCOEF, &RSTAR, &YE, NE, IER);
+    return YE;
+}
+
 }  // namespace
 
 double roughnessRatio(double RSTAR) {
     if (RSTAR < 3) return 1 / (9 * RSTAR);  // hydraulically smooth
     if (RSTAR > 100) return SP(1.0f / 30.0f);  // hydraulically rough
-    return splineTableB(RSTAR);  // the roughness table, natural cubic spline
+    return roughnessSpline(RSTAR);
 }
 
 void USTARS(const double& UB, const double& D50, const double& RHOW, const double& FCW,
