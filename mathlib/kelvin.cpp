@@ -173,12 +173,14 @@ void RGAMMA(double& RG, const double& Z) {
         }
     } else if (z > 1) {
         RG = rgammaOnePlus(z - 1);
-    } else if (z >= -1) {
+    } else if (z > 0) {
         RG = rgammaSeries(z);
     } else if (z == std::floor(z)) {
         RG = 0;  // 1/Gamma vanishes at the non-positive integers
     } else {
-        // Up into (0, 1) by 1/Gamma(z) = z (z+1) ... (z+m-1) / Gamma(z+m).
+        // Up into (0, 1) by 1/Gamma(z) = z (z+1) ... (z+m-1) / Gamma(z+m); the
+        // last factors are exact differences, so that the value keeps its
+        // relative accuracy next to the zeros at the non-positive integers.
         const double m = std::ceil(-z);
         if (m > 200) {
             // |1/Gamma| exceeds the double range; keep its sign, (-1)^m.
