@@ -34,17 +34,21 @@ double transportDirection(double X, double Y, double PHI, double DIR, double WDI
     return SEDIR;
 }
 
-PhaseSetup phaseSetup(double PER, double TBEDOFF, double TBEDON, double TSUSOFF) {
+PhaseSetup phaseSetup(double PER, double TBEDOFF, double TBEDON, double TSUSOFF, double TSUSON) {
     PhaseSetup p;
+    // Without a bedload-only phase (the grains go straight into suspension)
+    // the sediment moves while it is in suspension.
+    const double stop = TBEDOFF != 0 ? TBEDOFF : TSUSOFF;
+    const double restart = TBEDON != 0 ? TBEDON : TSUSON;
     if (TBEDOFF == PER / 2 || TSUSOFF == PER / 2) {
         // Transport never stops: the half period is split at its middle.
         p.TPH1 = p.TPH2 = p.TPH2S = PER / 4;
-    } else if (TBEDOFF > 0 && TBEDON > 0) {
-        p.TPH1 = TBEDOFF;
-        p.TPH2 = PER / 2 - TBEDON;
-        p.TPH2S = TBEDON;
+    } else if (stop > 0 && restart > 0) {
+        p.TPH1 = stop;
+        p.TPH2 = PER / 2 - restart;
+        p.TPH2S = restart;
     } else {
-        p.TPH1 = TBEDOFF;
+        p.TPH1 = stop;
         p.TPH2 = 0;
     }
     p.NPH1 = p.TPH1 >= 10 ? 20 : 10;
@@ -132,7 +136,7 @@ void TRANSPO(const double& D, const double& UA, const double& UB, const double& 
     SEDXT = 0;
     double SEDYC = 0, SEDYT = 0;
     const INT NLEV = 6, MEXT = 5;
-    const PhaseSetup ph = phaseSetup(PER, TBEDOFF, TBEDON, TSUSOFF);
+    const PhaseSetup ph = phaseSetup(PER, TBEDOFF, TBEDON, TSUSOFF, TSUSON);
 
     switch (method) {
         case 1:

@@ -20,7 +20,8 @@ using INT = std::int32_t;
 double transportDirection(double X, double Y, double PHI, double DIR, double WDIR);
 
 // Durations and step counts of the two transport phases of the half wave
-// period, from the times at which bedload and suspension cease and recommence.
+// period, from the times at which bedload and suspension cease and recommence
+// (the suspension times when there is no bedload-only phase).
 struct PhaseSetup {
     double TPH1 = 0;   // duration of the crest-side phase (s), from the crest
     double TPH2 = 0;   // duration of the trough-side phase (s), ending at the trough
@@ -30,7 +31,7 @@ struct PhaseSetup {
     double DTPH1 = 0;  // step length of the crest-side phase (s)
     double DTPH2 = 0;  // step length of the trough-side phase (s)
 };
-PhaseSetup phaseSetup(double PER, double TBEDOFF, double TBEDON, double TSUSOFF);
+PhaseSetup phaseSetup(double PER, double TBEDOFF, double TBEDON, double TSUSOFF, double TSUSON);
 
 // ---------------------------------------------------------------------------
 // Steady current (no waves).

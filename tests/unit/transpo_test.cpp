@@ -179,7 +179,7 @@ TEST(Transpo, CohesiveWithoutParametersWarnsAndGivesZero) {
 
 TEST(Transpo, PhaseSetUp) {
     // Bedload stops at TBEDOFF and restarts at TBEDON.
-    PhaseSetup p = phaseSetup(40, 10, 15, 0);
+    PhaseSetup p = phaseSetup(40, 10, 15, 0, 0);
     EXPECT_EQ(p.TPH1, 10);
     EXPECT_EQ(p.NPH1, 20);  // a phase of 10 s or more takes 20 steps
     EXPECT_EQ(p.DTPH1, 0.5);
@@ -187,24 +187,35 @@ TEST(Transpo, PhaseSetUp) {
     EXPECT_EQ(p.TPH2S, 15);
     EXPECT_EQ(p.NPH2, 10);
     EXPECT_EQ(p.DTPH2, 0.5);
-    p = phaseSetup(40, 9.99, 15, 0);
+    p = phaseSetup(40, 9.99, 15, 0, 0);
     EXPECT_EQ(p.NPH1, 10);
     EXPECT_DOUBLE_EQ(p.DTPH1, 0.999);
     // No restart before the trough: no trough-side phase.
-    p = phaseSetup(40, 9.99, 0, 3);
+    p = phaseSetup(40, 9.99, 0, 3, 0);
     EXPECT_EQ(p.TPH1, 9.99);
     EXPECT_EQ(p.TPH2, 0);
     EXPECT_EQ(p.TPH2S, 0);
     EXPECT_EQ(p.DTPH2, 0);
     // Transport never stops: the half period splits at PER/4.
     for (const auto& t : {std::pair{20.0, 0.0}, std::pair{0.0, 20.0}}) {
-        p = phaseSetup(40, t.first, 0, t.second);
+        p = phaseSetup(40, t.first, 0, t.second, 15);
         EXPECT_EQ(p.TPH1, 10);
         EXPECT_EQ(p.TPH2, 10);
         EXPECT_EQ(p.TPH2S, 10);
         EXPECT_EQ(p.NPH1, 20);
         EXPECT_EQ(p.NPH2, 20);
     }
+    // No bedload-only phase (suspension threshold at or below the bedload
+    // one): the phases are those of the suspended load.
+    p = phaseSetup(8, 0, 0, 2.1, 2.62);
+    EXPECT_EQ(p.TPH1, 2.1);
+    EXPECT_EQ(p.TPH2S, 2.62);
+    EXPECT_DOUBLE_EQ(p.TPH2, 4 - 2.62);
+    EXPECT_EQ(p.NPH1, 10);
+    EXPECT_DOUBLE_EQ(p.DTPH1, 0.21);
+    p = phaseSetup(8, 0, 0, 2.1, 0);
+    EXPECT_EQ(p.TPH1, 2.1);
+    EXPECT_EQ(p.TPH2, 0);
 }
 
 // With X along the wave line and Y across it on the current's side, PHI the
@@ -266,6 +277,25 @@ TEST(Transpo, WaveCycleNetTransportFromItsComponents) {
     // The direction rule with PHI100 = 30 degrees and DIR - WDIR = 30.
     const double devq = 30 - std::atan2(ym, xm) / DEG;
     EXPECT_NEAR(o.SEDIR, 30 - devq, 1e-9);
+}
+
+// Fine sand goes straight into suspension: no bedload-only phase, only the
+// suspension times. The fixed-step methods integrate over those phases instead
+// of reporting no transport while the sediment is moving.
+TEST(Transpo, WaveCycleWithSuspensionOnly) {
+    for (INT method : {1, 2, 4}) {
+        In i = combined(method);
+        i.TBEDOFF = i.TBEDON = 0;
+        i.TSUSOFF = 1.5;
+        i.TSUSON = 2.5;
+        i.PCTBED = 0;
+        i.PCTSUS = 75;
+        const Out o = transpo(i);
+        const Out bed = transpo(combined(method));  // the same phases as bedload times
+        EXPECT_GT(o.SEDV, 0) << method;
+        EXPECT_EQ(o.SEDV, bed.SEDV) << method;
+        EXPECT_EQ(o.SEDIR, bed.SEDIR) << method;
+    }
 }
 
 TEST(Transpo, WaveCycleWithoutAnyShearHasNoDirection) {
