@@ -282,5 +282,59 @@ for line in ('1 10 0.4 1 30 1.5 8 30 0.0002 0 1 2650 1025 6 1',
     total = 2 * integrate.quad(f9z, z0, za, limit=200)[0] / 10000
     check('Smith: height integral by quad', close(r.SEDV, total, 5e-3), '%r / %r' % (r.SEDV, total))
 
+
+# -- Kelvin functions and the boundary-layer tables ---------------------------
+from scipy.interpolate import CubicSpline  # noqa: E402
+
+k0 = ref.kelvin0(1.0)
+k1 = ref.kelvin1(1.0)
+check('ker0, kei0 at 1', abs(k0[0] - 0.286706) < 1e-6 and abs(k0[1] + 0.494995) < 1e-6, '%r' % (k0,))
+check('ker1, kei1 at 1', abs(k1[0] + 0.740322) < 1e-6 and abs(k1[1] + 0.241996) < 1e-6, '%r' % (k1,))
+for x in (0.01, 0.07, 0.5, 2.0, 3.0):
+    a0 = ref.kelvin0(x)
+    b0 = (special.ker(x), special.kei(x))
+    kp, kip = special.kerp(x), special.keip(x)
+    a1 = ref.kelvin1(x)
+    b1 = ((kp - kip) / math.sqrt(2), (kp + kip) / math.sqrt(2))
+    ok = all(abs(a - b) <= 2e-7 for a, b in zip(a0 + a1, b0 + b1))
+    check('Kelvin series at %g against scipy (single-precision Euler constant: 2e-7)' % x, ok)
+
+
+def kelvin_real_series(nu, x):
+    # ber and bei of orders +nu and -nu by 16-term series with 1/Gamma,
+    # then ker_nu = (pi/2)/sin(a) (ber_-nu - cos(a) ber_nu - sin(a) bei_nu)
+    h = x / 2
+    q = h * h
+    part = {}
+    for v in (nu, -nu):
+        S = sum(math.cos((3 * v / 4 + k / 2) * math.pi) * special.rgamma(v + 1 + k) * q ** k
+                / math.factorial(k) for k in range(16))
+        T = sum(math.sin((3 * v / 4 + k / 2) * math.pi) * special.rgamma(v + 1 + k) * q ** k
+                / math.factorial(k) for k in range(16))
+        part[v > 0] = (h ** v * S, h ** v * T)
+    (berp, beip), (berm, beim) = part[True], part[False]
+    a = nu * math.pi
+    return ((math.pi / 2) / math.sin(a) * (berm - math.cos(a) * berp - math.sin(a) * beip),
+            (math.pi / 2) / math.sin(a) * (beim - math.cos(a) * beip + math.sin(a) * berp))
+
+
+for nu, x in ((0.3, 0.05), (0.3, 2.0), (1.5, 0.5), (2.7, 0.2), (0.999, 1.0)):
+    a = ref.kelvin_nu(nu, x)
+    b = kelvin_real_series(nu, x)
+    check('real order %g at %g: complex K against the ber/bei series' % (nu, x),
+          close(a[0], b[0], 1e-9) and close(a[1], b[1], 1e-9), '%r / %r' % (a, b))
+near0 = ref.kelvin_nu(0.001, 1.0)
+check('real order 0.001 within 1 % of order 0', close(near0[0], k0[0], 1e-2) and close(near0[1], k0[1], 1e-2))
+near1 = ref.kelvin_nu(0.999, 1.0)
+check('real order 0.999 within 1 % of order 1', close(near1[0], k1[0], 1e-2) and close(near1[1], k1[1], 1e-2))
+sa = CubicSpline(ref._A_X, [ref.sp(v) for v in ref._A_Y], bc_type='natural')
+sb = CubicSpline([float(v) for v in ref._B_X], [ref.sp(v) for v in ref._B_Y], bc_type='natural')
+ok = all(close(ref.TABLE_A(x), float(sa(x)), 1e-13) for x in (1e-10, 3e-9, 1.4e-5, 3e-4, 0.05, 0.1))
+ok = ok and all(close(ref.TABLE_B(x), float(sb(x)), 1e-13) for x in (3.0, 5.5753, 47.0, 100.0))
+check('natural splines against scipy CubicSpline', ok)
+check('table B ends 1/27 and 1/30', ref.TABLE_B(3.0) == ref.sp(1 / 27) and abs(ref.TABLE_B(100.0) - ref.sp(1 / 30)) < 1e-15)
+check('RTAN3 cases', ref.rtan3(0, 1) == 0 and ref.rtan3(1, 0) == math.pi / 2
+      and close(ref.rtan3(-1, -1), 1.25 * math.pi, 1e-15))
+
 print('%d failure(s)' % failures)
 sys.exit(1 if failures else 0)

@@ -10,7 +10,7 @@ program's own output.  It covers:
   * waves-only runs (U = 0) with any method;
   * combined wave-current runs with methods 1 to 5 and 7, with the Grant and
     Madsen friction (IP2 other than 2) or the Smith boundary layer
-    (IP2 = 2; Kelvin functions and natural cubic splines from scipy).
+    (IP2 = 2).
 
   * the Smith suspended load (method 6) under waves and a current, with
     either friction method (Kelvin functions of real order from the
@@ -34,7 +34,6 @@ from decimal import Decimal, ROUND_HALF_UP, getcontext
 
 import numpy
 from scipy import special
-from scipy.interpolate import CubicSpline
 
 getcontext().prec = 200
 
@@ -195,21 +194,121 @@ _B_X = [3, 4, 5, 6, 8, 10, 13, 15, 20, 30, 40, 60, 80, 100]
 _B_Y = [1.0 / 27.0, 0.0290, 0.0253, 0.0230, 0.0217, 0.0214, 0.0218, 0.0223,
         0.0236, 0.0265, 0.0290, 0.0310, 0.0323, 1.0 / 30.0]
 
-TABLE_A = CubicSpline(_A_X, [sp(v) for v in _A_Y], bc_type='natural')
-TABLE_B = CubicSpline([float(v) for v in _B_X], [sp(v) for v in _B_Y], bc_type='natural')
+class NaturalSpline:
+    """Interpolating cubic spline with zero second derivative at both ends,
+    built by the model's own elimination: the tridiagonal system for the
+    second derivatives is solved forward and back in the order the library
+    routine uses.  Table A spans nine decades of abscissae, which makes the
+    system ill-conditioned enough that another (equally exact) solver
+    differs in the tenth digit; the end cubics extrapolate."""
+
+    def __init__(self, xt, yt):
+        n = len(xt)
+        self.x = list(xt)
+        self.y = list(yt)
+        c1 = [0.0] * n
+        c2 = [0.0] * n
+        c3 = [0.0] * n
+        for i in range(1, n - 1):
+            h1 = xt[i] - xt[i - 1]
+            h2 = xt[i + 1] - xt[i]
+            m1 = (yt[i] - yt[i - 1]) / h1
+            m2 = (yt[i + 1] - yt[i]) / h2
+            c1[i] = h2 / (h1 + h2)
+            c2[i] = 1.0 - c1[i]
+            c3[i] = 6.0 * (m2 - m1) / (h1 + h2)
+        c1[0] = -0.0 / 2.0
+        c2[0] = 0.0 / 2.0
+        for i in range(1, n - 1):
+            p = 2.0 + c2[i] * c1[i - 1]
+            c1[i] = -c1[i] / p
+            c2[i] = (c3[i] - c2[i] * c2[i - 1]) / p
+        s = [0.0] * n
+        s[n - 1] = (0.0 - 0.0 * c2[n - 2]) / (0.0 * c1[n - 2] + 2.0)
+        self.coef = [None] * (n - 1)
+        for i in range(n - 2, -1, -1):
+            s[i] = c1[i] * s[i + 1] + c2[i]
+            h = xt[i + 1] - xt[i]
+            k3 = (s[i + 1] - s[i]) / 6.0 / h
+            k2 = s[i] / 2.0
+            k1 = (yt[i + 1] - yt[i]) / h - (k3 * h + k2) * h
+            self.coef[i] = (k1, k2, k3)
+
+    def __call__(self, xe):
+        x = self.x
+        n = len(x)
+        if xe < x[0]:
+            i = 0
+        elif xe >= x[n - 1]:
+            i = n - 2
+        else:
+            i = 0
+            while not (x[i] <= xe < x[i + 1]):
+                i += 1
+            if xe == x[i]:
+                return self.y[i]
+        k1, k2, k3 = self.coef[i]
+        d = xe - x[i]
+        return ((k3 * d + k2) * d + k1) * d + self.y[i]
+
+
+TABLE_A = NaturalSpline(_A_X, [sp(v) for v in _A_Y])
+TABLE_B = NaturalSpline([float(v) for v in _B_X], [sp(v) for v in _B_Y])
+
+
+EULER_SP = sp(0.5772157)     # Euler's constant as the model holds it
+
+
+def _psi(n):
+    """Digamma function at a positive integer, with the model's Euler
+    constant."""
+    return -EULER_SP + sum(1.0 / i for i in range(1, n))
+
+
+def kelvin_int(n, x):
+    """ker and kei of integer order n from their power series: 16 terms for
+    ber and bei, 31 (n <= 1) or 17 terms for the digamma sum.  The model
+    holds Euler's constant in single precision, which moves ker and kei in
+    the eighth digit; an exact library function would not reproduce that."""
+    pi = 4.0 * math.atan(1.0)
+    h = x / 2.0
+    q = h * h
+
+    def theta(k):
+        return (3.0 * n / 4.0 + k / 2.0) * pi
+
+    fc = fs = 0.0
+    for k in range(n):
+        f = math.factorial(n - k - 1) / math.factorial(k) * q ** k
+        fc += math.cos(theta(k)) * f
+        fs += math.sin(theta(k)) * f
+    kmax = 30 if n <= 1 else 16
+    gc = gs = 0.0
+    for k in range(kmax + 1):
+        wk = (_psi(k + 1) + _psi(n + k + 1)) / (math.factorial(k) * math.factorial(n + k)) * q ** k
+        gc += math.cos(theta(k)) * wk
+        gs += math.sin(theta(k)) * wk
+    ber = bei = 0.0
+    for k in range(16):
+        t = q ** k / (math.factorial(k) * math.factorial(n + k))
+        ber += math.cos(theta(k)) * t
+        bei += math.sin(theta(k)) * t
+    ber *= h ** n
+    bei *= h ** n
+    lh = math.log(h)
+    vr = 0.5 * h ** (-n) * fc + 0.5 * h ** n * gc - lh * ber + 0.25 * pi * bei
+    vi = -0.5 * h ** (-n) * fs + 0.5 * h ** n * gs - lh * bei - 0.25 * pi * ber
+    return vr, vi
 
 
 def kelvin0(x):
     """ker and kei of order 0."""
-    return float(special.ker(x)), float(special.kei(x))
+    return kelvin_int(0, x)
 
 
 def kelvin1(x):
-    """ker and kei of order 1, from the derivatives of order 0:
-    ker' = (ker1 + kei1)/sqrt(2), kei' = (kei1 - ker1)/sqrt(2)."""
-    kp = float(special.kerp(x))
-    kip = float(special.keip(x))
-    return (kp - kip) / math.sqrt(2.0), (kp + kip) / math.sqrt(2.0)
+    """ker and kei of order 1."""
+    return kelvin_int(1, x)
 
 
 def kelvin_nu(nu, x):
