@@ -210,17 +210,16 @@ std::string valueText(double v) {
 // run has any of them.
 bool runIsComputable(const RunValues& r) {
     std::vector<std::string> problems;
-    auto add = [&](const char* name, double v, const std::string& why) {
-        problems.push_back(
-            Rec(" FOR BT#").I(3, r.IRUN).A(" ").A(name).A(" = ").A(valueText(v)).A("  ").A(why).str());
-    };
     // Each field in INDATA order: first whether it is a number at all, then
-    // whether the model is defined for it.
+    // whether the model is defined for it. A value that is not finite is
+    // named without its value, so that no report holds the text of one.
     auto check = [&](const char* name, double v, bool undefined, const std::string& why) {
+        Rec line(" FOR BT#");
+        line.I(3, r.IRUN).A(" ").A(name);
         if (!std::isfinite(v))
-            add(name, v, "THE VALUE IS NOT A FINITE NUMBER");
+            problems.push_back(line.A("  THE VALUE IS NOT A FINITE NUMBER").str());
         else if (undefined)
-            add(name, v, why);
+            problems.push_back(line.A(" = ").A(valueText(v)).A("  ").A(why).str());
     };
     check("D", r.D, r.D <= 0, "THE WATER DEPTH MUST BE GREATER THAN 0");
     check("U", r.U, r.U < 0, "THE CURRENT SPEED MUST NOT BE NEGATIVE");

@@ -54,20 +54,29 @@ namespace {
 
 // The console and the two output files; what the routines wrote to the
 // channels is handed over (and flushed) after every run, so a batch that is
-// killed keeps every completed run.
+// killed keeps every completed run. OUTDATA is flushed before SEDOUT, so a
+// table line never reaches the disk ahead of its report section.
 struct OutputFiles {
     std::FILE* outdata = nullptr;
     std::FILE* sedout = nullptr;
+    int writeError = 0;  // errno of the first failed write, 0 while all went well
 
-    void flush() {
+    static bool put(std::FILE* f, const std::string& text) {
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+        return std::fflush(f) == 0;
+    }
+    // Returns false when OUTDATA or SEDOUT could not be written (a full disk,
+    // a vanished folder): the batch cannot keep its results and must stop.
+    bool flush() {
         Channels& c = channels();
         if (!c.console.empty()) std::fwrite(c.console.data(), 1, c.console.size(), stdout);
         std::fflush(stdout);
-        if (outdata && !c.outdata.empty()) std::fwrite(c.outdata.data(), 1, c.outdata.size(), outdata);
-        if (sedout && !c.sedout.empty()) std::fwrite(c.sedout.data(), 1, c.sedout.size(), sedout);
-        if (outdata) std::fflush(outdata);
-        if (sedout) std::fflush(sedout);
+        if (writeError == 0 && outdata && sedout) {
+            errno = 0;
+            if (!put(outdata, c.outdata) || !put(sedout, c.sedout)) writeError = errno ? errno : EIO;
+        }
         c.clear();
+        return writeError == 0;
     }
     ~OutputFiles() {
         flush();
@@ -108,23 +117,34 @@ int SHRBAT() {
         toConsole(" INPUT FILE INDATA IN " + here.string() + " IS EMPTY: IT HAS NO HEADER LINE");
         return kExitInputError;
     }
+    // A batch whose results cannot be written ends at once with a message,
+    // never with the status of a complete run.
+    auto writeFailed = [&]() {
+        toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
+                  std::strerror(files.writeError));
+        files.flush();
+        return kExitInputError;
+    };
+    if (!files.flush()) return writeFailed();
+
     unit3() = &indata;
 
     RunRecord r;
     // The cohesive method's parameters, from the optional file COHESIVE.
     loadCohesiveParameters(r);
+    int status = kExitNormal;
     try {
         while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
                        r.RHOS, r.RHOW, r.IP1, r.IP2)) {
             computeRun(r);
-            files.flush();
+            if (!files.flush()) break;
         }
     } catch (const ProgramStop& stop) {
-        unit3() = nullptr;
-        return stop.status;
+        status = stop.status;
     }
     unit3() = nullptr;
-    return kExitNormal;
+    if (!files.flush()) return writeFailed();
+    return status;
 }
 
 }  // namespace shr

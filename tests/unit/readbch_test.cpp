@@ -388,10 +388,10 @@ TEST(ReadbchRejections, EachUndefinedValue) {
         {"9 10 0.5 1 45 0 0 0 0.0003 0 1 1025 1025 1 1",
          "RHOS = 1025  THE SEDIMENT DENSITY MUST BE GREATER THAN THE FLUID DENSITY RHOW = 1025"},
         {"9 10 0.5 1 45 0 0 0 0.0003 0 1 2650 0 1 1", "RHOW = 0  THE FLUID DENSITY MUST BE GREATER THAN 0"},
-        {"9 1e999 0.5 1 45 0 0 0 0.0003" + tail, "D = INF  THE VALUE IS NOT A FINITE NUMBER"},
-        {"9 10 0.5 1 -1D400 0 0 0 0.0003" + tail, "DIR = -INF  THE VALUE IS NOT A FINITE NUMBER"},
-        {"9 10 0.5 1 45 0 0 NaN 0.0003" + tail, "WDIR = NAN  THE VALUE IS NOT A FINITE NUMBER"},
-        {"9 10 0.5 1 45 0 0 0 0.0003 0 1 2650 Infinity 1 1", "RHOW = INF  THE VALUE IS NOT A FINITE NUMBER"},
+        {"9 1e999 0.5 1 45 0 0 0 0.0003" + tail, "D  THE VALUE IS NOT A FINITE NUMBER"},
+        {"9 10 0.5 1 -1D400 0 0 0 0.0003" + tail, "DIR  THE VALUE IS NOT A FINITE NUMBER"},
+        {"9 10 0.5 1 45 0 0 NaN 0.0003" + tail, "WDIR  THE VALUE IS NOT A FINITE NUMBER"},
+        {"9 10 0.5 1 45 0 0 0 0.0003 0 1 2650 Infinity 1 1", "RHOW  THE VALUE IS NOT A FINITE NUMBER"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(readAll(c.line).empty()) << c.line;

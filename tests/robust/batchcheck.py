@@ -1,0 +1,187 @@
+"""Runs SHRBATCH on an INDATA in a fresh folder and checks what every batch
+must leave behind, whatever its input: an exit status of 0, 1 or 3 and no
+signal, a table whose every line has its complete report section in OUTDATA,
+and no text of a number that is not finite in any output."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+
+SEDOUT_HEADER = (" BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM"
+                 "  USTCW   SEDM    SEDIR")
+CLOSING = "ALL DONE, THANK YOU FOR USING SHOALRUN92."
+EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_FATAL = 0, 1, 3
+
+RUN_LINE = re.compile(r"^ {20}RUN NUMBER (.{9})$")
+# "NaN", "Inf", "Infinity" as words of their own (not inside INFINITE).
+NON_FINITE = re.compile(r"(?<![A-Za-z])(nan|inf|infinity)(?![A-Za-z])", re.IGNORECASE)
+# Lines that every complete report section holds, in this order.
+SECTION_MARKS = ("   RESULTS:",
+                 "          DIRECTION OF NET SEDIMENT TRANSPORT =",
+                 "     TIME-AVERAGED NET SEDIMENT TRANSPORT =")
+BEDFORM_HEADS = ("          EXPECTED BEDFORMS ARE (J. K. TARV):",
+                 "          NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS ")
+
+
+class Result:
+    def __init__(self, status, timed_out, console, outdata, sedout):
+        self.status = status          # exit status, negative for a signal
+        self.timed_out = timed_out
+        self.console = console        # bytes
+        self.outdata = outdata        # bytes, None when the file is missing
+        self.sedout = sedout
+
+
+def read_or_none(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def run_batch(exe, indata, timeout, extra_files=None):
+    """Runs exe in a new temporary folder holding INDATA (bytes; None for no
+    file). The time bound is the runner's: a batch still running after
+    `timeout` seconds is killed and reported as timed out."""
+    work = tempfile.mkdtemp(prefix="shr-robust-")
+    try:
+        if indata is not None:
+            with open(os.path.join(work, "INDATA"), "wb") as f:
+                f.write(indata)
+        for name, data in (extra_files or {}).items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        timed_out = False
+        with open(os.path.join(work, "CONSOLE"), "wb") as out:
+            p = subprocess.Popen([exe], cwd=work, stdout=out, stderr=subprocess.STDOUT,
+                                 stdin=subprocess.DEVNULL)
+            try:
+                status = p.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                timed_out = True
+                p.send_signal(signal.SIGKILL)
+                status = p.wait()
+        return Result(status, timed_out, read_or_none(os.path.join(work, "CONSOLE")),
+                      read_or_none(os.path.join(work, "OUTDATA")),
+                      read_or_none(os.path.join(work, "SEDOUT")))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def split_lines(data):
+    """Lines of a file the model wrote (LF line ends), and whether its last
+    line was complete."""
+    text = data.decode("latin-1")
+    complete = text == "" or text.endswith("\n")
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return lines, complete
+
+
+def i3(n):
+    s = "%d" % n
+    return s.rjust(3) if len(s) <= 3 else "***"
+
+
+def report_sections(lines):
+    """Each run's report section: (run number text, its lines)."""
+    sections = []
+    for line in lines:
+        m = RUN_LINE.match(line)
+        if m:
+            sections.append((m.group(1), [line]))
+        elif sections:
+            sections[-1][1].append(line)
+    return sections
+
+
+def section_is_complete(body):
+    pos = 0
+    for mark in SECTION_MARKS:
+        while pos < len(body) and not body[pos].startswith(mark):
+            pos += 1
+        if pos == len(body):
+            return False
+    return any(l in BEDFORM_HEADS for l in body[pos:])
+
+
+def check(res, allow_cut_last=False):
+    """The problems of one batch, as texts (empty when it is sound).
+    allow_cut_last: the process was killed, so OUTDATA may end inside the
+    section of a run that had not been finished (it then has no table line)."""
+    problems = []
+    if res.timed_out:
+        return ["did not end within the runner's time bound"]
+    if not allow_cut_last:
+        if res.status < 0:
+            problems.append("ended by signal %d" % -res.status)
+        elif res.status not in (EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_FATAL):
+            problems.append("exit status %d" % res.status)
+    for name, data in (("console", res.console), ("OUTDATA", res.outdata),
+                       ("SEDOUT", res.sedout)):
+        if data is None:
+            continue
+        m = NON_FINITE.search(data.decode("latin-1"))
+        if m:
+            problems.append("%s holds the text %r" % (name, m.group(0)))
+    if res.outdata is None or res.sedout is None:
+        problems.append("OUTDATA or SEDOUT missing")
+        return problems
+
+    console = res.console.decode("latin-1")
+    if not allow_cut_last:
+        ended = console.endswith("\n" + CLOSING + "\n")
+        if res.status == EXIT_NORMAL and not ended:
+            problems.append("normal end without the closing line")
+        if res.status != EXIT_NORMAL and CLOSING in console:
+            problems.append("closing line with exit status %d" % res.status)
+
+    sed, sed_complete = split_lines(res.sedout)
+    if not sed or sed[0] != SEDOUT_HEADER:
+        problems.append("SEDOUT does not start with its header line")
+        return problems
+    if not sed_complete and not allow_cut_last:
+        problems.append("SEDOUT ends inside a line")
+    table = sed[1:]
+    if not sed_complete:
+        table = table[:-1]
+    for k, line in enumerate(table):
+        if len(line) != 75:
+            problems.append("SEDOUT line %d has %d characters" % (k + 2, len(line)))
+
+    out, _ = split_lines(res.outdata)
+    sections = report_sections(out)
+    complete = [s for s in sections if section_is_complete(s[1])]
+    cut = [s for s in sections if not section_is_complete(s[1])]
+    # A cut section may only be the last one: of a run stopped by a fatal
+    # error (the report keeps what was written before the stop), or of a run
+    # that a killed process had not finished.
+    if cut:
+        last_cut = cut == sections[-1:]
+        if not (last_cut and (allow_cut_last or res.status == EXIT_FATAL)):
+            problems.append("report section of run %s is cut" % cut[0][0].strip())
+    # A killed batch may have finished a section whose table line it had not
+    # yet written; never the other way round.
+    extra = len(complete) - len(table)
+    if not (extra == 0 or (allow_cut_last and extra == 1)):
+        problems.append("%d complete report sections but %d table lines"
+                        % (len(complete), len(table)))
+    for (num, _), line in zip(complete, table):
+        try:
+            want = i3(int(num))
+        except ValueError:
+            want = "***"
+        if line[:3] != want:
+            problems.append("table line %r does not belong to the section of run %s"
+                            % (line[:3], num.strip()))
+    return problems
+
+
+def table_lines(res):
+    sed, _ = split_lines(res.sedout or b"")
+    return sed[1:]
