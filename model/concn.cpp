@@ -118,9 +118,9 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     toConsole(" BEGIN INTEGRATION OVER WATER DEPTH");
     double RSLT = 0, ERR = 0;
     if (bl.ZA <= bl.Z0) {
-        // The profile lies between the roughness length and the reference
-        // height; with the reference height at or below the bed there is no
-        // layer to carry suspended sediment.
+        // The flux is integrated from the roughness length up to the reference
+        // height; with the reference height at or below the roughness length
+        // there is no such layer, and no suspended transport.
         writeRslt(RSLT);
         toOutdata("");
         toOutdata(
@@ -134,8 +134,8 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     }
     toConsole(" END INTEGRATION OVER WATER DEPTH");
 
-    // The flux is integrated up to ZA only; the profile above is taken as its
-    // mirror image.
+    // The method's transport is twice the height integral from Z0 to ZA; it
+    // has no component across the common direction of waves and current.
     SEDX = 2 * RSLT;
     const double SEDY = 0;
     toConsole(Rec(" SEDX = ").E(11, 4, SEDX));
