@@ -176,11 +176,12 @@ constexpr float kTableAY[28] = {0.0097f, 0.0100f, 0.0103f, 0.0106f, 0.0109f, 0.0
                                 0.0478f, 0.0554f, 0.0723f, 0.0813f, 0.1000f, 0.1304f, 0.1557f};
 
 // Table B: roughness Reynolds number RSTAR -> ZFKS (roughness length / grain
-// roughness); the end values are 1/27 and 1/30 in single precision.
+// roughness); the end values are 1/27 and 1/30 rounded to single precision,
+// where the smooth and rough closed forms take over.
 constexpr double kTableBX[14] = {3, 4, 5, 6, 8, 10, 13, 15, 20, 30, 40, 60, 80, 100};
-constexpr float kTableBY[14] = {0.03703704f, 0.0290f, 0.0253f, 0.0230f, 0.0217f,
+constexpr float kTableBY[14] = {1.0f / 27,  0.0290f, 0.0253f, 0.0230f, 0.0217f,
                                 0.0214f,     0.0218f, 0.0223f, 0.0236f, 0.0265f,
-                                0.0290f,     0.0310f, 0.0323f, 0.03333333f};
+                                0.0290f,     0.0310f, 0.0323f, 1.0f / 30};
 
 }  // namespace
 
