@@ -45,6 +45,8 @@ void fixedStepCycle(double K, Power P, const double& USTCSX, const double& USTWS
     SEDYT = 2 * K * TPH2 * P(ustAcross);
 }
 
+// A progress line of the Bagnold formula on the console: the label and the
+// value in free form.
 void consoleValue(const char* label, double v) {
     toConsole(Rec(" ").A(label).PE(16, 8, v).str());
 }
