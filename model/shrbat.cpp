@@ -1,6 +1,7 @@
 #include "shrbat.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "cohesive.h"
+#include "edit.h"
 #include "readbch.h"
 #include "steps.h"
 #include "units.h"
@@ -18,13 +20,48 @@ const char* const SEDOUT_HEADER =
     " BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM"
     "  USTCW   SEDM    SEDIR";
 
+namespace {
+
+void callFRICFAC(RunRecord& r) {
+    FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
+            r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
+            r.USTCW);
+}
+
+// Whether a combined wave-current friction result describes a real flow: all
+// values finite and a current that runs the way it was measured.
+bool combinedFlowSolved(const RunRecord& r) {
+    for (double v : {r.Z0C, r.FCW, r.UA, r.U100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
+                     r.USTCW}) {
+        if (!std::isfinite(v)) return false;
+    }
+    return r.UA > 0 && r.U100 > 0 && r.FCW > 0;
+}
+
+}  // namespace
+
+void frictionStep(RunRecord& r) {
+    const double enteredRH = r.RH;
+    callFRICFAC(r);
+    if (r.UB == 0 || r.U == 0 || combinedFlowSolved(r)) return;
+    // The wave motion at the bed is so weak that the wave boundary layer lies
+    // within the bed roughness, where the combined-flow profiles have no
+    // solution. Such waves do not move the bed: the run goes on as a current
+    // alone, with no wave orbital motion at the bed.
+    toBoth({"", "", " ***WARNING***",
+            Rec(" FOR BT#").I(3, r.IRUN).A(" WAVE MOTION AT THE BED TOO WEAK FOR THE COMBINED-FLOW METHOD"),
+            " WAVES NEGLECTED: THE RUN IS COMPUTED AS A CURRENT ALONE"});
+    r.RH = enteredRH;
+    r.UB = 0;
+    r.AB = 0;
+    callFRICFAC(r);
+}
+
 void computeRun(RunRecord& r) {
     INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
           r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
     OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
-    FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
-            r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
-            r.USTCW);
+    frictionStep(r);
     if (r.IP1 != 7) {
         THRESH(r.D, r.UB, r.D50, r.RHOS, r.RHOW, r.IP1, r.FCW, r.USTCR, r.USTCRS, r.UCR, r.UCRS,
                r.DGR, r.AGR, r.AWFAC);

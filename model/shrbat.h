@@ -8,6 +8,11 @@ namespace shr {
 // The table header of SEDOUT (75 characters).
 extern const char* const SEDOUT_HEADER;
 
+// Step 4, the friction step, for the run in the record. When waves are so
+// weak at the bed that the combined-flow methods have no solution, the run is
+// computed as a current alone (UB = AB = 0), with a warning.
+void frictionStep(RunRecord& r);
+
 // Steps 2 to 9 of one run whose values READBCH has just put in the record.
 void computeRun(RunRecord& r);
 
