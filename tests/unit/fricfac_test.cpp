@@ -381,8 +381,8 @@ ay = [0.0097, 0.0100, 0.0103, 0.0106, 0.0109, 0.0116, 0.0123, 0.0130, 0.0138,
       0.0147, 0.0156, 0.0170, 0.0180, 0.0191, 0.0209, 0.0229, 0.0250, 0.0289,
       0.0316, 0.0356, 0.0438, 0.0478, 0.0554, 0.0723, 0.0813, 0.1000, 0.1304, 0.1557]
 bx = [3, 4, 5, 6, 8, 10, 13, 15, 20, 30, 40, 60, 80, 100]
-by = [0.03703704, 0.0290, 0.0253, 0.0230, 0.0217, 0.0214, 0.0218, 0.0223, 0.0236,
-      0.0265, 0.0290, 0.0310, 0.0323, 0.03333333]
+by = [1/27, 0.0290, 0.0253, 0.0230, 0.0217, 0.0214, 0.0218, 0.0223, 0.0236,
+      0.0265, 0.0290, 0.0310, 0.0323, 1/30]
 tableA = CubicSpline(ax, [f32(v) for v in ay], bc_type='natural', extrapolate=True)
 tableB = CubicSpline(bx, [f32(v) for v in by], bc_type='natural', extrapolate=True)
 
@@ -600,14 +600,14 @@ TEST(Fricfac, SmithRoughnessRegimeBounds) {
     } cases[] = {
         {2, 1.0 / 18},
         {std::nextafter(3.0, 0.0), 1 / (9 * std::nextafter(3.0, 0.0))},
-        {3, SP(0.03703704f)},  // the first knot of the table
+        {3, SP(1.0f / 27)},  // the first knot of the table: 1/27 in single precision
         {10, SP(0.0214f)},     // an interior knot
-        {100, SP(0.03333333f)},  // the last knot, within rounding
+        {100, SP(1.0f / 30)},  // the last knot: 1/30 in single precision, as above 100
         {std::nextafter(100.0, 200.0), SP(1.0f / 30.0f)},
         {1e4, SP(1.0f / 30.0f)},
     };
     for (const Case& c : cases) EXPECT_NEAR(smithRoughnessRatio(c.rstar), c.zfks, 1e-15) << c.rstar;
-    EXPECT_EQ(smithRoughnessRatio(3), SP(0.03703704f));
+    EXPECT_EQ(smithRoughnessRatio(3), SP(1.0f / 27));
     EXPECT_EQ(smithRoughnessRatio(1e3), 0.033333335071802139);
 }
 
