@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (model, front end, tests) and runs all the tests.
+# Builds everything (model, front end, tests) and runs all the tests, then the
+# model's tests again under the sanitizers, then the fuzz targets.
 # Installs the Debian packages the build and the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,3 +22,15 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+
+# The model's tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (no front end, no benchmarks).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_SANITIZE=ON \
+      -DSHOALRUN_FRONTEND=OFF -DSHOALRUN_BENCH=OFF > /dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
+
+# The fuzz targets of the INDATA reader and of a whole run, 60 s each.
+bash scripts/fuzz.sh 60
