@@ -65,9 +65,11 @@ double rgammaOnePlus(double y) {
 // Angle of term k of the Kelvin series of order v, (3v/4 + k/2) pi.
 double theta(double v, int k) { return (3 * v / 4 + k / 2.0) * kPi; }
 
-// K_mu(z) and K_mu+1(z) for |mu| <= 1/2 and complex z with Re z > 0: Temme's
-// series for |z| < 2, Steed's continued fraction above.
-void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1) {
+// K_mu(z) and K_mu+1(z) for |mu| <= 1/2 and complex z with Re z > 0, times
+// 2^-e2: Temme's series for |z| < 2 (e2 = 0), Steed's continued fraction
+// above, where the factor exp(-Re z) goes into e2 so that large arguments do
+// not underflow.
+void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
     constexpr double eps = 1e-17;
     constexpr int maxIter = 100000;
     const double mu2 = mu * mu;
@@ -107,6 +109,7 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1) {
         }
         kmu = sum;
         kmu1 = sum1 * (2.0 / z);
+        e2 = 0;
         return;
     }
     cplx b = 2.0 * (1.0 + z);
@@ -134,7 +137,11 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1) {
         if (std::abs(dels) < std::abs(s) * eps) break;
     }
     h = a1 * h;
-    kmu = std::sqrt(kPi / (2.0 * z)) * std::exp(-z) / s;
+    // exp(-z) = 2^-n exp(-(Re z - n ln 2) - i Im z).
+    const double ln2 = std::log(2.0);
+    const double n = std::floor(z.real() / ln2);
+    e2 = -static_cast<int>(n);
+    kmu = std::sqrt(kPi / (2.0 * z)) * std::exp(cplx(-(z.real() - n * ln2), -z.imag())) / s;
     kmu1 = kmu * (mu + z + 0.5 - h) / z;
 }
 
@@ -327,11 +334,11 @@ void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
     const cplx z = std::polar(x, kPi / 4);
     const double nl = std::floor(order + 0.5);
     const double mu = order - nl;  // in [-1/2, 1/2)
-    cplx k0, k1;                   // K_mu(z), K_mu+1(z)
-    besselKLowOrder(mu, z, k0, k1);
+    cplx k0, k1;                   // K_mu(z), K_mu+1(z), times 2^-e2
+    int e2 = 0;
+    besselKLowOrder(mu, z, k0, k1, e2);
     // Upward recurrence K_m+1 = K_m-1 + (2m/z) K_m, stable for K, rescaled
     // by powers of two so that high orders at small arguments do not overflow.
-    int e2 = 0;
     for (double j = 1; j <= nl; ++j) {
         const cplx k2 = k0 + (2 * (mu + j) / z) * k1;
         k0 = k1;
@@ -355,6 +362,11 @@ void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
 }
 
 void kelvinRatio(double nu, double x, double xref, double& RE, double& IM) {
+    if (x == xref) {
+        RE = 1;
+        IM = 0;
+        return;
+    }
     double a = 0, b = 0, c = 0, d = 0;
     int ea = 0, ec = 0;
     kelvinRealScaled(nu, x, a, b, ea);

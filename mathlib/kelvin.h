@@ -8,8 +8,16 @@ namespace shr {
 
 using INT = std::int32_t;
 
-// VR = ker, VI = kei at X. KTYPE = 2: real order RORD; otherwise integer order
-// NORD. X below 1e-6 stops the program (fatalStop).
+// VR = ker, VI = kei at X. KTYPE = 2: real order RORD (an integer RORD goes
+// to the integer-order series); otherwise integer order NORD. X below 1e-6
+// (single precision) stops the program (fatalStop).
+//
+// Integer orders: the fixed power series (31 terms of the digamma sum for
+// orders 0 and 1, 17 above, 16 in ber and bei), about 2e-7 relative up to
+// X = 2.7. Real orders: ker + i kei = exp(-i v pi/2) K_v(X exp(i pi/4)), K
+// from Temme's series (|z| < 2) or Steed's continued fraction and the upward
+// recurrence in the order; about 1e-14 relative for orders up to 100 and X
+// from 1e-3 to 10.
 void KELVIN(const INT& KTYPE, const INT& NORD, const double& RORD, const double& X, double& VR,
             double& VI);
 void KELVNN(const INT& NORD, const double& X, double& VR, double& VI);
