@@ -160,6 +160,59 @@ TEST(Romberg, PointsAndTheirOrder) {
     EXPECT_EQ(v, -1);
 }
 
+// The two written-out schemes the template serves, step by step as they are
+// described: the wave-cycle one (ends a then b, R(k,1)/2 + h_k sum, points
+// i h_k + a) and the height integration (ends up then lo, h sum + R(N,1)/2,
+// points lo + I h, its estimate from R(L-1,MEXT) and R(L+1,MEXT-1)).
+template <class F>
+double writtenOut(F f, double a, double b, int nlev, int mext, bool upperFirst, double& err) {
+    double R[21][21] = {};
+    const double h = b - a;
+    double fa = 0, fb = 0;
+    if (upperFirst) {
+        fb = f(b);
+        fa = f(a);
+        R[1][1] = (fb + fa) * h / 2;
+    } else {
+        fa = f(a);
+        fb = f(b);
+        R[1][1] = (fa + fb) * h / 2;
+    }
+    for (int k = 1; k <= nlev; ++k) {
+        const double hk = h / std::pow(2.0, k);
+        double sum = 0;
+        for (int i = 1; i <= (1 << k) - 1; i += 2) sum += f(upperFirst ? a + i * hk : i * hk + a);
+        R[k + 1][1] = upperFirst ? hk * sum + R[k][1] / 2 : R[k][1] / 2 + hk * sum;
+    }
+    for (int j = 2; j <= mext; ++j)
+        for (int i = 1; i <= nlev + 2 - j; ++i)
+            R[i][j] = (std::pow(4.0, j - 1) * R[i + 1][j - 1] - R[i][j - 1]) /
+                      (std::pow(4.0, j - 1) - 1);
+    const int L = nlev + 2 - mext;
+    const double res = R[L][mext];
+    err = upperFirst ? ((res - R[L - 1][mext]) + (res - R[L + 1][mext - 1])) / 2
+                     : ((res - R[nlev + 3 - mext][mext - 1]) + (res - R[nlev + 1 - mext][mext])) / 2;
+    return res;
+}
+
+TEST(Romberg, TemplateReproducesBothWrittenSchemesBitForBit) {
+    auto f = [](double z) { return std::log(z / 0.003) * std::pow(0.04 / z, 1.7) + std::sin(9 * z); };
+    struct {
+        double lo, up;
+        int nlev, mext;
+    } cases[] = {{0.003, 0.04, 6, 5}, {0.04, 0.003, 6, 5}, {0.1, 2.3, 7, 4}, {0.2, 0.9, 3, 3}};
+    for (const auto& c : cases)
+        for (bool upper : {false, true}) {
+            double errWant = 0, errGot = 0;
+            const double want = writtenOut(f, c.lo, c.up, c.nlev, c.mext, upper, errWant);
+            const double got = romberg(f, c.lo, c.up, c.nlev, c.mext,
+                                       upper ? RombergEnds::UpperFirst : RombergEnds::LowerFirst,
+                                       errGot);
+            EXPECT_EQ(got, want) << c.lo << " " << c.up << " " << upper;
+            EXPECT_EQ(errGot, errWant) << c.lo << " " << c.up << " " << upper;
+        }
+}
+
 TEST(Romberg, IntegrandsWithSteadyCurrent) {
     // No waves, current 1 along the wave line, FGRK 2, m 1.5: r = 2, so
     // FN7 = 1^1.5 * 1 = 1 at every time and FN8 = 0.
