@@ -510,11 +510,16 @@ class Program:
     def readbch(self):
         r = self.r
         while True:
+            # a rejected run leaves nothing behind: null values of the next
+            # run refer to the last computed run
+            kept = {f: getattr(r, f) for f in FIELDS}
             if self.read_values() is None:
                 self.con.extend(['', 'ALL DONE, THANK YOU FOR USING SHOALRUN92.'])
                 raise Stop(0)
             if (r.IP1 == 6 or r.IP2 == 2) and r.WHT == 0.0:
                 self.both('', '', ' THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES')
+                for f, v in kept.items():
+                    setattr(r, f, v)
                 continue
             break
         d50 = r.D50
