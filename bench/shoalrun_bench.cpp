@@ -1,0 +1,179 @@
+// Google Benchmark timings of the model's hot routines: the Kelvin functions,
+// the Smith concentration profile (F9Z at one height, CONCN for a whole run),
+// the two combined-flow friction methods, the record formatter, and one whole
+// run (steps 2 to 9) per transport method.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "blcom.h"
+#include "concn.h"
+#include "edit.h"
+#include "fricfac.h"
+#include "kelvin.h"
+#include "record.h"
+#include "shrbat.h"
+#include "smith.h"
+#include "units.h"
+
+namespace shr {
+namespace {
+
+// A run of the mixed corpus: 20 m of water, a 0.6 m/s current at 1 m, 1.5 m
+// waves of 9 s, medium sand, along one line unless a method needs otherwise.
+RunRecord sampleRun(INT IP1, INT IP2, bool waves = true, bool current = true) {
+    RunRecord r;
+    r.IRUN = 2;
+    r.D = 20;
+    r.U = current ? 0.6 : 0;
+    r.Z = 1;
+    r.DIR = 45;
+    r.WHT = waves ? 1.5 : 0;
+    r.PER = waves ? 9 : 0;
+    r.WDIR = IP1 == 6 || IP2 == 2 ? 45 : 80;
+    r.D50 = IP1 == 7 ? 0.00001 : IP1 == 3 ? 0.0003 : 0.0004;
+    r.RH = 0;
+    r.F = 1;
+    r.RHOS = 2650;
+    r.RHOW = 1025;
+    r.IP1 = IP1;
+    r.IP2 = IP2;
+    return r;
+}
+
+void KelvinIntegerOrder(benchmark::State& state) {
+    double x = 0.35, vr = 0, vi = 0;
+    for (auto _ : state) {
+        KELVIN(1, 0, 0.0, x, vr, vi);
+        benchmark::DoNotOptimize(vr);
+        benchmark::DoNotOptimize(vi);
+    }
+}
+BENCHMARK(KelvinIntegerOrder);
+
+void KelvinRealOrder(benchmark::State& state) {
+    double x = 0.35, nu = 0.83, vr = 0, vi = 0;
+    for (auto _ : state) {
+        KELVIN(2, 0, nu, x, vr, vi);
+        benchmark::DoNotOptimize(vr);
+        benchmark::DoNotOptimize(vi);
+    }
+}
+BENCHMARK(KelvinRealOrder);
+
+// The boundary-layer state and transform of a typical Smith run, left in
+// BLCOM by one CONCN call.
+void prepareSmithState() {
+    Blcom& bl = BLCOM();
+    USTARS(60.0, 0.04, 1.025, 0.012, 50.0);
+    bl.T1 = 0;
+    bl.T2 = 2.1;
+    double sedx = 0;
+    CONCN(0.04, 2.65, 1.025, 1.0, 9.0, 25.0, 0.012, 60.0, sedx);
+    channels().clear();
+}
+
+void F9ZOneHeight(benchmark::State& state) {
+    prepareSmithState();
+    const Blcom& bl = BLCOM();
+    const double z = 0.5 * (bl.Z0 + bl.ZA);
+    for (auto _ : state) {
+        double fz = 0;
+        F9Z(fz, z);
+        benchmark::DoNotOptimize(fz);
+    }
+}
+BENCHMARK(F9ZOneHeight);
+
+void CONCNWholeRun(benchmark::State& state) {
+    prepareSmithState();
+    for (auto _ : state) {
+        double sedx = 0;
+        CONCN(0.04, 2.65, 1.025, 1.0, 9.0, 25.0, 0.012, 60.0, sedx);
+        benchmark::DoNotOptimize(sedx);
+        channels().clear();
+    }
+}
+BENCHMARK(CONCNWholeRun);
+
+void FRIC2GrantMadsen(benchmark::State& state) {
+    const INT irun = 1;
+    const double U = 0.6, Z = 1, PHI100 = 0.4, UB = 0.5, PER = 9, KB = 0.001;
+    for (auto _ : state) {
+        double Z0C, FCW, UA, PHIB, U100, USTC, USTW, USTCW;
+        FRIC2(irun, U, Z, PHI100, UB, PER, KB, Z0C, FCW, UA, PHIB, U100, USTC, USTW, USTCW);
+        benchmark::DoNotOptimize(FCW);
+        benchmark::DoNotOptimize(UA);
+    }
+    channels().clear();
+}
+BENCHMARK(FRIC2GrantMadsen);
+
+void FRIC4Smith(benchmark::State& state) {
+    const double U = 0.6, Z = 1, UB = 0.5, PER = 9, D50 = 0.0004, RHOW = 1025;
+    for (auto _ : state) {
+        double FCW, UA, RH = 0, U100, USTCS, USTWS, USTCWS;
+        FRIC4(U, Z, UB, PER, D50, RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+        benchmark::DoNotOptimize(FCW);
+        benchmark::DoNotOptimize(USTCWS);
+    }
+}
+BENCHMARK(FRIC4Smith);
+
+void EditF(benchmark::State& state) {
+    double v = 0.123456789;
+    for (auto _ : state) {
+        std::string s = editF(7, 2, v);
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(EditF);
+
+void EditE(benchmark::State& state) {
+    double v = 3.5380012e-6;
+    for (auto _ : state) {
+        std::string s = editE(11, 4, v);
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(EditE);
+
+// One report line and one table line as OUTOUT builds them.
+void RecordLines(benchmark::State& state) {
+    for (auto _ : state) {
+        Rec a;
+        a.T(11).A("CURRENT SPEED 1 M. ABOVE SEABED           =").F(7, 2, 0.4987).A(" M/SEC");
+        Rec b;
+        b.I(3, 17).F(7, 4, 0.00612).F(8, 4, 0.01734).F(8, 4, 0.02113).F(8, 4, 0.03561)
+            .F(8, 4, 0.04102).F(8, 4, 0.03998).F(8, 4, 0.0511).E(10, 3, 3.538e-6).F(7, 1, 45.0);
+        benchmark::DoNotOptimize(a.str());
+        benchmark::DoNotOptimize(b.str());
+    }
+}
+BENCHMARK(RecordLines);
+
+// Steps 2 to 9 of one run (what the driver does after READBCH), the output
+// lines collected and dropped.
+void WholeRun(benchmark::State& state, RunRecord proto) {
+    for (auto _ : state) {
+        RunRecord r = proto;
+        computeRun(r);
+        benchmark::DoNotOptimize(r.SEDV);
+        channels().clear();
+    }
+}
+BENCHMARK_CAPTURE(WholeRun, EngelundHansen, sampleRun(1, 1));
+BENCHMARK_CAPTURE(WholeRun, EinsteinBrown, sampleRun(2, 1));
+BENCHMARK_CAPTURE(WholeRun, Bagnold, sampleRun(3, 1));
+BENCHMARK_CAPTURE(WholeRun, Yalin, sampleRun(4, 1));
+BENCHMARK_CAPTURE(WholeRun, AckersWhite, sampleRun(5, 1));
+BENCHMARK_CAPTURE(WholeRun, SmithSuspendedGM, sampleRun(6, 1));
+BENCHMARK_CAPTURE(WholeRun, SmithSuspendedSmith, sampleRun(6, 2));
+BENCHMARK_CAPTURE(WholeRun, Cohesive, sampleRun(7, 1));
+BENCHMARK_CAPTURE(WholeRun, EngelundHansenCurrentOnly, sampleRun(1, 1, false, true));
+BENCHMARK_CAPTURE(WholeRun, YalinWavesOnly, sampleRun(4, 1, true, false));
+
+}  // namespace
+}  // namespace shr
+
+BENCHMARK_MAIN();
