@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -440,7 +441,14 @@ struct SmithResult {
 
 // Runs the reference on each line of inputs (U Z UB PER D50 RHOW).
 std::vector<SmithResult> smithReference(const std::string& inputs) {
-    const std::string dir = ::testing::TempDir();
+    // A private folder: test runs of several build trees may overlap in time.
+    char tmpl[] = "/tmp/shr_fricfac_XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    if (!made) {
+        ADD_FAILURE() << "cannot create a temporary folder";
+        return {};
+    }
+    const std::string dir = made;
     const std::string script = dir + "/hydro_smith_ref.py", in = dir + "/hydro_smith_in.txt",
                       out = dir + "/hydro_smith_out.txt";
     std::ofstream(script) << kSmithReference;
@@ -457,6 +465,7 @@ std::vector<SmithResult> smithReference(const std::string& inputs) {
     while (res >> r.FCW >> r.U100 >> r.RH >> r.USTCS >> r.USTWS >> r.USTCWS >> r.Z0 >> r.EVK0 >>
            r.RSTAR)
         results.push_back(r);
+    std::filesystem::remove_all(dir);
     return results;
 }
 
