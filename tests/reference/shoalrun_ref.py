@@ -16,8 +16,7 @@ program's own output.  It covers:
     either friction method (Kelvin functions of real order from the
     modified Bessel function of complex argument).
 
-Boundary-layer table look-ups outside
-the table (which write a library warning), an empty suspension window and
+An empty suspension window and
 a reference height at or below the roughness length are not covered; a run
 that needs them raises NotImplementedError.
 
@@ -309,6 +308,20 @@ def kelvin0(x):
 def kelvin1(x):
     """ker and kei of order 1."""
     return kelvin_int(1, x)
+
+
+def uertst(ier, name):
+    """The numerical library's one-line message for error code ier."""
+    if ier < 32:
+        level, shown = 'NON-DEFINED', ier
+    elif ier < 64:
+        level, shown = 'WARNING', ier - 32
+    elif ier < 128:
+        level, shown = 'WARNING(WITH FIX)', ier - 64
+    else:
+        level, shown = 'TERMINAL', ier - 128
+    return (' ****** (UERTST) *******  ' + level.ljust(20) + '    ' + name + '    '
+            + fI(shown, 2) + ' (IER = ' + fI(ier, 3) + ')')
 
 
 def kelvin_nu(nu, x):
@@ -750,8 +763,10 @@ class Program:
         zfks = None
         while True:
             wz = om * z0 / u0
-            if not 1e-10 <= wz <= 0.1:
-                raise NotImplementedError('boundary-layer table extrapolated')
+            if wz < _A_X[0]:
+                self.con.append(uertst(33, 'ICSEVU'))
+            elif wz > _A_X[-1]:
+                self.con.append(uertst(34, 'ICSEVU'))
             npass += 1
             rk0u0 = float(TABLE_A(wz))
             usu0 = rk0u0 / kap
