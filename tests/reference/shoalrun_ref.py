@@ -16,9 +16,9 @@ program's own output.  It covers:
     either friction method (Kelvin functions of real order from the
     modified Bessel function of complex argument).
 
-An empty suspension window and
-a reference height at or below the roughness length are not covered; a run
-that needs them raises NotImplementedError.
+A Smith suspended-load run whose reference height lies at or below the
+roughness length is not covered (its note to OUTDATA is the program's own
+wording); such a run raises NotImplementedError.
 
 Usage:  shoalrun_ref.py CASE_DIR
 reads CASE_DIR/INDATA (and CASE_DIR/COHESIVE if present) and writes
@@ -1380,7 +1380,8 @@ class Program:
         if za <= z0:
             raise NotImplementedError('reference height at or below the roughness length')
         if t2 == t1:
-            raise NotImplementedError('empty suspension window')
+            # a bedload phase but no suspension phase: nothing is suspended
+            return 0.0
         xia = 2.0 * math.sqrt(za * w / evk0)
         xiaker, xiakei = kelvin_nu(pn, xia)
         xi0 = 2.0 * math.sqrt(w * z0 / evk0)
