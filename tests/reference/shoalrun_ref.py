@@ -1070,6 +1070,16 @@ class Program:
             tph1 = r.TBEDOFF
             tph2 = per / 2.0 - r.TBEDON
             tph2s = r.TBEDON
+        elif r.TBEDOFF == 0.0 and r.TSUSOFF > 0.0:
+            # no bedload-only phase (the suspension threshold is the lower
+            # one): the sediment moves while it is suspended, from the
+            # crest to TSUSOFF and from TSUSON to the trough
+            tph1 = r.TSUSOFF
+            if r.TSUSON > 0.0:
+                tph2 = per / 2.0 - r.TSUSON
+                tph2s = r.TSUSON
+            else:
+                tph2 = 0.0
         else:
             tph1 = r.TBEDOFF
             tph2 = 0.0
@@ -1379,9 +1389,6 @@ class Program:
         za = 2.0 * d50
         if za <= z0:
             raise NotImplementedError('reference height at or below the roughness length')
-        if t2 == t1:
-            # a bedload phase but no suspension phase: nothing is suspended
-            return 0.0
         xia = 2.0 * math.sqrt(za * w / evk0)
         xiaker, xiakei = kelvin_nu(pn, xia)
         xi0 = 2.0 * math.sqrt(w * z0 / evk0)
@@ -1406,6 +1413,10 @@ class Program:
         sa = xiaker * xiaker + xiakei * xiakei
 
         def f9z(z):
+            if t2 == t1:
+                # a bedload phase but no suspension phase: the suspension
+                # window is empty and nothing is carried at any height
+                return 0.0
             c30 = (ustar1 / vk) * math.log(z / z0) / (ustarm / ustar1 + 1.0)
             q = za / z
             c3 = q ** pn * c30 * am[1]
