@@ -208,18 +208,28 @@ std::string valueText(double v) {
 // zero or less, a negative square root, a sediment that does not sink, or
 // numbers that are not finite). Writes the warning and returns false when the
 // run has any of them.
+// The reason of a rejection: a text, or a function that makes it.
+std::string reason(const char* text) { return text; }
+template <class MakeText>
+std::string reason(const MakeText& make) {
+    return make();
+}
+
 bool runIsComputable(const RunValues& r) {
     std::vector<std::string> problems;
     // Each field in INDATA order: first whether it is a number at all, then
     // whether the model is defined for it. A value that is not finite is
     // named without its value, so that no report holds the text of one.
-    auto check = [&](const char* name, double v, bool undefined, const std::string& why) {
+    // (The message line is built only for a value that has a problem: this
+    // check runs for every run of a batch.)
+    auto check = [&](const char* name, double v, bool undefined, const auto& why) {
+        if (std::isfinite(v) && !undefined) return;
         Rec line(" FOR BT#");
         line.I(3, r.IRUN).A(" ").A(name);
         if (!std::isfinite(v))
             problems.push_back(line.A("  THE VALUE IS NOT A FINITE NUMBER").str());
-        else if (undefined)
-            problems.push_back(line.A(" = ").A(valueText(v)).A("  ").A(why).str());
+        else
+            problems.push_back(line.A(" = ").A(valueText(v)).A("  ").A(reason(why)).str());
     };
     check("D", r.D, r.D <= 0, "THE WATER DEPTH MUST BE GREATER THAN 0");
     check("U", r.U, r.U < 0, "THE CURRENT SPEED MUST NOT BE NEGATIVE");
@@ -232,8 +242,10 @@ bool runIsComputable(const RunValues& r) {
     check("D50", r.D50, r.D50 <= 0, "THE GRAIN SIZE MUST BE GREATER THAN 0");
     check("RH", r.RH, r.RH < 0, "THE BOTTOM ROUGHNESS HEIGHT MUST NOT BE NEGATIVE");
     check("F", r.F, r.F < 0, "THE FRACTION OF SEABED MATERIAL MUST NOT BE NEGATIVE");
-    check("RHOS", r.RHOS, std::isfinite(r.RHOW) && r.RHOS <= r.RHOW,
-          "THE SEDIMENT DENSITY MUST BE GREATER THAN THE FLUID DENSITY RHOW = " + valueText(r.RHOW));
+    check("RHOS", r.RHOS, std::isfinite(r.RHOW) && r.RHOS <= r.RHOW, [&] {
+        return "THE SEDIMENT DENSITY MUST BE GREATER THAN THE FLUID DENSITY RHOW = " +
+               valueText(r.RHOW);
+    });
     check("RHOW", r.RHOW, r.RHOW <= 0, "THE FLUID DENSITY MUST BE GREATER THAN 0");
     if (problems.empty()) return true;
     std::vector<std::string> message = {"", "", " ***WARNING***"};

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "batch.h"
 #include "cohesive.h"
 #include "edit.h"
 #include "readbch.h"
@@ -106,13 +107,20 @@ struct OutputFiles {
     // a vanished folder): the batch cannot keep its results and must stop.
     bool flush() {
         Channels& c = channels();
-        if (!c.console.empty()) std::fwrite(c.console.data(), 1, c.console.size(), stdout);
+        toStdout(c.console);
+        putFiles(c.outdata, c.sedout);
+        c.clear();
+        return writeError == 0;
+    }
+    static void toStdout(const std::string& text) {
+        if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
+    }
+    bool putFiles(const std::string& report, const std::string& table) {
         if (writeError == 0 && outdata && sedout) {
             errno = 0;
-            if (!put(outdata, c.outdata) || !put(sedout, c.sedout)) writeError = errno ? errno : EIO;
+            if (!put(outdata, report) || !put(sedout, table)) writeError = errno ? errno : EIO;
         }
-        c.clear();
         return writeError == 0;
     }
     ~OutputFiles() {
@@ -124,7 +132,9 @@ struct OutputFiles {
 
 }  // namespace
 
-int SHRBAT() {
+int SHRBAT() { return SHRBAT(batchWorkers()); }
+
+int SHRBAT(unsigned workers) {
     channels().clear();
     const std::filesystem::path here = std::filesystem::current_path();
 
@@ -170,14 +180,27 @@ int SHRBAT() {
     // The cohesive method's parameters, from the optional file COHESIVE.
     loadCohesiveParameters(r);
     int status = kExitNormal;
-    try {
-        while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
-                       r.RHOS, r.RHOW, r.IP1, r.IP2)) {
-            computeRun(r);
-            if (!files.flush()) break;
+    // Several processors compute several runs at a time, with the same
+    // output; that needs an INDATA that can be read again from a given place.
+    const bool rereadable =
+        indata.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(-1);
+    if (workers > 1 && rereadable) {
+        const BatchOutput out{
+            [&](const std::string& report, const std::string& table) {
+                return files.putFiles(report, table);
+            },
+            OutputFiles::toStdout};
+        status = computeRunsInParallel(indata, r, workers, out).status;
+    } else {
+        try {
+            while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
+                           r.RHOS, r.RHOW, r.IP1, r.IP2)) {
+                computeRun(r);
+                if (!files.flush()) break;
+            }
+        } catch (const ProgramStop& stop) {
+            status = stop.status;
         }
-    } catch (const ProgramStop& stop) {
-        status = stop.status;
     }
     unit3() = nullptr;
     if (!files.flush()) return writeFailed();

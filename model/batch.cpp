@@ -1,0 +1,298 @@
+#include "batch.h"
+
+#include <sched.h>
+
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "shrbat.h"
+#include "steps.h"
+#include "units.h"
+
+namespace shr {
+
+unsigned batchWorkers() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
+
+namespace {
+
+// One run of the batch on its way from the reader to the writer.
+struct Slot {
+    RunRecord record;      // the run as READBCH accepted it
+    Channels out;          // READBCH's lines for it, then the run's own lines
+    bool isRun = true;     // false: the end of INDATA (out holds the closing lines)
+    bool stopped = false;  // the run stopped the program
+    int stopStatus = 0;
+    bool done = false;     // computed (guarded by the batch's mutex)
+};
+
+// A roughness height no INDATA line is expected to hold. The reader offers it
+// as the value carried into the next run; when READBCH hands it back, the run
+// may have left the roughness height null and needs the true carried value.
+constexpr double kRoughnessProbe = std::numeric_limits<double>::max();
+
+// Runs handed from the reader to the workers at a time.
+constexpr std::size_t kGroup = 16;
+
+class Batch {
+public:
+    Batch(std::istream& in, const RunRecord& carried, unsigned workers)
+        : in_(in), carried_(carried), workers_(workers), window_(32 * workers + kGroup) {}
+
+    BatchEnd run(const BatchOutput& out) {
+        std::thread reader([this] { readRuns(); });
+        std::vector<std::thread> pool;
+        for (unsigned i = 0; i < workers_; ++i) pool.emplace_back([this] { computeRuns(); });
+        BatchEnd end = writeRuns(out);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            abort_ = true;
+        }
+        room_.notify_all();
+        work_.notify_all();
+        reader.join();
+        for (auto& t : pool) t.join();
+        return end;
+    }
+
+private:
+    // The reader: READBCH on a record of its own that holds the values a
+    // null value of INDATA keeps. The steps rewrite one of them, the
+    // roughness height (the friction step may replace it), so a null
+    // roughness height takes the previous run's value after its friction
+    // step: the reader then computes that run once more on a copy to learn it.
+    void readRuns() {
+        unit3() = &in_;
+        RunRecord r = carried_;
+        RunRecord previous;
+        bool havePrevious = false;
+        std::vector<std::unique_ptr<Slot>> pending;
+        for (;;) {
+            if (aborted()) break;
+            // Where this run's values begin, to read them once more if needed.
+            std::streambuf* sb = in_.rdbuf();
+            const std::streampos start = sb->pubseekoff(0, std::ios::cur, std::ios::in);
+            const std::ios::iostate startState = in_.rdstate();
+            const RunRecord before = r;
+            channels().clear();
+            r.RH = kRoughnessProbe;
+            bool got = callREADBCH(r);
+            // Without console lines no run was rejected (READBCH writes every
+            // rejection to the console), so the only run READBCH looked at
+            // with the carried values is the accepted one; if its roughness
+            // height is not the probe, it gave its own.
+            const bool exact = channels().console.empty() && got && r.RH != kRoughnessProbe;
+            if (!exact) {
+                double carriedRH = carried_.RH;
+                if (havePrevious) {
+                    RunRecord copy = previous;
+                    Channels saved;
+                    std::swap(saved, channels());
+                    bool stops = false;
+                    try {
+                        computeRun(copy);
+                    } catch (const ProgramStop&) {
+                        stops = true;
+                    }
+                    std::swap(saved, channels());
+                    // The previous run stops the program: nothing is read after it.
+                    if (stops) break;
+                    carriedRH = copy.RH;
+                }
+                r = before;
+                r.RH = carriedRH;
+                in_.clear(startState);
+                if (start == std::streampos(std::streamoff(-1)) ||
+                    sb->pubseekpos(start, std::ios::in) != start) {
+                    // An input that cannot go back: give up on it here, as a
+                    // read error would.
+                    in_.setstate(std::ios::badbit);
+                }
+                channels().clear();
+                got = callREADBCH(r);
+            }
+            auto slot = std::make_unique<Slot>();
+            std::swap(slot->out, channels());
+            if (!got) {
+                slot->isRun = false;
+                slot->done = true;
+                pending.push_back(std::move(slot));
+                break;
+            }
+            slot->record = r;
+            previous = r;
+            havePrevious = true;
+            pending.push_back(std::move(slot));
+            // Runs are handed to the workers a few at a time, so that the
+            // reader seldom has to wake one.
+            if (pending.size() >= kGroup) push(pending);
+        }
+        push(pending);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            readerDone_ = true;
+        }
+        done_.notify_all();
+        work_.notify_all();
+    }
+
+    static bool callREADBCH(RunRecord& r) {
+        return READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
+                       r.RHOS, r.RHOW, r.IP1, r.IP2);
+    }
+
+    bool aborted() {
+        std::lock_guard<std::mutex> lock(m_);
+        return abort_;
+    }
+
+    void push(std::vector<std::unique_ptr<Slot>>& pending) {
+        if (pending.empty()) return;
+        bool ready = false;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            room_.wait(lock, [&] { return abort_ || slots_.size() < window_; });
+            if (abort_) return;
+            for (auto& slot : pending) {
+                ready = ready || slot->done;
+                slots_.push_back(std::move(slot));
+            }
+        }
+        pending.clear();
+        if (ready) done_.notify_all();
+        work_.notify_all();
+    }
+
+    // A worker: takes the next run that nobody computes yet, computes it with
+    // its own channels and boundary-layer state, and marks it done.
+    void computeRuns() {
+        for (;;) {
+            Slot* slot = nullptr;
+            bool head = false;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                work_.wait(lock, [&] {
+                    return abort_ || next_ < first_ + slots_.size() || readerDone_;
+                });
+                if (abort_) return;
+                // The end of INDATA is done when read: it may be written
+                // before a worker has passed it.
+                if (next_ < first_) next_ = first_;
+                if (next_ >= first_ + slots_.size()) {
+                    if (readerDone_) return;
+                    continue;
+                }
+                slot = slots_[next_ - first_].get();
+                ++next_;
+                if (!slot->isRun) continue;
+            }
+            std::swap(channels(), slot->out);
+            try {
+                computeRun(slot->record);
+            } catch (const ProgramStop& stop) {
+                slot->stopped = true;
+                slot->stopStatus = stop.status;
+            }
+            std::swap(channels(), slot->out);
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                slot->done = true;
+                head = slots_.front().get() == slot;
+            }
+            if (head) done_.notify_all();
+        }
+    }
+
+    // The writer: writes every run that is done, in input order, and the
+    // console lines of those it could write.
+    BatchEnd writeRuns(const BatchOutput& out) {
+        BatchEnd end;
+        std::vector<std::unique_ptr<Slot>> ready;
+        Channels head;  // what was written before the first run
+        std::swap(head, channels());
+        bool first = true;
+        for (;;) {
+            ready.clear();
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                done_.wait(lock, [&] {
+                    return (!slots_.empty() && slots_.front()->done) ||
+                           (readerDone_ && slots_.empty());
+                });
+                if (slots_.empty()) return end;  // the reader stopped before the end
+                while (!slots_.empty() && slots_.front()->done) {
+                    ready.push_back(std::move(slots_.front()));
+                    slots_.pop_front();
+                    ++first_;
+                }
+            }
+            room_.notify_one();
+            std::string console;
+            bool last = false;
+            bool failed = false;
+            for (const auto& s : ready) {
+                if (first) {
+                    s->out.console.insert(0, head.console);
+                    s->out.outdata.insert(0, head.outdata);
+                    s->out.sedout.insert(0, head.sedout);
+                    first = false;
+                }
+                console += s->out.console;
+                if (!out.files(s->out.outdata, s->out.sedout)) {
+                    failed = true;
+                    break;
+                }
+                if (s->stopped) end.status = s->stopStatus;
+                if (s->stopped || !s->isRun) {
+                    last = true;
+                    break;
+                }
+            }
+            out.console(console);
+            if (failed) {
+                end.writeFailed = true;
+                return end;
+            }
+            if (last) return end;
+        }
+    }
+
+    std::istream& in_;
+    const RunRecord carried_;
+    const unsigned workers_;
+    const std::size_t window_;  // runs read but not yet written, at most
+
+    std::mutex m_;
+    std::condition_variable room_;  // the reader may add a run
+    std::condition_variable work_;  // a run waits for a worker
+    std::condition_variable done_;  // the first run is done, or the reader ended
+    std::deque<std::unique_ptr<Slot>> slots_;  // read, not yet written, in input order
+    std::size_t first_ = 0;  // sequence number of slots_.front()
+    std::size_t next_ = 0;   // sequence number of the next run to compute
+    bool readerDone_ = false;
+    bool abort_ = false;
+};
+
+}  // namespace
+
+BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
+                               const BatchOutput& out) {
+    Batch batch(in, carried, workers > 0 ? workers : 1);
+    return batch.run(out);
+}
+
+}  // namespace shr

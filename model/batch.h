@@ -1,0 +1,45 @@
+// Large batches on several processors: the runs are read in input order,
+// computed side by side, and their lines written in input order, the same
+// bytes as one run after the other.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+
+#include "record.h"
+
+namespace shr {
+
+// The number of runs SHRBATCH computes side by side: the processors it may
+// use (its CPU affinity), at least 1.
+unsigned batchWorkers();
+
+// What a batch ended with.
+struct BatchEnd {
+    int status = 0;            // exit status: end of INDATA or the status of a stop
+    bool writeFailed = false;  // `flush` reported that the output cannot be written
+};
+
+// Where the lines of the runs go, in input order.
+struct BatchOutput {
+    // Writes one run's report section and table line (OUTDATA before SEDOUT,
+    // each flushed); false when they cannot be written.
+    std::function<bool(const std::string& outdata, const std::string& sedout)> files;
+    // Writes console lines.
+    std::function<void(const std::string& console)> console;
+};
+
+// Reads the runs of `in` (positioned after its header line, seekable) with
+// READBCH, starting from the record `carried` (the cohesive parameters
+// loaded, everything else as before the first run), computes them on
+// `workers` threads and writes their lines, in input order, to `out`; what
+// the calling thread's channels hold comes first. The files get every run as
+// soon as it and all runs before it are done, so a batch that is killed keeps
+// every run it wrote whole; the console lines follow a few runs at a time, up
+// to the run whose files could not be written. A run that stops the program
+// ends the batch after its own lines; nothing of a later run is written.
+BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
+                               const BatchOutput& out);
+
+}  // namespace shr
