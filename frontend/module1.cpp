@@ -93,7 +93,9 @@ bool Module1::writeIndata(QWidget* parent, const QString& grainSizeText, int met
         const QByteArray text = QByteArray(kIndataHeader) + "\r\n" +
                                 indataRunLine(inputValues_, grainSizeMetres).toLatin1() + "\r\n" +
                                 "0 0 0 0 0\r\n";
-        written = file.write(text) == text.size() && file.commit();
+        // A write that fails (a full disk) may show only when the buffer is
+        // flushed, and commit() alone would still put the short file in place.
+        written = file.write(text) == text.size() && file.flush() && file.commit();
     }
     if (!written) {
         file.cancelWriting();

@@ -102,6 +102,12 @@ def file_cases(rng):
          + b"99999999999999999999*2 9 9\r\n" + b"1000000000* 5\r\n" + crlf, False),
         ("slash ends", HEADER + b"/\r\n" + b"1 20 /\r\n" + crlf + b"/", False),
         ("nulls only", HEADER + b"," * 14 + b"\r\n" + b"15*\r\n" + crlf, False),
+        # Run 500 of 1000 has a grain too fine for Ackers-White: the batch
+        # stops there, keeping runs 1 to 499 and nothing after.
+        ("fatal stop in the middle",
+         HEADER + b"".join(line([str(i)] + good[i % len(good)][1:]) if i != 500 else
+                           line(["500"] + good[0][1:8] + ["0.00001"] + good[0][9:13] + ["5", "1"])
+                           for i in range(1, 1001)), False),
         ("many short runs",
          HEADER + b"".join(line([str(i)] + good[i % len(good)][1:]) for i in range(1, 3000)), False),
     ]
@@ -134,6 +140,13 @@ def expectations(name, res, all_dropped):
     if name in SOUND_FILES and (res.status != bc.EXIT_NORMAL or len(runs) != len(sound_runs())):
         problems.append("%d of %d sound runs computed, exit status %d"
                         % (len(runs), len(sound_runs()), res.status))
+    if name == "fatal stop in the middle":
+        want = [bc.i3(i) for i in range(1, 500)]
+        if res.status != bc.EXIT_FATAL or runs != want:
+            problems.append("exit status %d and %d table lines (last %s); expected 3 and runs 1-499"
+                            % (res.status, len(runs), runs[-1:] if runs else None))
+        if b"FINE SEDIMENT - THEORY NOT APPLICABLE" not in (res.console or b""):
+            problems.append("no fine-sediment message on the console")
     if all_dropped:
         # Every run had an unreadable text: all are dropped silently, and the
         # sound run after them is computed.
