@@ -336,5 +336,52 @@ check('table B ends 1/27 and 1/30', ref.TABLE_B(3.0) == ref.sp(1 / 27) and abs(r
 check('RTAN3 cases', ref.rtan3(0, 1) == 0 and ref.rtan3(1, 0) == math.pi / 2
       and close(ref.rtan3(-1, -1), 1.25 * math.pi, 1e-15))
 
+
+# -- spot checks of committed expected files by hand formulas ----------------
+# Each recomputes one printed number of a case straight from the physics,
+# without the reference's code paths, and reads the number from the file.
+cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'cases')
+
+
+def printed_rates(case):
+    with open(os.path.join(cases, case, 'OUTDATA.expected')) as fh:
+        return [float(line.split('=')[1].split()[0]) for line in fh
+                if 'TIME-AVERAGED NET SEDIMENT TRANSPORT' in line]
+
+
+g = 9.81
+rates = printed_rates('ref_current_methods')
+# run 1: Engelund-Hansen, U = 0.8 m/s at 1.5 m, D50 = 0.3 mm, roughness = D50
+u100 = 0.8 * math.log(30 / 0.0003) / math.log(45 / 0.0003)
+taub = 1025 * 0.006 * u100 ** 2 / 2
+eh = 0.05 * u100 ** 2 * math.sqrt(1025 * taub ** 3) / ((1625 * g) ** 2 * 0.0003)
+check('ref_current_methods run 1: Engelund-Hansen 0.3120E-04', close(rates[0], eh, 2e-4), '%r' % eh)
+# run 2: Einstein-Brown, U = 0.6 m/s at 2 m, D50 = 0.2 mm
+u100 = 0.6 * math.log(30 / 0.0002) / math.log(60 / 0.0002)
+taub = 1025 * 0.006 * u100 ** 2 / 2
+ws = (-3 * 0.0013 + math.sqrt(9 * 0.0013 ** 2 + 0.0001 ** 2 * g * 1025 * 1625 * (0.099205 * 0.0002 + 0.00015476))) \
+    / (1025 * (0.074405 * 0.0002 + 0.00011607))
+eb = 40 * ws * 0.0002 * (taub / (1625 * g * 0.0002)) ** 3
+check('ref_current_methods run 2: Einstein-Brown', close(rates[1], eb, 2e-4), '%r' % eb)
+# run 3: modified Bagnold, U = 1 m/s at 1 m, D50 = 0.5 mm: U100 = U, and the
+# critical velocity from the Shields curve through the friction factor 0.006
+nu = 0.0013 / 1025
+xi = math.sqrt(1625 * g * 0.0005 ** 3 / (nu * nu * 1025))
+L = math.log10(xi)
+tauc = 1625 * g * 0.0005 * 10 ** (0.041 * L * L - 0.356 * L - 0.977) if xi <= 100 \
+    else 1625 * g * 0.0005 * 10 ** (0.132 * L - 1.804)
+ucr = math.sqrt(2 * tauc / (1025 * 0.006))
+bag = 1.73 / 2650 * (1.0 - ucr) ** 3
+check('ref_current_methods run 3: modified Bagnold', close(rates[2], bag, 2e-4), '%r' % bag)
+# waves only, run 5 of ref_waves_only: Swart friction factor for H = 1.5 m,
+# T = 8 s, h = 10 m, D50 = 0.3 mm
+k = optimize.brentq(lambda k: (2 * math.pi / 8) ** 2 - g * k * math.tanh(k * 10), 1e-6, 10)
+ub = math.pi * 1.5 / (8 * math.sinh(k * 10))
+ab = ub / (2 * math.pi / 8)
+fw = min(0.28, math.exp(5.213 * (0.0003 / ab) ** 0.194 - 5.977))
+with open(os.path.join(cases, 'ref_waves_only', 'SEDOUT.expected')) as fh:
+    fcws = float(fh.read().split('\n')[1].split()[1])
+check('ref_waves_only run 5: wave friction factor %.4f' % fw, abs(fcws - fw) < 5e-5, '%r' % fcws)
+
 print('%d failure(s)' % failures)
 sys.exit(1 if failures else 0)
