@@ -1,5 +1,6 @@
 #include "edit.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,9 +36,13 @@ bool incrementDigits(std::string& digits) {
 constexpr int kGuard = 60;
 
 // |x| rounded half away from zero to d decimals, as integer and fraction digits.
+// (std::to_chars writes the same exactly rounded digits as printf's %.*f,
+// without its arbitrary-precision arithmetic.)
 void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
     std::vector<char> buf(static_cast<std::size_t>(400 + d + kGuard));
-    std::snprintf(buf.data(), buf.size(), "%.*f", d + kGuard, ax);
+    const auto end = std::to_chars(buf.data(), buf.data() + buf.size() - 1, ax,
+                                   std::chars_format::fixed, d + kGuard);
+    *end.ptr = '\0';
     const char* s = buf.data();
     const char* dot = std::strchr(s, '.');
     ip.assign(s, dot);
@@ -55,7 +60,9 @@ void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
 // the decimal exponent e of the first one (|x| ~ 0.d1d2... * 10^(e+1)).
 void roundSignificant(double ax, int n, std::string& digits, int& e) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*e", n - 1 + kGuard, ax);
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific,
+                                   n - 1 + kGuard);
+    *end.ptr = '\0';
     std::string mant;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)

@@ -1,6 +1,7 @@
 #include "concn.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "blcom.h"
 #include "edit.h"
@@ -21,6 +22,32 @@ constexpr INT kSamples = 50;
 constexpr int kCoefLen = 100;
 
 void writeRslt(double RSLT) { toConsole(Rec(" RSLT = ").E(10, 3, RSLT)); }
+
+// The integrals over the suspension window of the wave harmonics depend on
+// the wave frequency and the window only, not on the height: they are formed
+// once for the window of the run and used at every height of the
+// integration (one set per thread, for runs computed side by side).
+struct WindowHarmonics {
+    double W = 0, T1 = 0, T2 = 0;
+    bool formed = false;
+    WindowIntegrals wi;
+    HarmonicIntegrals hi[kSamples + 1];  // index 1..kSamples
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+const WindowHarmonics& windowHarmonics(double W, double T1, double T2) {
+    thread_local WindowHarmonics h;
+    if (!(h.formed && sameBits(h.W, W) && sameBits(h.T1, T1) && sameBits(h.T2, T2))) {
+        h.W = W;
+        h.T1 = T1;
+        h.T2 = T2;
+        h.wi = windowIntegrals(W, T1, T2);
+        for (INT M = 1; M <= kSamples; ++M) h.hi[M] = harmonicIntegrals(M, W, T1, T2);
+        h.formed = true;
+    }
+    return h;
+}
 
 }  // namespace
 
@@ -196,11 +223,14 @@ void F9Z(double& FZ, const double& Z) {
     const double TR21 = bl.AM[2] * F2P + bl.BM[2] * F1P;
 
     double SUM[6] = {};  // SUM[1..5]
-    const WindowIntegrals wi = windowIntegrals(bl.W, bl.T1, bl.T2);
+    const WindowHarmonics* window =
+        bl.NSAMP <= kSamples ? &windowHarmonics(bl.W, bl.T1, bl.T2) : nullptr;
+    const WindowIntegrals wi = window ? window->wi : windowIntegrals(bl.W, bl.T1, bl.T2);
     for (INT M = 1; M <= bl.NSAMP; ++M) {
         const double TRM12 = bl.AM[M + 1] * F1P + bl.BM[M + 1] * F2P;
         const double TRM21 = bl.AM[M + 1] * F2P + bl.BM[M + 1] * F1P;
-        const HarmonicIntegrals hi = harmonicIntegrals(M, bl.W, bl.T1, bl.T2);
+        const HarmonicIntegrals hi =
+            window ? window->hi[M] : harmonicIntegrals(M, bl.W, bl.T1, bl.T2);
         SUM[1] = SUM[1] + TRM12 * hi.RI3 + TRM21 * hi.RI4;
         if (M == 1) {
             SUM[2] += TR12 * wi.RI5;

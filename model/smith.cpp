@@ -27,18 +27,25 @@ const double ZFKS_TABLE[14] = {SP(0.037037037f), SP(0.029f),  SP(0.0253f), SP(0.
                                SP(0.0236f),      SP(0.0265f), SP(0.029f),  SP(0.031f),
                                SP(0.0323f),      SP(0.03333333f)};
 
-// Natural cubic spline through the roughness table, fitted afresh and
-// evaluated at one abscissa inside the table.
-double roughnessSpline(double RSTAR) {
-    const INT NT = 14;
-    const INT LDCOEF = 13;
-    const double ENDPAR[4] = {0, 0, 0, 0};
+// Natural cubic spline through the roughness table, fitted once (the table
+// is fixed) and evaluated at one abscissa inside the table.
+const INT NT = 14;
+const INT LDCOEF = 13;
+struct RoughnessFit {
     double COEF[LDCOEF * 3] = {};
-    INT IER = 0;
-    ICSICU(RSTAR_TABLE, ZFKS_TABLE, NT, ENDPAR, COEF, LDCOEF, IER);
+    RoughnessFit() {
+        const double ENDPAR[4] = {0, 0, 0, 0};
+        INT IER = 0;
+        ICSICU(RSTAR_TABLE, ZFKS_TABLE, NT, ENDPAR, COEF, LDCOEF, IER);
+    }
+};
+
+double roughnessSpline(double RSTAR) {
+    static const RoughnessFit fit;
     double YE = 0;
     const INT NE = 1;
-    ICSEVU(RSTAR_TABLE, ZFKS_TABLE, NT, COEF, LDCOEF, &RSTAR, &YE, NE, IER);
+    INT IER = 0;
+    ICSEVU(RSTAR_TABLE, ZFKS_TABLE, NT, fit.COEF, LDCOEF, &RSTAR, &YE, NE, IER);
     return YE;
 }
 
