@@ -16,9 +16,10 @@ program's own output.  It covers:
     either friction method (Kelvin functions of real order from the
     modified Bessel function of complex argument).
 
-A Smith suspended-load run whose reference height lies at or below the
-roughness length is not covered (its note to OUTDATA is the program's own
-wording); such a run raises NotImplementedError.
+Not covered, because the program reports them in its own wording: a run
+with a value for which the model is undefined (rejected by the reader) and a
+Smith suspended-load run whose reference height lies at or below the
+roughness length; such a run raises NotImplementedError.
 
 Usage:  shoalrun_ref.py CASE_DIR
 reads CASE_DIR/INDATA (and CASE_DIR/COHESIVE if present) and writes
@@ -529,6 +530,13 @@ class Program:
             if self.read_values() is None:
                 self.con.extend(['', 'ALL DONE, THANK YOU FOR USING SHOALRUN92.'])
                 raise Stop(0)
+            reals = [getattr(r, f) for f in FIELDS if f not in INT_FIELDS]
+            if (not all(math.isfinite(x) for x in reals) or r.D <= 0.0 or r.Z <= 0.0
+                    or r.D50 <= 0.0 or r.RHOW <= 0.0 or r.RHOS <= r.RHOW or r.U < 0.0
+                    or r.WHT < 0.0 or r.RH < 0.0 or r.F < 0.0 or (r.WHT > 0.0 and r.PER <= 0.0)):
+                # the program rejects such a run with a message of its own
+                # wording; the reference does not reproduce that text
+                raise NotImplementedError('run %d has a value for which the model is undefined' % r.IRUN)
             if (r.IP1 == 6 or r.IP2 == 2) and r.WHT == 0.0:
                 self.both('', '', ' THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES')
                 for f, v in kept.items():
