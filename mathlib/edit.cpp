@@ -1,5 +1,6 @@
 #include "edit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -39,11 +40,15 @@ constexpr int kGuard = 60;
 // (std::to_chars writes the same exactly rounded digits as printf's %.*f,
 // without its arbitrary-precision arithmetic.)
 void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
-    std::vector<char> buf(static_cast<std::size_t>(400 + d + kGuard));
-    const auto end = std::to_chars(buf.data(), buf.data() + buf.size() - 1, ax,
-                                   std::chars_format::fixed, d + kGuard);
+    // 309 integer digits at most, the point, the decimals and the guard digits.
+    char local[512];
+    std::vector<char> large;
+    const std::size_t need = static_cast<std::size_t>(400 + d + kGuard);
+    if (need > sizeof local) large.resize(need);
+    char* const buf = need > sizeof local ? large.data() : local;
+    const auto end = std::to_chars(buf, buf + need - 1, ax, std::chars_format::fixed, d + kGuard);
     *end.ptr = '\0';
-    const char* s = buf.data();
+    const char* s = buf;
     const char* dot = std::strchr(s, '.');
     ip.assign(s, dot);
     fp.assign(dot + 1, dot + 1 + d);
@@ -184,14 +189,13 @@ Rec& Rec::T(int col) {
 }
 
 Rec& Rec::A(std::string_view text) {
+    if (line_.capacity() < 96) line_.reserve(96);  // room for a report line at once
     if (pos_ > line_.size()) line_.append(pos_ - line_.size(), ' ');
-    for (char c : text) {
-        if (pos_ < line_.size())
-            line_[pos_] = c;
-        else
-            line_.push_back(c);
-        ++pos_;
-    }
+    // Overwrites what stands from the current column on, then extends the line.
+    const std::size_t over = std::min(text.size(), line_.size() - pos_);
+    line_.replace(pos_, over, text.data(), over);
+    line_.append(text.data() + over, text.size() - over);
+    pos_ += text.size();
     return *this;
 }
 
