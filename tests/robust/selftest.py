@@ -1,0 +1,76 @@
+"""The batch checker itself: a sound batch passes, and each kind of damage
+that the robustness tests look for is reported."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import batchcheck as bc  # noqa: E402
+
+SECTION = ["", "", "                    RUN NUMBER         %d", "   INPUT DATA:", "",
+           "   RESULTS:", "",
+           "          DIRECTION OF NET SEDIMENT TRANSPORT =  45.00 DEGREES TRUE",
+           "     TIME-AVERAGED NET SEDIMENT TRANSPORT =  0.0000E+00 M**3/S/M ",
+           "                                             0.0000E+00 KG/S/M", "", "",
+           "          EXPECTED BEDFORMS ARE (J. K. TARV):", ""]
+ROW = "%3d  0.0060  0.0274  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000000   45"
+CLOSING = ("\n" + bc.CLOSING + "\n").encode()
+
+
+def outdata(*runs, cut_last=False):
+    lines = []
+    for n in runs:
+        lines += [l % n if "%d" in l else l for l in SECTION]
+    if cut_last:
+        lines = lines[:-9]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def sedout(*runs):
+    return ("\n".join([bc.SEDOUT_HEADER] + [ROW % n for n in runs]) + "\n").encode()
+
+
+CASES = [
+    # (name, result, killed, expected problem text or None)
+    ("sound", bc.Result(0, False, CLOSING, outdata(1, 2), sedout(1, 2)), False, None),
+    ("signal", bc.Result(-11, False, b"", outdata(1), sedout(1)), False, "ended by signal 11"),
+    ("timeout", bc.Result(-9, True, b"", b"", b""), False, "time bound"),
+    ("odd status", bc.Result(2, False, b"", outdata(1), sedout(1)), False, "exit status 2"),
+    ("NaN text", bc.Result(0, False, CLOSING, outdata(1).replace(b"45.00", b"  NaN"),
+                           sedout(1)), False, "the text 'NaN'"),
+    ("inf in table", bc.Result(0, False, CLOSING, outdata(1),
+                               sedout(1).replace(b"0.0274", b"   inf")), False, "'inf'"),
+    ("no closing line", bc.Result(0, False, b"", outdata(1), sedout(1)), False, "closing line"),
+    ("orphan table line", bc.Result(0, False, CLOSING, outdata(1), sedout(1, 2)), False,
+     "1 complete report sections but 2 table lines"),
+    ("cut section", bc.Result(0, False, CLOSING, outdata(1, 2, cut_last=True), sedout(1)),
+     False, "run 2 is cut"),
+    ("cut section at a fatal stop", bc.Result(3, False, b" FINE SEDIMENT\n",
+                                              outdata(1, 2, cut_last=True), sedout(1)),
+     False, None),
+    ("cut section of a killed batch", bc.Result(-9, False, b"", outdata(1, 2, cut_last=True),
+                                                sedout(1)), True, None),
+    ("killed between report and table", bc.Result(-9, False, b"", outdata(1, 2), sedout(1)),
+     True, None),
+    ("wrong run in the table", bc.Result(0, False, CLOSING, outdata(1), sedout(7)), False,
+     "does not belong"),
+    ("short table line", bc.Result(0, False, CLOSING, outdata(1),
+                                   sedout(1).replace(b"   45\n", b"  45\n")), False,
+     "74 characters"),
+]
+
+
+def main():
+    failed = 0
+    for name, res, killed, want in CASES:
+        problems = bc.check(res, allow_cut_last=killed)
+        ok = (not problems) if want is None else any(want in p for p in problems)
+        if not ok:
+            failed += 1
+            print("FAIL %s: %s" % (name, problems or "no problem found"))
+    print("%d checker cases, %d failed" % (len(CASES), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
