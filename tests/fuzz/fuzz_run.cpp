@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -84,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line += " " + std::to_string(b.integer(0, 8)) + " " + std::to_string(b.integer(0, 3));
     std::string cohesive;
     for (int k = 0; k < 6; ++k) cohesive += text(b.real(0, 1));
+
+    // FUZZ_SHOW_INPUT=1 build-fuzz/fuzz_run FILE shows the run as INDATA and
+    // COHESIVE would hold it, to reproduce a finding with SHRBATCH.
+    if (std::getenv("FUZZ_SHOW_INPUT"))
+        std::fprintf(stderr, "INDATA run:%s\nCOHESIVE:%s\n", line.c_str(), cohesive.c_str());
 
     channels().clear();
     RunRecord r;
