@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -146,7 +148,6 @@ private:
             std::lock_guard<std::mutex> lock(m_);
             readerDone_ = true;
         }
-        done_.notify_all();
         work_.notify_all();
     }
 
@@ -162,19 +163,22 @@ private:
 
     void push(std::vector<std::unique_ptr<Slot>>& pending) {
         if (pending.empty()) return;
-        bool ready = false;
+        unsigned wake = 0;
         {
             std::unique_lock<std::mutex> lock(m_);
-            room_.wait(lock, [&] { return abort_ || slots_.size() < window_; });
-            if (abort_) return;
-            for (auto& slot : pending) {
-                ready = ready || slot->done;
-                slots_.push_back(std::move(slot));
+            if (slots_.size() >= window_) {
+                // Full: wait until the writer has taken half of the window,
+                // so that reader and writer seldom wake each other.
+                readerWaiting_ = true;
+                room_.wait(lock, [&] { return abort_ || slots_.size() <= window_ / 2; });
+                readerWaiting_ = false;
             }
+            if (abort_) return;
+            for (auto& slot : pending) slots_.push_back(std::move(slot));
+            wake = std::min<unsigned>(idle_, static_cast<unsigned>(pending.size()));
         }
         pending.clear();
-        if (ready) done_.notify_all();
-        work_.notify_all();
+        for (unsigned i = 0; i < wake; ++i) work_.notify_one();
     }
 
     // A worker: takes the next run that nobody computes yet, computes it with
@@ -182,12 +186,13 @@ private:
     void computeRuns() {
         for (;;) {
             Slot* slot = nullptr;
-            bool head = false;
             {
                 std::unique_lock<std::mutex> lock(m_);
+                ++idle_;
                 work_.wait(lock, [&] {
                     return abort_ || next_ < first_ + slots_.size() || readerDone_;
                 });
+                --idle_;
                 if (abort_) return;
                 // The end of INDATA is done when read: it may be written
                 // before a worker has passed it.
@@ -211,9 +216,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_);
                 slot->done = true;
-                head = slots_.front().get() == slot;
             }
-            if (head) done_.notify_all();
         }
     }
 
@@ -225,22 +228,27 @@ private:
         Channels head;  // what was written before the first run
         std::swap(head, channels());
         bool first = true;
+        bool wakeReader = false;
         for (;;) {
             ready.clear();
             {
                 std::unique_lock<std::mutex> lock(m_);
-                done_.wait(lock, [&] {
-                    return (!slots_.empty() && slots_.front()->done) ||
-                           (readerDone_ && slots_.empty());
-                });
-                if (slots_.empty()) return end;  // the reader stopped before the end
+                if (readerDone_ && slots_.empty()) return end;  // the reader stopped early
                 while (!slots_.empty() && slots_.front()->done) {
                     ready.push_back(std::move(slots_.front()));
                     slots_.pop_front();
                     ++first_;
                 }
+                wakeReader = readerWaiting_ && slots_.size() <= window_ / 2;
             }
-            room_.notify_one();
+            if (wakeReader) room_.notify_one();
+            if (ready.empty()) {
+                // The writer looks for finished runs now and then rather than
+                // being woken for each: waking a thread costs more than a run's
+                // report takes to write.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
             std::string console;
             bool last = false;
             bool failed = false;
@@ -279,12 +287,13 @@ private:
     std::mutex m_;
     std::condition_variable room_;  // the reader may add a run
     std::condition_variable work_;  // a run waits for a worker
-    std::condition_variable done_;  // the first run is done, or the reader ended
     std::deque<std::unique_ptr<Slot>> slots_;  // read, not yet written, in input order
     std::size_t first_ = 0;  // sequence number of slots_.front()
     std::size_t next_ = 0;   // sequence number of the next run to compute
     bool readerDone_ = false;
     bool abort_ = false;
+    bool readerWaiting_ = false;  // the reader waits for room
+    unsigned idle_ = 0;           // workers waiting for a run
 };
 
 }  // namespace
