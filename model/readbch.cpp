@@ -5,6 +5,7 @@
 #include "readbch.h"
 
 #include <cmath>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,20 +27,28 @@ bool readLine(std::istream& in, std::string& line) {
         return false;
     }
     bool any = false;
-    for (;;) {
-        const traits::int_type c = sb->sbumpc();
-        if (traits::eq_int_type(c, traits::eof())) {
-            in.setstate(any ? std::ios::eofbit : (std::ios::eofbit | std::ios::failbit));
-            return any;
+    try {
+        for (;;) {
+            const traits::int_type c = sb->sbumpc();
+            if (traits::eq_int_type(c, traits::eof())) {
+                in.setstate(any ? std::ios::eofbit : (std::ios::eofbit | std::ios::failbit));
+                return any;
+            }
+            any = true;
+            const char ch = traits::to_char_type(c);
+            if (ch == '\n') return true;
+            if (ch == '\r') {
+                if (traits::eq_int_type(sb->sgetc(), traits::to_int_type('\n'))) sb->sbumpc();
+                return true;
+            }
+            line.push_back(ch);
         }
-        any = true;
-        const char ch = traits::to_char_type(c);
-        if (ch == '\n') return true;
-        if (ch == '\r') {
-            if (traits::eq_int_type(sb->sgetc(), traits::to_int_type('\n'))) sb->sbumpc();
-            return true;
-        }
-        line.push_back(ch);
+    } catch (const std::exception&) {
+        // The file cannot be read on (a folder in its place, a device error)
+        // or the line cannot be held: the stream is bad, not at its end.
+        line.clear();
+        in.setstate(std::ios::badbit);
+        return false;
     }
 }
 
@@ -316,6 +325,8 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         const FreeStatus status =
             unit3() ? readFreeForm(*unit3(), v) : FreeStatus::EndOfFile;
         if (status == FreeStatus::EndOfFile) {
+            // A read error is no end of INDATA: the driver reports it.
+            if (unit3() && unit3()->bad()) return false;
             toConsole("");
             toConsole("ALL DONE, THANK YOU FOR USING SHOALRUN92.");
             return false;

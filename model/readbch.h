@@ -13,8 +13,9 @@ namespace shr {
 
 // Reads one line of text into `line`, without its line end. A line ends with
 // LF, CR LF or a lone CR; the last line of a file needs no line end. Returns
-// false only when nothing at all was left to read. Any byte (NUL, bytes that
-// are not UTF-8) is kept as it stands.
+// false only when nothing at all was left to read, or when the file cannot be
+// read on (then the stream is set bad). Any byte (NUL, bytes that are not
+// UTF-8) is kept as it stands.
 bool readLine(std::istream& in, std::string& line);
 
 // One value to be read in free form.

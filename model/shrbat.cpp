@@ -161,7 +161,9 @@ int SHRBAT(unsigned workers) {
     // read and discarded, whatever its length and line end.
     std::string header;
     if (!readLine(indata, header)) {
-        toConsole(" INPUT FILE INDATA IN " + here.string() + " IS EMPTY: IT HAS NO HEADER LINE");
+        toConsole(indata.bad() ? " INPUT FILE INDATA IN " + here.string() + " CANNOT BE READ"
+                               : " INPUT FILE INDATA IN " + here.string() +
+                                     " IS EMPTY: IT HAS NO HEADER LINE");
         return kExitInputError;
     }
     // A batch whose results cannot be written ends at once with a message,
@@ -204,6 +206,14 @@ int SHRBAT(unsigned workers) {
     }
     unit3() = nullptr;
     if (!files.flush()) return writeFailed();
+    // INDATA that could not be read to its end: the runs after the failure
+    // are missing, which is no normal end.
+    if (status == kExitNormal && indata.bad()) {
+        toConsole(" INPUT FILE INDATA IN " + here.string() +
+                  " COULD NOT BE READ TO ITS END: THE RUNS AFTER THE LAST ONE REPORTED ARE MISSING");
+        files.flush();
+        return kExitInputError;
+    }
     return status;
 }
 

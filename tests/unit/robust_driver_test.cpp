@@ -50,4 +50,22 @@ TEST(RobustDriver, FullDiskEndsTheBatchWithAnError) {
     }
 }
 
+TEST(RobustDriver, IndataThatIsAFolderIsAnInputError) {
+    // Reading a folder fails inside the file stream; the batch must end with
+    // its input-error status and message, not abort.
+    char tmpl[] = "/tmp/shr_robust_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    fs::create_directory(dir / "INDATA");
+    const std::string cmd = "cd '" + dir.string() + "' && timeout 60 '" SHRBATCH_PATH "' > CONSOLE";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(slurp(dir / "CONSOLE"), " INPUT FILE INDATA IN " + dir.string() + " CANNOT BE READ\n");
+    EXPECT_EQ(slurp(dir / "OUTDATA"), "");
+    EXPECT_EQ(slurp(dir / "SEDOUT"),
+              " BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM  USTCW   SEDM    SEDIR\n");
+    fs::remove_all(dir);
+}
+
 }  // namespace
