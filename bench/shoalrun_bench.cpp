@@ -4,6 +4,7 @@
 // run (steps 2 to 9) per transport method.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
 #include <string>
 
 #include "blcom.h"
@@ -14,6 +15,7 @@
 #include "record.h"
 #include "shrbat.h"
 #include "smith.h"
+#include "steps.h"
 #include "units.h"
 
 namespace shr {
@@ -151,6 +153,30 @@ void RecordLines(benchmark::State& state) {
     }
 }
 BENCHMARK(RecordLines);
+
+// READBCH over a thousand runs of INDATA held in memory (per run).
+void ReadRuns(benchmark::State& state) {
+    std::string text = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\r\n";
+    for (int i = 1; i <= 1000; ++i) {
+        text += std::to_string(i) + " 19.48 0.428 1.00 351.0 0.31 12.03 30.9 0.000499 0.0000 0.50 " +
+                "2650.0 1000.0 " + std::to_string(1 + i % 5) + " 1\r\n";
+    }
+    for (auto _ : state) {
+        std::istringstream in(text);
+        std::string header;
+        std::getline(in, header);
+        unit3() = &in;
+        RunRecord r;
+        while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
+                       r.RHOS, r.RHOW, r.IP1, r.IP2)) {
+            benchmark::DoNotOptimize(r.D);
+        }
+        unit3() = nullptr;
+        channels().clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(ReadRuns);
 
 // Steps 2 to 9 of one run (what the driver does after READBCH), the output
 // lines collected and dropped.
