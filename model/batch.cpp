@@ -47,13 +47,17 @@ struct Slot {
 // may have left the roughness height null and needs the true carried value.
 constexpr double kRoughnessProbe = std::numeric_limits<double>::max();
 
+// Characters of output a written slot keeps room for (a report section is
+// 3 to 8 thousand).
+constexpr std::size_t kKeptRoom = 16384;
+
 // Runs handed from the reader to the workers at a time.
 constexpr std::size_t kGroup = 16;
 
 class Batch {
 public:
     Batch(std::istream& in, const RunRecord& carried, unsigned workers)
-        : in_(in), carried_(carried), workers_(workers), window_(32 * workers + kGroup) {}
+        : in_(in), carried_(carried), workers_(workers), window_(8 * workers + kGroup) {}
 
     BatchEnd run(const BatchOutput& out) {
         std::thread reader([this] { readRuns(); });
@@ -83,6 +87,7 @@ private:
         RunRecord previous;
         bool havePrevious = false;
         std::vector<std::unique_ptr<Slot>> pending;
+        std::vector<std::unique_ptr<Slot>> spare;  // written slots to use again
         for (;;) {
             if (aborted()) break;
             // Where this run's values begin, to read them once more if needed.
@@ -127,7 +132,13 @@ private:
                 channels().clear();
                 got = callREADBCH(r);
             }
-            auto slot = std::make_unique<Slot>();
+            std::unique_ptr<Slot> slot;
+            if (spare.empty()) {
+                slot = std::make_unique<Slot>();
+            } else {
+                slot = std::move(spare.back());
+                spare.pop_back();
+            }
             std::swap(slot->out, channels());
             if (!got) {
                 slot->isRun = false;
@@ -141,9 +152,9 @@ private:
             pending.push_back(std::move(slot));
             // Runs are handed to the workers a few at a time, so that the
             // reader seldom has to wake one.
-            if (pending.size() >= kGroup) push(pending);
+            if (pending.size() >= kGroup) push(pending, spare);
         }
-        push(pending);
+        push(pending, spare);
         {
             std::lock_guard<std::mutex> lock(m_);
             readerDone_ = true;
@@ -161,7 +172,10 @@ private:
         return abort_;
     }
 
-    void push(std::vector<std::unique_ptr<Slot>>& pending) {
+    // Hands the pending runs to the workers and takes back written slots, so
+    // that the memory of a batch stays that of its window.
+    void push(std::vector<std::unique_ptr<Slot>>& pending,
+              std::vector<std::unique_ptr<Slot>>& spare) {
         if (pending.empty()) return;
         unsigned wake = 0;
         {
@@ -175,6 +189,10 @@ private:
             }
             if (abort_) return;
             for (auto& slot : pending) slots_.push_back(std::move(slot));
+            while (spare.size() < kGroup && !written_.empty()) {
+                spare.push_back(std::move(written_.back()));
+                written_.pop_back();
+            }
             wake = std::min<unsigned>(idle_, static_cast<unsigned>(pending.size()));
         }
         pending.clear();
@@ -276,6 +294,22 @@ private:
                 return end;
             }
             if (last) return end;
+            for (auto& s : ready) {
+                // A slot keeps the room of an ordinary run's lines, not that
+                // of the longest it ever held.
+                for (std::string* text : {&s->out.console, &s->out.outdata, &s->out.sedout}) {
+                    if (text->capacity() > kKeptRoom) std::string().swap(*text);
+                }
+                s->out.clear();
+                s->isRun = true;
+                s->stopped = false;
+                s->stopStatus = 0;
+                s->done = false;
+            }
+            std::lock_guard<std::mutex> lock(m_);
+            for (auto& s : ready) {
+                if (written_.size() < window_) written_.push_back(std::move(s));
+            }
         }
     }
 
@@ -288,6 +322,7 @@ private:
     std::condition_variable room_;  // the reader may add a run
     std::condition_variable work_;  // a run waits for a worker
     std::deque<std::unique_ptr<Slot>> slots_;  // read, not yet written, in input order
+    std::vector<std::unique_ptr<Slot>> written_;  // written, for the reader to use again
     std::size_t first_ = 0;  // sequence number of slots_.front()
     std::size_t next_ = 0;   // sequence number of the next run to compute
     bool readerDone_ = false;
