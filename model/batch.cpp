@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -54,6 +55,45 @@ constexpr std::size_t kKeptRoom = 16384;
 // Runs handed from the reader to the workers at a time.
 constexpr std::size_t kGroup = 16;
 
+// INDATA in large blocks from the driver's stream, with the position of every
+// character known without asking the system for it: the reader notes where
+// each run begins.
+class BlockReader : public std::streambuf {
+public:
+    BlockReader(std::streambuf& source, std::streampos start) : source_(source), start_(start) {
+        setg(buffer_, buffer_, buffer_);
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        start_ += egptr() - eback();
+        const std::streamsize n = source_.sgetn(buffer_, sizeof buffer_);
+        setg(buffer_, buffer_, buffer_ + (n > 0 ? n : 0));
+        return n > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+    }
+    pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
+        if (off != 0 || dir != std::ios::cur) return pos_type(off_type(-1));
+        return start_ + (gptr() - eback());
+    }
+    pos_type seekpos(pos_type pos, std::ios::openmode) override {
+        const off_type into = off_type(pos) - off_type(start_);
+        if (into >= 0 && into <= egptr() - eback()) {
+            setg(eback(), eback() + into, egptr());
+            return pos;
+        }
+        if (source_.pubseekpos(pos, std::ios::in) != pos) return pos_type(off_type(-1));
+        start_ = pos;
+        setg(buffer_, buffer_, buffer_);
+        return pos;
+    }
+
+private:
+    std::streambuf& source_;
+    std::streampos start_;  // position of eback() in the file
+    char buffer_[1 << 16];
+};
+
 class Batch {
 public:
     Batch(std::istream& in, const RunRecord& carried, unsigned workers)
@@ -82,18 +122,27 @@ private:
     // roughness height takes the previous run's value after its friction
     // step: the reader then computes that run once more on a copy to learn it.
     void readRuns() {
-        unit3() = &in_;
+        BlockReader blocks(*in_.rdbuf(), in_.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+        std::istream blockStream(&blocks);
+        blockStream.clear(in_.rdstate());
+        readRuns(blockStream);
+        // A read error of INDATA is the driver's to report.
+        if (blockStream.bad()) in_.setstate(std::ios::badbit);
+    }
+
+    void readRuns(std::istream& in) {
+        unit3() = &in;
         RunRecord r = carried_;
         RunRecord previous;
         bool havePrevious = false;
         std::vector<std::unique_ptr<Slot>> pending;
         std::vector<std::unique_ptr<Slot>> spare;  // written slots to use again
         for (;;) {
-            if (aborted()) break;
+            if (abort_) break;
             // Where this run's values begin, to read them once more if needed.
-            std::streambuf* sb = in_.rdbuf();
+            std::streambuf* sb = in.rdbuf();
             const std::streampos start = sb->pubseekoff(0, std::ios::cur, std::ios::in);
-            const std::ios::iostate startState = in_.rdstate();
+            const std::ios::iostate startState = in.rdstate();
             const RunRecord before = r;
             channels().clear();
             r.RH = kRoughnessProbe;
@@ -122,12 +171,12 @@ private:
                 }
                 r = before;
                 r.RH = carriedRH;
-                in_.clear(startState);
+                in.clear(startState);
                 if (start == std::streampos(std::streamoff(-1)) ||
                     sb->pubseekpos(start, std::ios::in) != start) {
                     // An input that cannot go back: give up on it here, as a
                     // read error would.
-                    in_.setstate(std::ios::badbit);
+                    in.setstate(std::ios::badbit);
                 }
                 channels().clear();
                 got = callREADBCH(r);
@@ -167,17 +216,12 @@ private:
                        r.RHOS, r.RHOW, r.IP1, r.IP2);
     }
 
-    bool aborted() {
-        std::lock_guard<std::mutex> lock(m_);
-        return abort_;
-    }
-
     // Hands the pending runs to the workers and takes back written slots, so
     // that the memory of a batch stays that of its window.
     void push(std::vector<std::unique_ptr<Slot>>& pending,
               std::vector<std::unique_ptr<Slot>>& spare) {
         if (pending.empty()) return;
-        unsigned wake = 0;
+        bool wake = false;
         {
             std::unique_lock<std::mutex> lock(m_);
             if (slots_.size() >= window_) {
@@ -193,10 +237,11 @@ private:
                 spare.push_back(std::move(written_.back()));
                 written_.pop_back();
             }
-            wake = std::min<unsigned>(idle_, static_cast<unsigned>(pending.size()));
+            wake = idle_ > 0;
         }
         pending.clear();
-        for (unsigned i = 0; i < wake; ++i) work_.notify_one();
+        // One idle worker is woken; it wakes the next if work is left.
+        if (wake) work_.notify_one();
     }
 
     // A worker: takes the next run that nobody computes yet, computes it with
@@ -204,6 +249,7 @@ private:
     void computeRuns() {
         for (;;) {
             Slot* slot = nullptr;
+            bool wakeAnother = false;
             {
                 std::unique_lock<std::mutex> lock(m_);
                 ++idle_;
@@ -221,8 +267,10 @@ private:
                 }
                 slot = slots_[next_ - first_].get();
                 ++next_;
-                if (!slot->isRun) continue;
+                wakeAnother = idle_ > 0 && next_ < first_ + slots_.size();
             }
+            if (wakeAnother) work_.notify_one();
+            if (!slot->isRun) continue;
             std::swap(channels(), slot->out);
             try {
                 computeRun(slot->record);
@@ -326,7 +374,7 @@ private:
     std::size_t first_ = 0;  // sequence number of slots_.front()
     std::size_t next_ = 0;   // sequence number of the next run to compute
     bool readerDone_ = false;
-    bool abort_ = false;
+    std::atomic<bool> abort_{false};
     bool readerWaiting_ = false;  // the reader waits for room
     unsigned idle_ = 0;           // workers waiting for a run
 };
