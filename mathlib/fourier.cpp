@@ -4,18 +4,42 @@
 
 namespace shr {
 
+namespace {
+
+constexpr int N = 50;
+
+// Cosine and sine of the 50 angles 2 pi jk / 50 that the transform uses,
+// formed once.
+struct Angles {
+    double cos[N], sin[N];
+};
+
+const Angles& angles() {
+    static const Angles a = [] {
+        Angles t{};
+        const double twoPi = 8 * std::atan(1.0);
+        for (int jk = 0; jk < N; ++jk) {
+            const double angle = twoPi * jk / N;
+            t.cos[jk] = std::cos(angle);
+            t.sin[jk] = std::sin(angle);
+        }
+        return t;
+    }();
+    return a;
+}
+
+}  // namespace
+
 void fourier50(const double c[50], double* AM, double* BM) {
-    constexpr int N = 50;
-    const double twoPi = 8 * std::atan(1.0);
+    const Angles& t = angles();
     for (int k = 1; k <= N; ++k) {
         // Angle step of harmonic k-1; j*(k-1) is reduced modulo N so that the
         // angle stays within one period and is exact before the scaling.
         double a = 0, b = 0;
         for (int j = 0; j < N; ++j) {
             const int jk = (j * (k - 1)) % N;
-            const double angle = twoPi * jk / N;
-            a += c[j] * std::cos(angle);
-            b += c[j] * std::sin(angle);
+            a += c[j] * t.cos[jk];
+            b += c[j] * t.sin[jk];
         }
         AM[k] = a / N;
         BM[k] = b / N;

@@ -1,8 +1,10 @@
 #include "kelvin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 #include "single.h"
@@ -62,8 +64,44 @@ double rgammaOnePlus(double y) {
     return s;
 }
 
+// Integer orders whose series factors are tabulated (the model uses 0 and 1).
+constexpr INT kMaxTabulatedOrder = 8;
+
 // Angle of term k of the Kelvin series of order v, (3v/4 + k/2) pi.
 double theta(double v, int k) { return (3 * v / 4 + k / 2.0) * kPi; }
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The factors of Temme's series that depend on the order alone. A profile
+// evaluates one order at many arguments, so the last order's factors are
+// kept (per thread).
+struct TemmeFactors {
+    double mu = std::numeric_limits<double>::quiet_NaN();
+    double fact = 0;   // pi mu / sin(pi mu)
+    double gampl = 0;  // 1/Gamma(1+mu)
+    double gammi = 0;  // 1/Gamma(1-mu)
+    double gam1 = 0;   // (1/Gamma(1-mu) - 1/Gamma(1+mu)) / (2 mu)
+    double gam2 = 0;   // (1/Gamma(1-mu) + 1/Gamma(1+mu)) / 2
+};
+
+const TemmeFactors& temmeFactors(double mu) {
+    thread_local TemmeFactors f;
+    if (sameBits(f.mu, mu)) return f;
+    f.mu = mu;
+    const double mu2 = mu * mu;
+    const double pimu = kPi * mu;
+    f.fact = std::fabs(pimu) < 1e-300 ? 1.0 : pimu / std::sin(pimu);
+    // 1/Gamma(1+mu), 1/Gamma(1-mu) and the even and odd parts of their
+    // difference, from the same series without cancellation.
+    f.gampl = rgammaOnePlus(mu);
+    f.gammi = rgammaOnePlus(-mu);
+    double gam1 = 0, gam2 = 0;
+    for (int k = 26; k >= 2; k -= 2) gam1 = gam1 * mu2 + kRGammaC[k];
+    f.gam1 = -gam1;
+    for (int k = 25; k >= 1; k -= 2) gam2 = gam2 * mu2 + kRGammaC[k];
+    f.gam2 = gam2;
+    return f;
+}
 
 // K_mu(z) and K_mu+1(z) for |mu| <= 1/2 and complex z with Re z > 0, times
 // 2^-e2: Temme's series for |z| < 2 (e2 = 0), Steed's continued fraction
@@ -75,19 +113,15 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
     const double mu2 = mu * mu;
     if (std::abs(z) < 2) {
         const cplx x2 = z / 2.0;
-        const double pimu = kPi * mu;
-        const double fact = std::fabs(pimu) < 1e-300 ? 1.0 : pimu / std::sin(pimu);
+        const TemmeFactors& tf = temmeFactors(mu);
+        const double fact = tf.fact;
         cplx d = -std::log(x2);
         cplx e = mu * d;
         const cplx fact2 = std::abs(e) < 1e-300 ? cplx(1.0) : std::sinh(e) / e;
-        // 1/Gamma(1+mu), 1/Gamma(1-mu) and the even and odd parts of their
-        // difference, from the same series without cancellation.
-        const double gampl = rgammaOnePlus(mu);
-        const double gammi = rgammaOnePlus(-mu);
-        double gam1 = 0, gam2 = 0;
-        for (int k = 26; k >= 2; k -= 2) gam1 = gam1 * mu2 + kRGammaC[k];
-        gam1 = -gam1;  // (1/Gamma(1-mu) - 1/Gamma(1+mu)) / (2 mu)
-        for (int k = 25; k >= 1; k -= 2) gam2 = gam2 * mu2 + kRGammaC[k];
+        const double gampl = tf.gampl;
+        const double gammi = tf.gammi;
+        const double gam1 = tf.gam1;
+        const double gam2 = tf.gam2;
         cplx ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
         cplx sum = ff;
         e = std::exp(e);
@@ -202,6 +236,62 @@ void RGAMMA(double& RG, const double& Z) {
     }
 }
 
+namespace {
+
+// The factors of the integer-order series that depend on the order and the
+// term number only: the term angles' cosines and sines, the factorial and
+// digamma weights. They are formed once per order, by the same expressions
+// as term by term, so the sums are the same to the last bit.
+struct IntegerOrderTerms {
+    double bc[16], bs[16], bw[16];  // BER, BEI: k!(n+k)!
+    double fc[kMaxTabulatedOrder], fs[kMaxTabulatedOrder], fw[kMaxTabulatedOrder];  // (n-k-1)!/k!
+    double gc[31], gs[31], gw[31];  // (psi(k+1) + psi(n+k+1)) / (k!(n+k)!)
+};
+
+IntegerOrderTerms integerOrderTerms(INT n) {
+    IntegerOrderTerms t{};
+    for (int k = 0; k <= 15; ++k) {
+        double fk = 0, fnk = 0;
+        FACT(fk, k);
+        FACT(fnk, n + k);
+        t.bw[k] = fk * fnk;
+        t.bc[k] = std::cos(theta(n, k));
+        t.bs[k] = std::sin(theta(n, k));
+    }
+    for (INT k = 0; k <= n - 1; ++k) {
+        double fa = 0, fk = 0;
+        FACT(fa, n - k - 1);
+        FACT(fk, k);
+        t.fw[k] = fa / fk;
+        t.fc[k] = std::cos(theta(n, k));
+        t.fs[k] = std::sin(theta(n, k));
+    }
+    const int K = n <= 1 ? 30 : 16;
+    for (int k = 0; k <= K; ++k) {
+        double p1 = 0, p2 = 0, fk = 0, fnk = 0;
+        PSI(p1, k + 1);
+        PSI(p2, n + k + 1);
+        FACT(fk, k);
+        FACT(fnk, n + k);
+        t.gw[k] = (p1 + p2) / (fk * fnk);
+        t.gc[k] = std::cos(theta(n, k));
+        t.gs[k] = std::sin(theta(n, k));
+    }
+    return t;
+}
+
+// The terms of orders 0 .. kMaxTabulatedOrder - 1, or null for a higher order.
+const IntegerOrderTerms* termsOfOrder(INT n) {
+    static const auto table = [] {
+        std::array<IntegerOrderTerms, kMaxTabulatedOrder> all{};
+        for (INT k = 0; k < kMaxTabulatedOrder; ++k) all[k] = integerOrderTerms(k);
+        return all;
+    }();
+    return n >= 0 && n < kMaxTabulatedOrder ? &table[n] : nullptr;
+}
+
+}  // namespace
+
 void BERBIN(const INT& NORD, const double& X, double& BER, double& BEI) {
     const INT n = NORD;
     const double h = X / 2;
@@ -209,14 +299,23 @@ void BERBIN(const INT& NORD, const double& X, double& BER, double& BEI) {
     double hn = 1;
     for (INT i = 0; i < n; ++i) hn *= h;
     double S = 0, T = 0, qk = 1;
-    for (int k = 0; k <= 15; ++k) {
-        double fk = 0, fnk = 0;
-        FACT(fk, k);
-        FACT(fnk, n + k);
-        const double term = qk / (fk * fnk);
-        S += std::cos(theta(n, k)) * term;
-        T += std::sin(theta(n, k)) * term;
-        qk *= q;
+    if (const IntegerOrderTerms* t = termsOfOrder(n)) {
+        for (int k = 0; k <= 15; ++k) {
+            const double term = qk / t->bw[k];
+            S += t->bc[k] * term;
+            T += t->bs[k] * term;
+            qk *= q;
+        }
+    } else {
+        for (int k = 0; k <= 15; ++k) {
+            double fk = 0, fnk = 0;
+            FACT(fk, k);
+            FACT(fnk, n + k);
+            const double term = qk / (fk * fnk);
+            S += std::cos(theta(n, k)) * term;
+            T += std::sin(theta(n, k)) * term;
+            qk *= q;
+        }
     }
     BER = hn * S;
     BEI = hn * T;
@@ -228,18 +327,25 @@ void KELVNN(const INT& NORD, const double& X, double& VR, double& VI) {
     const double q = h * h;
     double hn = 1;
     for (INT i = 0; i < n; ++i) hn *= h;
+    const IntegerOrderTerms* t = termsOfOrder(n);
 
     // Finite sum of the negative powers (orders 1 and above).
     double Fc = 0, Fs = 0;
     {
         double qk = 1;
         for (INT k = 0; k <= n - 1; ++k) {
-            double fa = 0, fk = 0;
-            FACT(fa, n - k - 1);
-            FACT(fk, k);
-            const double term = fa / fk * qk;
-            Fc += std::cos(theta(n, k)) * term;
-            Fs += std::sin(theta(n, k)) * term;
+            if (t) {
+                const double term = t->fw[k] * qk;
+                Fc += t->fc[k] * term;
+                Fs += t->fs[k] * term;
+            } else {
+                double fa = 0, fk = 0;
+                FACT(fa, n - k - 1);
+                FACT(fk, k);
+                const double term = fa / fk * qk;
+                Fc += std::cos(theta(n, k)) * term;
+                Fs += std::sin(theta(n, k)) * term;
+            }
             qk *= q;
         }
     }
@@ -250,14 +356,20 @@ void KELVNN(const INT& NORD, const double& X, double& VR, double& VI) {
     {
         double qk = 1;
         for (int k = 0; k <= K; ++k) {
-            double p1 = 0, p2 = 0, fk = 0, fnk = 0;
-            PSI(p1, k + 1);
-            PSI(p2, n + k + 1);
-            FACT(fk, k);
-            FACT(fnk, n + k);
-            const double w = (p1 + p2) / (fk * fnk) * qk;
-            Gc += std::cos(theta(n, k)) * w;
-            Gs += std::sin(theta(n, k)) * w;
+            if (t) {
+                const double w = t->gw[k] * qk;
+                Gc += t->gc[k] * w;
+                Gs += t->gs[k] * w;
+            } else {
+                double p1 = 0, p2 = 0, fk = 0, fnk = 0;
+                PSI(p1, k + 1);
+                PSI(p2, n + k + 1);
+                FACT(fk, k);
+                FACT(fnk, n + k);
+                const double w = (p1 + p2) / (fk * fnk) * qk;
+                Gc += std::cos(theta(n, k)) * w;
+                Gs += std::sin(theta(n, k)) * w;
+            }
             qk *= q;
         }
     }
@@ -350,9 +462,17 @@ void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
             e2 += 400;
         }
     }
-    // The phase exp(-i nu pi/2) has period 4 in nu; reduce nu first.
-    const double r = std::fmod(nu, 4.0) * (kPi / 2);
-    const cplx v = cplx(std::cos(r), -std::sin(r)) * k0;
+    // The phase exp(-i nu pi/2) has period 4 in nu; reduce nu first. (Kept
+    // for the last order, per thread, like the series factors.)
+    thread_local double phaseNu = std::numeric_limits<double>::quiet_NaN();
+    thread_local double phaseCos = 0, phaseSin = 0;
+    if (!sameBits(phaseNu, nu)) {
+        const double r = std::fmod(nu, 4.0) * (kPi / 2);
+        phaseNu = nu;
+        phaseCos = std::cos(r);
+        phaseSin = std::sin(r);
+    }
+    const cplx v = cplx(phaseCos, -phaseSin) * k0;
     const double big = std::max(std::fabs(v.real()), std::fabs(v.imag()));
     int eb = 0;
     std::frexp(big, &eb);
