@@ -97,7 +97,7 @@ private:
 class Batch {
 public:
     Batch(std::istream& in, const RunRecord& carried, unsigned workers)
-        : in_(in), carried_(carried), workers_(workers), window_(8 * workers + kGroup) {}
+        : in_(in), carried_(carried), workers_(workers), window_(16 * workers + 4 * kGroup) {}
 
     BatchEnd run(const BatchOutput& out) {
         std::thread reader([this] { readRuns(); });
@@ -279,10 +279,14 @@ private:
                 slot->stopStatus = stop.status;
             }
             std::swap(channels(), slot->out);
+            bool wakeWriter = false;
             {
                 std::lock_guard<std::mutex> lock(m_);
                 slot->done = true;
+                wakeWriter = writerWaiting_ && slots_.front().get() == slot &&
+                             (readerDone_ || slots_.size() >= window_ / 2);
             }
+            if (wakeWriter) done_.notify_one();
         }
     }
 
@@ -309,10 +313,16 @@ private:
             }
             if (wakeReader) room_.notify_one();
             if (ready.empty()) {
-                // The writer looks for finished runs now and then rather than
-                // being woken for each: waking a thread costs more than a run's
-                // report takes to write.
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                // Nothing to write: the writer looks again a little later, or
+                // when the first run is done and the window is half full (the
+                // reader must not wait for it). Waking it for every finished
+                // run would cost more than the run's report takes to write.
+                std::unique_lock<std::mutex> lock(m_);
+                writerWaiting_ = true;
+                done_.wait_for(lock, std::chrono::microseconds(200), [&] {
+                    return abort_ || (!slots_.empty() && slots_.front()->done);
+                });
+                writerWaiting_ = false;
                 continue;
             }
             std::string console;
@@ -369,6 +379,7 @@ private:
     std::mutex m_;
     std::condition_variable room_;  // the reader may add a run
     std::condition_variable work_;  // a run waits for a worker
+    std::condition_variable done_;  // the first run is done
     std::deque<std::unique_ptr<Slot>> slots_;  // read, not yet written, in input order
     std::vector<std::unique_ptr<Slot>> written_;  // written, for the reader to use again
     std::size_t first_ = 0;  // sequence number of slots_.front()
@@ -376,6 +387,7 @@ private:
     bool readerDone_ = false;
     std::atomic<bool> abort_{false};
     bool readerWaiting_ = false;  // the reader waits for room
+    bool writerWaiting_ = false;  // the writer waits for the first run
     unsigned idle_ = 0;           // workers waiting for a run
 };
 
