@@ -455,7 +455,8 @@ class Stop(Exception):
 
 class Program:
     def __init__(self, indata_text, cohesive_text=None):
-        self.lines = indata_text.replace('\r\n', '\n').split('\n')
+        # CR LF, LF or CR alone end a line
+        self.lines = indata_text.replace('\r\n', '\n').replace('\r', '\n').split('\n')
         if self.lines and self.lines[-1] == '':
             self.lines.pop()
         self.li = 1                    # line 0 is the header
