@@ -249,6 +249,7 @@ private:
     void computeRuns() {
         for (;;) {
             Slot* slot = nullptr;
+            bool isRun = false;
             bool wakeAnother = false;
             {
                 std::unique_lock<std::mutex> lock(m_);
@@ -266,11 +267,14 @@ private:
                     continue;
                 }
                 slot = slots_[next_ - first_].get();
+                // The end-of-input slot is done when read, so the writer may
+                // release it at any moment: look at it only under the lock.
+                isRun = slot->isRun;
                 ++next_;
                 wakeAnother = idle_ > 0 && next_ < first_ + slots_.size();
             }
             if (wakeAnother) work_.notify_one();
-            if (!slot->isRun) continue;
+            if (!isRun) continue;
             std::swap(channels(), slot->out);
             try {
                 computeRun(slot->record);
