@@ -173,7 +173,11 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
     h = a1 * h;
     // exp(-z) = 2^-n exp(-(Re z - n ln 2) - i Im z).
     const double ln2 = std::log(2.0);
-    const double n = std::floor(z.real() / ln2);
+    // The power of two stays an ordinary int however large the argument: far
+    // beyond 2^-1e6 the function is zero to any precision anyway.
+    double n = std::floor(z.real() / ln2);
+    if (!(n > -1e6)) n = -1e6;  // also for an argument that is not a number
+    if (n > 1e6) n = 1e6;
     e2 = -static_cast<int>(n);
     kmu = std::sqrt(kPi / (2.0 * z)) * std::exp(cplx(-(z.real() - n * ln2), -z.imag())) / s;
     kmu1 = kmu * (mu + z + 0.5 - h) / z;

@@ -472,3 +472,17 @@ TEST(Kelvin, FactorialAndDigamma) {
 
 }  // namespace
 }  // namespace shr
+
+// Regression: a huge argument (an extreme run's scaled height) once overflowed
+// the int that carries the power of two of exp(-z). ker and kei of real order
+// decay like exp(-x / sqrt 2): far out they are zero, and never undefined.
+TEST(Kelvin, HugeArgumentsOfRealOrderGiveZero) {
+    for (double x : {1e4, 1e9, 1e300}) {
+        for (double nu : {0.3, 2.5, 40.7}) {
+            double vr = 1, vi = 1;
+            shr::KELVIN(2, 0, nu, x, vr, vi);
+            EXPECT_EQ(vr, 0) << "order " << nu << " at " << x;
+            EXPECT_EQ(vi, 0) << "order " << nu << " at " << x;
+        }
+    }
+}
