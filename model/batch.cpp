@@ -21,14 +21,15 @@
 namespace shr {
 
 unsigned batchWorkers() {
+    unsigned cpus = 0;
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? n : 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
+    if (cpus == 0) cpus = std::thread::hardware_concurrency();
+    if (cpus == 0) cpus = 1;
+    // From three processors on, the reader and the writer (whose writes take
+    // a third of a mixed batch's time) keep one processor to themselves.
+    return cpus >= 3 ? cpus - 1 : cpus;
 }
 
 namespace {

@@ -12,7 +12,8 @@
 namespace shr {
 
 // The number of runs SHRBATCH computes side by side: the processors it may
-// use (its CPU affinity), at least 1.
+// use (its CPU affinity), less one for reading and writing from three
+// processors on; 1 on a single processor.
 unsigned batchWorkers();
 
 // What a batch ended with.
