@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (model, front end, tests) and runs all the tests, then the
-# model's tests again under the sanitizers, then the fuzz targets.
+# model's tests again under the sanitizers (address and undefined behaviour;
+# threads for the batch program), then the fuzz targets.
 # Installs the Debian packages the build and the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,17 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_SANITIZE=O
       -DSHOALRUN_FRONTEND=OFF -DSHOALRUN_BENCH=OFF > /dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
+
+# SHRBATCH computes the runs of a batch on several threads: the robustness
+# scripts once more against a ThreadSanitizer build of it.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_FRONTEND=OFF \
+      -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread > /dev/null
+cmake --build build-tsan -j"$jobs" --target SHRBATCH
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+for script in hostile property kill; do
+  timeout 1200 python3 tests/robust/$script.py build-tsan/bin/SHRBATCH
+done
 
 # The fuzz targets of the INDATA reader and of a whole run, 60 s each.
 bash scripts/fuzz.sh 60
