@@ -104,8 +104,9 @@ def line_mixed(g, vals):
         # fraction or the roughness height (which the friction step of the
         # previous run may have replaced).
         return with_nulls(g, vals, {g.pick([9, 10, 11, 12])})
-    if g.chance(0.01) and vals[11] == "2650.0" and vals[12] == "1025.0":
-        return " ".join(vals[:11]) + " 2650.0 1025.0 " + " ".join(vals[13:])
+    if g.chance(0.01) and vals[13] == vals[14]:
+        # The two method codes as one repeat count ("2*1"): the same values.
+        return " ".join(vals[:13]) + " 2*" + vals[13]
     return " ".join(vals)
 
 
