@@ -444,6 +444,13 @@ void KELVIN(const INT& KTYPE, const INT& NORD, const double& RORD, const double&
 }
 
 void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
+    // The recurrence below takes one step per unit of the order: an order that
+    // is not a number, or beyond any use, has no value here.
+    if (!std::isfinite(nu) || !std::isfinite(x) || std::fabs(nu) > 1e5) {
+        KR = KI = std::nan("");
+        E2 = 0;
+        return;
+    }
     // ker + i kei of order nu is exp(-i nu pi/2) K_nu(z) at z = x exp(i pi/4),
     // with K_nu the modified Bessel function of the second kind, even in nu.
     const double order = std::fabs(nu);

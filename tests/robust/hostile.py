@@ -108,6 +108,12 @@ def file_cases(rng):
          HEADER + b"".join(line([str(i)] + good[i % len(good)][1:]) if i != 500 else
                            line(["500"] + good[0][1:8] + ["0.00001"] + good[0][9:13] + ["5", "1"])
                            for i in range(1, 1001)), False),
+        # Densities near the top of the double range: the Smith method's
+        # settling exponent is infinite (a regression: the Kelvin functions'
+        # recurrence in the order never ended).
+        ("huge densities under the Smith method",
+         HEADER + b"117 28.138 1.341 4.341 48.615 5.708 8.231 281.38 0.027844 0.11137 0.5562"
+         b" 4.2948796530056564e+175 4.2451021181091896e+175 6 0\r\n", False),
         ("many short runs",
          HEADER + b"".join(line([str(i)] + good[i % len(good)][1:]) for i in range(1, 3000)), False),
     ]
@@ -140,6 +146,10 @@ def expectations(name, res, all_dropped):
     if name in SOUND_FILES and (res.status != bc.EXIT_NORMAL or len(runs) != len(sound_runs())):
         problems.append("%d of %d sound runs computed, exit status %d"
                         % (len(runs), len(sound_runs()), res.status))
+    if name == "huge densities under the Smith method" and (res.status != bc.EXIT_NORMAL
+                                                            or runs != ["117"]):
+        problems.append("exit status %d and table lines %s; expected 0 and run 117"
+                        % (res.status, runs))
     if name == "fatal stop in the middle":
         want = [bc.i3(i) for i in range(1, 500)]
         if res.status != bc.EXIT_FATAL or runs != want:

@@ -1,6 +1,7 @@
 // Kelvin functions at arguments far beyond the model's range and at
-// arguments that are not numbers: they must return (zero, or not-a-number)
-// without undefined arithmetic, which the sanitizer build would stop on.
+// arguments and orders that are not numbers: they must return (zero, or
+// not-a-number) without undefined arithmetic, which the sanitizer build would
+// stop on, and without running their recurrence without end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +39,17 @@ TEST(RobustKelvin, ArgumentsThatAreNotNumbersGiveNotANumberOrZero) {
     shr::kelvinRealScaled(0.3, nan, kr, ki, e2);
     EXPECT_TRUE(std::isnan(kr));
     EXPECT_TRUE(std::isnan(ki));
+}
+
+TEST(RobustKelvin, OrdersBeyondAnyUseReturn) {
+    // The upward recurrence in the order must not run without end (an
+    // infinite settling exponent of the suspended-load method).
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double order : {inf, -inf, 1e300, 1e17, std::numeric_limits<double>::quiet_NaN()}) {
+        double vr = 0, vi = 0;
+        shr::KELVIN(2, 0, order, 1.5477, vr, vi);
+        EXPECT_FALSE(std::isfinite(vr) && vr != 0) << order << " " << vr;
+    }
 }
 
 }  // namespace
