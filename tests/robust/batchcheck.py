@@ -118,10 +118,13 @@ def check(res, allow_cut_last=False):
     if res.timed_out:
         return ["did not end within the runner's time bound"]
     if not allow_cut_last:
+        # The end of the console (where a sanitizer or the runtime reports)
+        # tells why.
+        tail = (res.console or b"")[-1500:].decode("latin-1")
         if res.status < 0:
-            problems.append("ended by signal %d" % -res.status)
+            problems.append("ended by signal %d; console ends:\n%s" % (-res.status, tail))
         elif res.status not in (EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_FATAL):
-            problems.append("exit status %d" % res.status)
+            problems.append("exit status %d; console ends:\n%s" % (res.status, tail))
     for name, data in (("console", res.console), ("OUTDATA", res.outdata),
                        ("SEDOUT", res.sedout)):
         if data is None:
