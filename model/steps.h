@@ -9,7 +9,9 @@ namespace shr {
 using INT = std::int32_t;
 
 // Step 1. Reads the next accepted run from unit 3. Returns false at the end of
-// INDATA, after writing the closing lines to the console.
+// INDATA, after writing the closing lines to the console, and also, without
+// the closing lines, when INDATA cannot be read any further (a read error: the
+// stream is then marked bad and the driver reports it).
 bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WHT, double& PER,
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2);

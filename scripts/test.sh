@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything (model, front end, tests) and runs all the tests, then the
-# model's tests again under the sanitizers (address and undefined behaviour;
-# threads for the batch program), then the fuzz targets.
+# Runs the model's tests under the sanitizers (address and undefined behaviour;
+# threads for the batch program), the fuzz targets, and last builds everything
+# (model, front end, tests) and runs all the tests.
 # Installs the Debian packages the build and the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +19,6 @@ fi
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 # The model's tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer (no front end, no benchmarks).
@@ -46,3 +42,9 @@ done
 
 # The fuzz targets of the INDATA reader and of a whole run, 60 s each.
 bash scripts/fuzz.sh 60
+
+# Last, the whole suite (model, cases, robustness scripts, front end) on the
+# ordinary build, so that the run ends with its summary.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
