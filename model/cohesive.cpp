@@ -33,6 +33,15 @@ bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std
     return true;
 }
 
+void applyCohesiveParameters(const CohesiveParameters& p, RunRecord& r) {
+    r.CINIT = p.CINIT;
+    r.TAUCE = p.TAUCE;
+    r.TAUCD = p.TAUCD;
+    r.WSET = p.WSET;
+    r.PROBR = p.PROBR;
+    r.ERCOEF = p.ERCOEF;
+}
+
 void loadCohesiveParameters(RunRecord& r, const std::string& path) {
     CohesiveParameters p;
     std::ifstream in(path, std::ios::binary);
@@ -46,12 +55,7 @@ void loadCohesiveParameters(RunRecord& r, const std::string& path) {
                     Rec().T(18).A("THE SIX COHESIVE SEDIMENT PARAMETERS ARE TAKEN AS ZERO").str()});
         }
     }
-    r.CINIT = p.CINIT;
-    r.TAUCE = p.TAUCE;
-    r.TAUCD = p.TAUCD;
-    r.WSET = p.WSET;
-    r.PROBR = p.PROBR;
-    r.ERCOEF = p.ERCOEF;
+    applyCohesiveParameters(p, r);
 }
 
 double depositionFactor(double TAU, double TAUCD) {

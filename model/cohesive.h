@@ -24,6 +24,9 @@ struct CohesiveParameters {
 // cannot be read as six numbers.
 bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std::string& error);
 
+// Puts the six parameters into the run record's cohesive fields.
+void applyCohesiveParameters(const CohesiveParameters& p, RunRecord& r);
+
 // Loads the file `path` (normally COHESIVE in the current folder) into the
 // run record. Without the file the six fields are set to 0; a file that cannot
 // be read gives a warning on the console and in OUTDATA and zeros as well.

@@ -95,14 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunRecord r;
     CohesiveParameters p;
     std::string error;
-    if (parseCohesiveParameters(cohesive, p, error)) {
-        r.CINIT = p.CINIT;
-        r.TAUCE = p.TAUCE;
-        r.TAUCD = p.TAUCD;
-        r.WSET = p.WSET;
-        r.PROBR = p.PROBR;
-        r.ERCOEF = p.ERCOEF;
-    }
+    if (parseCohesiveParameters(cohesive, p, error)) applyCohesiveParameters(p, r);
     std::istringstream in(line + "\n", std::ios::binary);
     unit3() = &in;
     const bool accepted = READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50,
