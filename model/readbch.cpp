@@ -4,8 +4,10 @@
 // different directions.
 #include "readbch.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,22 +29,32 @@ bool readLine(std::istream& in, std::string& line) {
         return false;
     }
     bool any = false;
+    // Characters are gathered in a small block and appended a block at a time.
+    char block[256];
+    std::size_t n = 0;
     try {
         for (;;) {
             const traits::int_type c = sb->sbumpc();
             if (traits::eq_int_type(c, traits::eof())) {
+                line.append(block, n);
                 in.setstate(any ? std::ios::eofbit : (std::ios::eofbit | std::ios::failbit));
                 return any;
             }
             any = true;
             const char ch = traits::to_char_type(c);
-            if (ch == '\n') return true;
+            if (ch == '\n') break;
             if (ch == '\r') {
                 if (traits::eq_int_type(sb->sgetc(), traits::to_int_type('\n'))) sb->sbumpc();
-                return true;
+                break;
             }
-            line.push_back(ch);
+            if (n == sizeof block) {
+                line.append(block, n);
+                n = 0;
+            }
+            block[n++] = ch;
         }
+        line.append(block, n);
+        return true;
     } catch (const std::exception&) {
         // The file cannot be read on (a folder in its place, a device error)
         // or the line cannot be held: the stream is bad, not at its end.
@@ -109,37 +121,79 @@ bool parseFreeReal(std::string_view text, double& value) {
         return true;
     }
     // Mantissa: digits with at most one decimal point, at least one digit.
-    std::string number(neg ? "-" : "");
+    // The number is copied as plain C-locale decimal (the exponent letter
+    // made an e), on the stack unless it is very long.
+    std::string longNumber;
+    char shortNumber[64];
+    char* number = shortNumber;
+    std::size_t length = 0;
+    if (text.size() + 2 > sizeof shortNumber) {
+        longNumber.resize(text.size() + 2);
+        number = longNumber.data();
+    }
+    if (neg) number[length++] = '-';
+    // The digits as an integer and the number of them after the point, as
+    // long as the integer stays exact.
+    std::uint64_t mantissa = 0;
+    int decimals = 0;
+    bool exact = true;
     int digits = 0;
     bool point = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (isDigit(c)) {
             ++digits;
+            if (mantissa >= (std::uint64_t{1} << 53) / 10) exact = false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            if (point) ++decimals;
         } else if (c == '.' && !point) {
             point = true;
         } else {
             break;
         }
-        number.push_back(c);
+        number[length++] = c;
     }
     if (digits == 0) return false;
     // Exponent: E or D (either case), an optional sign, at least one digit.
+    int exponent = 0;
     if (i < text.size()) {
         const char e = upper(text[i]);
         if (e != 'E' && e != 'D') return false;
-        number.push_back('e');
+        number[length++] = 'e';
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.push_back(text[i++]);
+        bool negExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negExponent = text[i] == '-';
+            number[length++] = text[i++];
+        }
         if (i == text.size()) return false;
         for (; i < text.size(); ++i) {
             if (!isDigit(text[i])) return false;
-            number.push_back(text[i]);
+            if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
+            number[length++] = text[i];
         }
+        if (negExponent) exponent = -exponent;
     }
-    // The text is now plain C-locale decimal: an overflow gives an infinity
-    // (rejected later as not finite), an underflow a value at or near zero.
-    value = std::strtod(number.c_str(), nullptr);
+    number[length] = '\0';
+    // An integer below 2^53 times or divided by a power of ten up to 10^22
+    // (both exact doubles) is one correctly rounded operation: the nearest
+    // double to the decimal, as the conversions below give.
+    const int power = exponent - decimals;
+    if (exact && power >= -22 && power <= 22) {
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double m = static_cast<double>(mantissa);
+        value = power < 0 ? m / kTens[-power] : m * kTens[power];
+        if (neg) value = -value;
+        return true;
+    }
+    // Both conversions round correctly to the nearest double; from_chars is
+    // the quicker. Beyond the range of doubles strtod gives what the model
+    // expects: an infinity for an overflow (rejected later as not finite),
+    // zero or a subnormal value for an underflow.
+    const auto [end, error] = std::from_chars(number, number + length, value);
+    if (error != std::errc() || end != number + length) value = std::strtod(number, nullptr);
     return true;
 }
 
@@ -153,7 +207,7 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* l
     const std::size_t count = values.size();
     std::size_t next = 0;     // index of the next value to take
     bool afterValue = false;  // a value was taken since the last comma
-    std::string line;
+    thread_local std::string line;  // keeps its room from line to line
     while (next < count) {
         if (!readLine(in, line)) return finish(FreeStatus::EndOfFile);
         ++lines;
@@ -316,12 +370,13 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2) {
     using V = FreeValue;
+    // The fifteen fields of a run (readFreeForm marks each as not assigned
+    // before it reads), kept from run to run.
+    thread_local std::vector<FreeValue> v = {
+        V::integerField(), V::realField(), V::realField(), V::realField(),    V::realField(),
+        V::realField(),    V::realField(), V::realField(), V::realField(),    V::realField(),
+        V::realField(),    V::realField(), V::realField(), V::integerField(), V::integerField()};
     for (;;) {
-        std::vector<FreeValue> v = {V::integerField(), V::realField(), V::realField(),
-                                    V::realField(),    V::realField(), V::realField(),
-                                    V::realField(),    V::realField(), V::realField(),
-                                    V::realField(),    V::realField(), V::realField(),
-                                    V::realField(),    V::integerField(), V::integerField()};
         const FreeStatus status =
             unit3() ? readFreeForm(*unit3(), v) : FreeStatus::EndOfFile;
         if (status == FreeStatus::EndOfFile) {

@@ -2,6 +2,8 @@
 // the grain-size and direction warnings, and the closing lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -514,6 +516,48 @@ TEST(ReadbchValues, NumberFormsAgreeWithGfortran) {
     }
     EXPECT_EQ(mismatches, 0);
     fs::remove_all(dir);
+}
+
+
+TEST(ReadbchValues, ShortDecimalsConvertToTheNearestDouble) {
+    // Numbers of up to 17 digits with exponents around zero, the kind INDATA
+    // holds, take the short way through parseFreeReal; glibc's strtod rounds
+    // every decimal correctly and is the reference, bit for bit (signed
+    // zeros included).
+    std::mt19937_64 gen(11);
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    int mismatches = 0;
+    for (int k = 0; k < 300000; ++k) {
+        std::string t = pick(3) == 0 ? "-" : "";
+        const int digits = 1 + pick(17);
+        const int point = pick(digits + 2) - 1;  // -1: no point
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) t += '.';
+            t += static_cast<char>('0' + pick(10));
+        }
+        if (point == digits) t += '.';
+        std::string c = t;  // the same number as strtod reads it
+        if (pick(2)) {
+            const int e = pick(61) - 30;
+            t += "ED"[pick(2)] + std::to_string(e);
+            c += "e" + std::to_string(e);
+        }
+        double mine = 1;
+        ASSERT_TRUE(parseFreeReal(t, mine)) << t;
+        const double want = std::strtod(c.c_str(), nullptr);
+        if (std::memcmp(&mine, &want, sizeof mine) != 0 && ++mismatches <= 10)
+            ADD_FAILURE() << t << ": " << mine << " instead of " << want;
+    }
+    EXPECT_EQ(mismatches, 0);
+    // At the edges of the short way: 2^53 and beyond, 10^22 and 10^23.
+    for (const char* t : {"9007199254740992", "9007199254740993", "9007199254740993.0",
+                          "900719925474099.3", "1e22", "1e23", "3e-22", "3e-23", "-0", "-0.0e5",
+                          "123456789012345678", "0.30000000000000004"}) {
+        double mine = 1;
+        ASSERT_TRUE(parseFreeReal(t, mine)) << t;
+        const double want = std::strtod(t, nullptr);
+        EXPECT_EQ(std::memcmp(&mine, &want, sizeof mine), 0) << t << ": " << mine;
+    }
 }
 
 }  // namespace
