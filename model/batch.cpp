@@ -2,13 +2,10 @@
 
 #include <sched.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,22 +24,74 @@ unsigned batchWorkers() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
     if (cpus == 0) cpus = std::thread::hardware_concurrency();
     if (cpus == 0) cpus = 1;
-    // From three processors on, the reader and the writer (whose writes take
-    // a third of a mixed batch's time) keep one processor to themselves.
+    // From three processors on, the reader and the writer keep one processor
+    // to themselves (the reader is busy all the time on a mixed batch, the
+    // writer a part of it).
     return cpus >= 3 ? cpus - 1 : cpus;
 }
 
 namespace {
 
 // One run of the batch on its way from the reader to the writer.
-struct Slot {
+struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to different workers)
     RunRecord record;      // the run as READBCH accepted it
     Channels out;          // READBCH's lines for it, then the run's own lines
     bool isRun = true;     // false: the end of INDATA (out holds the closing lines)
     bool stopped = false;  // the run stopped the program
     int stopStatus = 0;
-    bool done = false;     // computed (guarded by the batch's mutex)
+    std::atomic<bool> done{false};  // computed (the end of INDATA: when read)
 };
+
+// Lets a thread wait until another has made progress. The waiting thread
+// looks again and again for up to a millisecond (a run takes some tens of
+// microseconds, a wake-up by the system some microseconds, many more on a
+// virtual machine, and it would fall on the reader, which sets the pace of a
+// large batch), then sleeps; the thread that makes progress calls the
+// system only when one sleeps.
+class Wakeup {
+public:
+    template <class Ready>
+    void wait(const Ready& ready) {
+        for (unsigned i = 0; i < kPauses; ++i) {
+            if (ready()) return;
+            for (int k = 0; k < 8; ++k) pause();
+        }
+        // Then with the processor left to any other thread that wants it.
+        const auto until = std::chrono::steady_clock::now() + kLooking;
+        while (std::chrono::steady_clock::now() < until) {
+            if (ready()) return;
+            std::this_thread::yield();
+        }
+        std::unique_lock<std::mutex> lock(m_);
+        sleepers_.fetch_add(1);
+        while (!ready()) cv_.wait(lock);
+        sleepers_.fetch_sub(1);
+    }
+    // Called after the progress is stored (sequentially consistent, as the
+    // waiters' looks): a waiter either sees it or is asleep and is woken.
+    void notify() {
+        if (sleepers_.load() == 0) return;
+        std::lock_guard<std::mutex> lock(m_);
+        cv_.notify_all();
+    }
+
+private:
+    static constexpr unsigned kPauses = 50;
+    static constexpr std::chrono::microseconds kLooking{1000};
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::atomic<int> sleepers_{0};
+};
+
+// How often the writer looks for finished runs while there are none.
+constexpr std::chrono::microseconds kWriterLooks{20};
 
 // A roughness height no INDATA line is expected to hold. The reader offers it
 // as the value carried into the next run; when READBCH hands it back, the run
@@ -52,9 +101,6 @@ constexpr double kRoughnessProbe = std::numeric_limits<double>::max();
 // Characters of output a written slot keeps room for (a report section is
 // 3 to 8 thousand).
 constexpr std::size_t kKeptRoom = 16384;
-
-// Runs handed from the reader to the workers at a time.
-constexpr std::size_t kGroup = 16;
 
 // INDATA in large blocks from the driver's stream, with the position of every
 // character known without asking the system for it: the reader notes where
@@ -98,25 +144,29 @@ private:
 class Batch {
 public:
     Batch(std::istream& in, const RunRecord& carried, unsigned workers)
-        : in_(in), carried_(carried), workers_(workers), window_(16 * workers + 4 * kGroup) {}
+        : in_(in), carried_(carried), workers_(workers), ring_(64 * workers + 64) {}
 
     BatchEnd run(const BatchOutput& out) {
-        std::thread reader([this] { readRuns(); });
+        std::thread reader;
         std::vector<std::thread> pool;
-        for (unsigned i = 0; i < workers_; ++i) pool.emplace_back([this] { computeRuns(); });
-        BatchEnd end = writeRuns(out);
         {
-            std::lock_guard<std::mutex> lock(m_);
-            abort_ = true;
+            // Only the writer takes a termination signal, between two writes.
+            const TerminationSignalsHeld hold;
+            reader = std::thread([this] { readRuns(); });
+            for (unsigned i = 0; i < workers_; ++i) pool.emplace_back([this] { computeRuns(); });
         }
-        room_.notify_all();
-        work_.notify_all();
+        BatchEnd end = writeRuns(out);
+        abort_.store(true);
+        roomFree_.notify();
+        runRead_.notify();
         reader.join();
         for (auto& t : pool) t.join();
         return end;
     }
 
 private:
+    Slot& slot(std::size_t seq) { return ring_[seq % ring_.size()]; }
+
     // The reader: READBCH on a record of its own that holds the values a
     // null value of INDATA keeps. The steps rewrite one of them, the
     // roughness height (the friction step may replace it), so a null
@@ -136,10 +186,8 @@ private:
         RunRecord r = carried_;
         RunRecord previous;
         bool havePrevious = false;
-        std::vector<std::unique_ptr<Slot>> pending;
-        std::vector<std::unique_ptr<Slot>> spare;  // written slots to use again
         for (;;) {
-            if (abort_) break;
+            if (abort_.load()) break;
             // Where this run's values begin, to read them once more if needed.
             std::streambuf* sb = in.rdbuf();
             const std::streampos start = sb->pubseekoff(0, std::ios::cur, std::ios::in);
@@ -182,34 +230,25 @@ private:
                 channels().clear();
                 got = callREADBCH(r);
             }
-            std::unique_ptr<Slot> slot;
-            if (spare.empty()) {
-                slot = std::make_unique<Slot>();
-            } else {
-                slot = std::move(spare.back());
-                spare.pop_back();
-            }
-            std::swap(slot->out, channels());
+            // Into the ring: the slot of this run once the writer is done
+            // with the run it held before.
+            const std::size_t seq = filled_.load();
+            if (!waitForRoom(seq)) break;
+            Slot& s = slot(seq);
+            std::swap(s.out, channels());
             if (!got) {
-                slot->isRun = false;
-                slot->done = true;
-                pending.push_back(std::move(slot));
+                s.isRun = false;
+                s.done.store(true);
+                publish(seq);
                 break;
             }
-            slot->record = r;
+            s.record = r;
             previous = r;
             havePrevious = true;
-            pending.push_back(std::move(slot));
-            // Runs are handed to the workers a few at a time, so that the
-            // reader seldom has to wake one.
-            if (pending.size() >= kGroup) push(pending, spare);
+            publish(seq);
         }
-        push(pending, spare);
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            readerDone_ = true;
-        }
-        work_.notify_all();
+        readerDone_.store(true);
+        runRead_.notify();
     }
 
     static bool callREADBCH(RunRecord& r) {
@@ -217,183 +256,141 @@ private:
                        r.RHOS, r.RHOW, r.IP1, r.IP2);
     }
 
-    // Hands the pending runs to the workers and takes back written slots, so
-    // that the memory of a batch stays that of its window.
-    void push(std::vector<std::unique_ptr<Slot>>& pending,
-              std::vector<std::unique_ptr<Slot>>& spare) {
-        if (pending.empty()) return;
-        bool wake = false;
-        {
-            std::unique_lock<std::mutex> lock(m_);
-            if (slots_.size() >= window_) {
-                // Full: wait until the writer has taken half of the window,
-                // so that reader and writer seldom wake each other.
-                readerWaiting_ = true;
-                room_.wait(lock, [&] { return abort_ || slots_.size() <= window_ / 2; });
-                readerWaiting_ = false;
-            }
-            if (abort_) return;
-            for (auto& slot : pending) slots_.push_back(std::move(slot));
-            while (spare.size() < kGroup && !written_.empty()) {
-                spare.push_back(std::move(written_.back()));
-                written_.pop_back();
-            }
-            wake = idle_ > 0;
-        }
-        pending.clear();
-        // One idle worker is woken; it wakes the next if work is left.
-        if (wake) work_.notify_one();
+    // Waits for the ring slot of run `seq` to be free (written, or never
+    // used); false when the batch is over.
+    bool waitForRoom(std::size_t seq) {
+        roomFree_.wait([&] { return abort_.load() || seq < written_.load() + ring_.size(); });
+        return !abort_.load();
+    }
+
+    // Makes run `seq` (its slot filled) visible to the workers and the writer.
+    void publish(std::size_t seq) {
+        filled_.store(seq + 1);
+        runRead_.notify();
     }
 
     // A worker: takes the next run that nobody computes yet, computes it with
     // its own channels and boundary-layer state, and marks it done.
     void computeRuns() {
         for (;;) {
-            Slot* slot = nullptr;
-            bool isRun = false;
-            bool wakeAnother = false;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                ++idle_;
-                work_.wait(lock, [&] {
-                    return abort_ || next_ < first_ + slots_.size() || readerDone_;
-                });
-                --idle_;
-                if (abort_) return;
-                // The end of INDATA is done when read: it may be written
-                // before a worker has passed it.
-                if (next_ < first_) next_ = first_;
-                if (next_ >= first_ + slots_.size()) {
-                    if (readerDone_) return;
-                    continue;
-                }
-                slot = slots_[next_ - first_].get();
-                // The end-of-input slot is done when read, so the writer may
-                // release it at any moment: look at it only under the lock.
-                isRun = slot->isRun;
-                ++next_;
-                wakeAnother = idle_ > 0 && next_ < first_ + slots_.size();
-            }
-            if (wakeAnother) work_.notify_one();
-            if (!isRun) continue;
-            std::swap(channels(), slot->out);
+            const std::size_t seq = claimed_.fetch_add(1);
+            runRead_.wait([&] { return abort_.load() || readerDone_.load() || seq < filled_.load(); });
+            if (abort_.load() || seq >= filled_.load()) return;  // the batch is over
+            Slot& s = slot(seq);
+            // The end of INDATA is done when read: it may be written before
+            // a worker has looked at it, but its slot is not used again.
+            if (!s.isRun) return;
+            std::swap(channels(), s.out);
             try {
-                computeRun(slot->record);
+                computeRun(s.record);
             } catch (const ProgramStop& stop) {
-                slot->stopped = true;
-                slot->stopStatus = stop.status;
+                s.stopped = true;
+                s.stopStatus = stop.status;
             }
-            std::swap(channels(), slot->out);
-            bool wakeWriter = false;
-            {
-                std::lock_guard<std::mutex> lock(m_);
-                slot->done = true;
-                wakeWriter = writerWaiting_ && slots_.front().get() == slot &&
-                             (readerDone_ || slots_.size() >= window_ / 2);
-            }
-            if (wakeWriter) done_.notify_one();
+            std::swap(channels(), s.out);
+            s.done.store(true);
         }
     }
 
-    // The writer: writes every run that is done, in input order, and the
-    // console lines of those it could write.
+    // The writer: writes every run that is done, in input order (the runs
+    // done by then in one piece), and the console lines of those it could
+    // write.
     BatchEnd writeRuns(const BatchOutput& out) {
         BatchEnd end;
-        std::vector<std::unique_ptr<Slot>> ready;
         Channels head;  // what was written before the first run
         std::swap(head, channels());
         bool first = true;
-        bool wakeReader = false;
-        for (;;) {
-            ready.clear();
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                if (readerDone_ && slots_.empty()) return end;  // the reader stopped early
-                while (!slots_.empty() && slots_.front()->done) {
-                    ready.push_back(std::move(slots_.front()));
-                    slots_.pop_front();
-                    ++first_;
-                }
-                wakeReader = readerWaiting_ && slots_.size() <= window_ / 2;
-            }
-            if (wakeReader) room_.notify_one();
-            if (ready.empty()) {
-                // Nothing to write: the writer looks again a little later, or
-                // when the first run is done and the window is half full (the
-                // reader must not wait for it). Waking it for every finished
-                // run would cost more than the run's report takes to write.
-                std::unique_lock<std::mutex> lock(m_);
-                writerWaiting_ = true;
-                done_.wait_for(lock, std::chrono::microseconds(200), [&] {
-                    return abort_ || (!slots_.empty() && slots_.front()->done);
-                });
-                writerWaiting_ = false;
-                continue;
-            }
-            std::string console;
+        std::vector<RunLines> lines;
+        std::string console;
+        for (std::size_t next = 0;;) {
+            // The next run: done, or the reader stopped before it (a run
+            // that stops the program ends the batch when it is written).
+            // The writer looks every little while rather than being woken:
+            // a wake-up for every run done would cost the workers more than
+            // the writing does.
+            bool over = false;
+            auto ready = [&] {
+                if (next < filled_.load()) return slot(next).done.load();
+                over = readerDone_.load() && next >= filled_.load();
+                return over;
+            };
+            while (!ready()) std::this_thread::sleep_for(kWriterLooks);
+            if (over) return end;
+            // It and the runs done after it, up to the first that ends the
+            // batch (a fatal stop or the end of INDATA).
+            lines.clear();
+            console.clear();
             bool last = false;
-            bool failed = false;
-            for (const auto& s : ready) {
+            std::size_t n = 0;
+            const std::size_t filled = filled_.load();
+            while (next + n < filled && n < ring_.size() && slot(next + n).done.load()) {
+                Slot& s = slot(next + n);
                 if (first) {
-                    s->out.console.insert(0, head.console);
-                    s->out.outdata.insert(0, head.outdata);
-                    s->out.sedout.insert(0, head.sedout);
+                    s.out.console.insert(0, head.console);
+                    s.out.outdata.insert(0, head.outdata);
+                    s.out.sedout.insert(0, head.sedout);
                     first = false;
                 }
-                console += s->out.console;
-                if (!out.files(s->out.outdata, s->out.sedout)) {
-                    failed = true;
-                    break;
-                }
-                if (s->stopped) end.status = s->stopStatus;
-                if (s->stopped || !s->isRun) {
+                lines.push_back({&s.out.outdata, &s.out.sedout});
+                ++n;
+                if (s.stopped || !s.isRun) {
                     last = true;
                     break;
                 }
             }
+            const std::size_t written = out.files(lines);
+            const bool failed = written < lines.size();
+            // The console lines of the runs written, and of the run whose
+            // files could not be written.
+            const std::size_t shown = failed ? written + 1 : n;
+            for (std::size_t i = 0; i < shown; ++i) console += slot(next + i).out.console;
             out.console(console);
             if (failed) {
                 end.writeFailed = true;
                 return end;
             }
-            if (last) return end;
-            for (auto& s : ready) {
+            if (last) {
+                const Slot& stop = slot(next + n - 1);
+                if (stop.stopped) end.status = stop.stopStatus;
+                return end;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Slot& s = slot(next + i);
                 // A slot keeps the room of an ordinary run's lines, not that
                 // of the longest it ever held.
-                for (std::string* text : {&s->out.console, &s->out.outdata, &s->out.sedout}) {
+                for (std::string* text : {&s.out.console, &s.out.outdata, &s.out.sedout}) {
                     if (text->capacity() > kKeptRoom) std::string().swap(*text);
                 }
-                s->out.clear();
-                s->isRun = true;
-                s->stopped = false;
-                s->stopStatus = 0;
-                s->done = false;
+                s.out.clear();
+                s.isRun = true;
+                s.stopped = false;
+                s.stopStatus = 0;
+                s.done.store(false);
             }
-            std::lock_guard<std::mutex> lock(m_);
-            for (auto& s : ready) {
-                if (written_.size() < window_) written_.push_back(std::move(s));
-            }
+            next += n;
+            written_.store(next);
+            roomFree_.notify();
         }
     }
 
     std::istream& in_;
     const RunRecord carried_;
     const unsigned workers_;
-    const std::size_t window_;  // runs read but not yet written, at most
+    // The runs read and not yet written, at most ring_.size(): run k in
+    // slot k modulo the size.
+    std::vector<Slot> ring_;
 
-    std::mutex m_;
-    std::condition_variable room_;  // the reader may add a run
-    std::condition_variable work_;  // a run waits for a worker
-    std::condition_variable done_;  // the first run is done
-    std::deque<std::unique_ptr<Slot>> slots_;  // read, not yet written, in input order
-    std::vector<std::unique_ptr<Slot>> written_;  // written, for the reader to use again
-    std::size_t first_ = 0;  // sequence number of slots_.front()
-    std::size_t next_ = 0;   // sequence number of the next run to compute
-    bool readerDone_ = false;
-    std::atomic<bool> abort_{false};
-    bool readerWaiting_ = false;  // the reader waits for room
-    bool writerWaiting_ = false;  // the writer waits for the first run
-    unsigned idle_ = 0;           // workers waiting for a run
+    // Each counter on a cache line of its own: the reader stores filled_
+    // for every run while the workers look at it and take runs from
+    // claimed_.
+    alignas(64) std::atomic<std::size_t> filled_{0};   // runs read (their slots filled)
+    alignas(64) std::atomic<std::size_t> claimed_{0};  // runs taken by a worker
+    alignas(64) std::atomic<std::size_t> written_{0};  // runs written (their slots free)
+    alignas(64) char pad_[1] = {};
+    std::atomic<bool> readerDone_{false};  // the reader read its last run
+    std::atomic<bool> abort_{false};       // the writer has ended the batch
+    Wakeup runRead_;   // workers wait for a run to compute
+    Wakeup roomFree_;  // the reader waits for a free slot
 };
 
 }  // namespace

@@ -3,10 +3,13 @@
 // bytes as one run after the other.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
+#include "outfiles.h"
 #include "record.h"
 
 namespace shr {
@@ -24,9 +27,11 @@ struct BatchEnd {
 
 // Where the lines of the runs go, in input order.
 struct BatchOutput {
-    // Writes one run's report section and table line (OUTDATA before SEDOUT,
-    // each flushed); false when they cannot be written.
-    std::function<bool(const std::string& outdata, const std::string& sedout)> files;
+    // Writes the report sections and table lines of consecutive runs
+    // (OUTDATA before SEDOUT) as OutputFiles::putRuns does: returns how many
+    // are complete in both files, fewer than given when the files cannot be
+    // written (the next run being the one that failed).
+    std::function<std::size_t(const std::vector<RunLines>& runs)> files;
     // Writes console lines.
     std::function<void(const std::string& console)> console;
 };
@@ -36,9 +41,10 @@ struct BatchOutput {
 // loaded, everything else as before the first run), computes them on
 // `workers` threads and writes their lines, in input order, to `out`; what
 // the calling thread's channels hold comes first. The files get every run as
-// soon as it and all runs before it are done, so a batch that is killed keeps
-// every run it wrote whole; the console lines follow a few runs at a time, up
-// to the run whose files could not be written. A run that stops the program
+// soon as it and all runs before it are done (the runs that are done by then
+// in one piece), so a batch that is killed keeps every run it wrote whole;
+// the console lines follow a few runs at a time, up to the run whose files
+// could not be written. A run that stops the program
 // ends the batch after its own lines; nothing of a later run is written.
 BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
                                const BatchOutput& out);

@@ -11,6 +11,7 @@
 #include "batch.h"
 #include "cohesive.h"
 #include "edit.h"
+#include "outfiles.h"
 #include "readbch.h"
 #include "steps.h"
 #include "units.h"
@@ -91,43 +92,26 @@ void computeRun(RunRecord& r) {
 namespace {
 
 // The console and the two output files; what the routines wrote to the
-// channels is handed over (and flushed) after every run, so a batch that is
-// killed keeps every completed run. OUTDATA is flushed before SEDOUT, so a
+// channels is handed over (and written) after every run, so a batch that is
+// killed keeps every completed run. OUTDATA is written before SEDOUT, so a
 // table line never reaches the disk ahead of its report section.
-struct OutputFiles {
-    std::FILE* outdata = nullptr;
-    std::FILE* sedout = nullptr;
-    int writeError = 0;  // errno of the first failed write, 0 while all went well
+struct Outputs {
+    OutputFiles files;
 
-    static bool put(std::FILE* f, const std::string& text) {
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
-        return std::fflush(f) == 0;
-    }
     // Returns false when OUTDATA or SEDOUT could not be written (a full disk,
     // a vanished folder): the batch cannot keep its results and must stop.
     bool flush() {
         Channels& c = channels();
         toStdout(c.console);
-        putFiles(c.outdata, c.sedout);
+        files.put(c.outdata, c.sedout);
         c.clear();
-        return writeError == 0;
+        return files.writeError() == 0;
     }
     static void toStdout(const std::string& text) {
         if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }
-    bool putFiles(const std::string& report, const std::string& table) {
-        if (writeError == 0 && outdata && sedout) {
-            errno = 0;
-            if (!put(outdata, report) || !put(sedout, table)) writeError = errno ? errno : EIO;
-        }
-        return writeError == 0;
-    }
-    ~OutputFiles() {
-        flush();
-        if (outdata) std::fclose(outdata);
-        if (sedout) std::fclose(sedout);
-    }
+    ~Outputs() { flush(); }
 };
 
 }  // namespace
@@ -142,10 +126,8 @@ int SHRBAT(unsigned workers) {
     std::ifstream indata("INDATA", std::ios::binary);
     const bool haveInput = indata.is_open();
 
-    OutputFiles files;
-    files.outdata = std::fopen("OUTDATA", "wb");
-    files.sedout = std::fopen("SEDOUT", "wb");
-    if (!files.outdata || !files.sedout) {
+    Outputs files;
+    if (!files.files.open()) {
         toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
                   std::strerror(errno));
         return kExitInputError;
@@ -170,7 +152,7 @@ int SHRBAT(unsigned workers) {
     // never with the status of a complete run.
     auto writeFailed = [&]() {
         toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
-                  std::strerror(files.writeError));
+                  std::strerror(files.files.writeError()));
         files.flush();
         return kExitInputError;
     };
@@ -188,10 +170,8 @@ int SHRBAT(unsigned workers) {
         indata.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(-1);
     if (workers > 1 && rereadable) {
         const BatchOutput out{
-            [&](const std::string& report, const std::string& table) {
-                return files.putFiles(report, table);
-            },
-            OutputFiles::toStdout};
+            [&](const std::vector<RunLines>& runs) { return files.files.putRuns(runs); },
+            Outputs::toStdout};
         status = computeRunsInParallel(indata, r, workers, out).status;
     } else {
         try {

@@ -110,14 +110,21 @@ def section_is_complete(body):
     return any(l in BEDFORM_HEADS for l in body[pos:])
 
 
-def check(res, allow_cut_last=False):
+def check(res, killed=None):
     """The problems of one batch, as texts (empty when it is sound).
-    allow_cut_last: the process was killed, so OUTDATA may end inside the
-    section of a run that had not been finished (it then has no table line)."""
+    killed: None for a batch that ended by itself; "held" for one ended by a
+    signal the program holds back while it writes (hangup, interrupt, quit,
+    terminate), which must leave whole runs in both files; "any" for one
+    ended by any signal (SIGKILL), which may have cut OUTDATA inside a
+    section or SEDOUT inside a line, and may have left the report sections
+    of the runs last written without their table lines."""
+    if killed not in (None, "held", "any"):
+        raise ValueError("killed must be None, 'held' or 'any', not %r" % (killed,))
+    allow_cut_last = killed == "any"
     problems = []
     if res.timed_out:
         return ["did not end within the runner's time bound"]
-    if not allow_cut_last:
+    if killed is None:
         # The end of the console (where a sanitizer or the runtime reports)
         # tells why.
         tail = (res.console or b"")[-1500:].decode("latin-1")
@@ -137,7 +144,7 @@ def check(res, allow_cut_last=False):
         return problems
 
     console = res.console.decode("latin-1")
-    if not allow_cut_last:
+    if killed is None:
         ended = console.endswith("\n" + CLOSING + "\n")
         if res.status == EXIT_NORMAL and not ended:
             problems.append("normal end without the closing line")
@@ -168,10 +175,10 @@ def check(res, allow_cut_last=False):
         last_cut = cut == sections[-1:]
         if not (last_cut and (allow_cut_last or res.status == EXIT_FATAL)):
             problems.append("report section of run %s is cut" % cut[0][0].strip())
-    # A killed batch may have finished a section whose table line it had not
-    # yet written; never the other way round.
+    # A batch killed outright may have written report sections whose table
+    # lines it had not yet written; never the other way round.
     extra = len(complete) - len(table)
-    if not (extra == 0 or (allow_cut_last and extra == 1)):
+    if not (extra == 0 or (allow_cut_last and extra > 0)):
         problems.append("%d complete report sections but %d table lines"
                         % (len(complete), len(table)))
     for (num, _), line in zip(complete, table):

@@ -1,7 +1,9 @@
 """A batch stopped by a signal keeps every completed run: SHRBATCH is killed
 in the middle of a long INDATA (at several moments, with several signals),
-and every table line it left must have its complete report section, the
-only cut section being the one of the run it was computing.
+and every table line it left must have its complete report section. A
+terminate or interrupt signal ends it between two writes, with whole runs in
+both files; SIGKILL may cut the last section or table line, and may leave the
+report sections of the runs it was writing without their table lines.
 
     kill.py PATH/TO/SHRBATCH [TIMEOUT_SECONDS]
 """
@@ -70,7 +72,7 @@ def main():
     for sig in (signal.SIGKILL, signal.SIGTERM, signal.SIGINT):
         for lines in (1, 37, 500, 2000):
             res, seen, ended = kill_after(exe, indata, sig, lines, timeout)
-            problems = bc.check(res, allow_cut_last=True)
+            problems = bc.check(res, killed="any" if sig == signal.SIGKILL else "held")
             if ended:
                 problems.append("the batch ended before the signal (exit status %d)" % res.status)
             elif res.status != -sig:

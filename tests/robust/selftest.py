@@ -31,31 +31,41 @@ def sedout(*runs):
 
 
 CASES = [
-    # (name, result, killed, expected problem text or None)
-    ("sound", bc.Result(0, False, CLOSING, outdata(1, 2), sedout(1, 2)), False, None),
-    ("signal", bc.Result(-11, False, b"", outdata(1), sedout(1)), False, "ended by signal 11"),
-    ("timeout", bc.Result(-9, True, b"", b"", b""), False, "time bound"),
-    ("odd status", bc.Result(2, False, b"", outdata(1), sedout(1)), False, "exit status 2"),
+    # (name, result, how it was killed (see batchcheck.check), expected
+    # problem text or None)
+    ("sound", bc.Result(0, False, CLOSING, outdata(1, 2), sedout(1, 2)), None, None),
+    ("signal", bc.Result(-11, False, b"", outdata(1), sedout(1)), None, "ended by signal 11"),
+    ("timeout", bc.Result(-9, True, b"", b"", b""), None, "time bound"),
+    ("odd status", bc.Result(2, False, b"", outdata(1), sedout(1)), None, "exit status 2"),
     ("NaN text", bc.Result(0, False, CLOSING, outdata(1).replace(b"45.00", b"  NaN"),
-                           sedout(1)), False, "the text 'NaN'"),
+                           sedout(1)), None, "the text 'NaN'"),
     ("inf in table", bc.Result(0, False, CLOSING, outdata(1),
-                               sedout(1).replace(b"0.0274", b"   inf")), False, "'inf'"),
-    ("no closing line", bc.Result(0, False, b"", outdata(1), sedout(1)), False, "closing line"),
-    ("orphan table line", bc.Result(0, False, CLOSING, outdata(1), sedout(1, 2)), False,
+                               sedout(1).replace(b"0.0274", b"   inf")), None, "'inf'"),
+    ("no closing line", bc.Result(0, False, b"", outdata(1), sedout(1)), None, "closing line"),
+    ("orphan table line", bc.Result(0, False, CLOSING, outdata(1), sedout(1, 2)), None,
      "1 complete report sections but 2 table lines"),
     ("cut section", bc.Result(0, False, CLOSING, outdata(1, 2, cut_last=True), sedout(1)),
-     False, "run 2 is cut"),
+     None, "run 2 is cut"),
     ("cut section at a fatal stop", bc.Result(3, False, b" FINE SEDIMENT\n",
                                               outdata(1, 2, cut_last=True), sedout(1)),
-     False, None),
+     None, None),
     ("cut section of a killed batch", bc.Result(-9, False, b"", outdata(1, 2, cut_last=True),
-                                                sedout(1)), True, None),
-    ("killed between report and table", bc.Result(-9, False, b"", outdata(1, 2), sedout(1)),
-     True, None),
-    ("wrong run in the table", bc.Result(0, False, CLOSING, outdata(1), sedout(7)), False,
+                                                sedout(1)), "any", None),
+    ("killed between reports and tables", bc.Result(-9, False, b"", outdata(1, 2, 3, 4),
+                                                    sedout(1)), "any", None),
+    ("killed table line without its section",
+     bc.Result(-9, False, b"", outdata(1), sedout(1, 2)), "any", "1 complete report sections"),
+    ("cut section at a held signal", bc.Result(-15, False, b"", outdata(1, 2, cut_last=True),
+                                               sedout(1)), "held", "run 2 is cut"),
+    ("section without table line at a held signal",
+     bc.Result(-15, False, b"", outdata(1, 2), sedout(1)), "held",
+     "2 complete report sections but 1 table lines"),
+    ("whole runs at a held signal", bc.Result(-2, False, b"", outdata(1, 2), sedout(1, 2)),
+     "held", None),
+    ("wrong run in the table", bc.Result(0, False, CLOSING, outdata(1), sedout(7)), None,
      "does not belong"),
     ("short table line", bc.Result(0, False, CLOSING, outdata(1),
-                                   sedout(1).replace(b"   45\n", b"  45\n")), False,
+                                   sedout(1).replace(b"   45\n", b"  45\n")), None,
      "74 characters"),
 ]
 
@@ -63,7 +73,7 @@ CASES = [
 def main():
     failed = 0
     for name, res, killed, want in CASES:
-        problems = bc.check(res, allow_cut_last=killed)
+        problems = bc.check(res, killed=killed)
         ok = (not problems) if want is None else any(want in p for p in problems)
         if not ok:
             failed += 1

@@ -12,7 +12,12 @@
 //    over several lines, and an early stop: OUTDATA, SEDOUT, the console and
 //    the exit status of SHRBAT with several workers equal those with one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstdint>
@@ -328,6 +333,63 @@ TEST(Batch, SmallBatches) {
     expectSameBatch(hostileIndata(26, 1), "one run");
     expectSameBatch(hostileIndata(27, 0), "header only");
     expectSameBatch(hostileIndata(28, 5) + "1 10 0.5 1 0", "incomplete last run");
+}
+
+
+// SHRBAT with `workers` workers in a child process whose files may grow to
+// `limit` characters: OUTDATA cannot take the whole batch.
+BatchResult runBatchWithFileLimit(const std::string& indata, unsigned workers, rlim_t limit) {
+    char tmpl[] = "/tmp/shr_batch_XXXXXX";
+    EXPECT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    std::ofstream(dir / "INDATA", std::ios::binary) << indata;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(100);
+        const int console = open("CONSOLE", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (console < 0 || dup2(console, 1) < 0) _exit(101);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit l{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(102);
+        const int status = SHRBAT(workers);
+        std::fflush(stdout);
+        _exit(status);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    BatchResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.console = slurp(dir / "CONSOLE");
+    r.outdata = slurp(dir / "OUTDATA");
+    r.sedout = slurp(dir / "SEDOUT");
+    fs::remove_all(dir);
+    return r;
+}
+
+TEST(Batch, OutputThatCannotBeWrittenEndsWhereOneRunAfterTheOtherEnds) {
+    // OUTDATA reaches the limit inside some run's report section: the runs
+    // before it are in both files, the console holds the lines up to that
+    // run and the message, whatever the number of workers.
+    const std::string indata = hostileIndata(29, 3000);
+    for (rlim_t limit : {rlim_t{200000}, rlim_t{1234567}}) {
+        const BatchResult one = runBatchWithFileLimit(indata, 1, limit);
+        ASSERT_EQ(one.status, kExitInputError) << limit;
+        ASSERT_EQ(one.outdata.size(), limit);
+        ASSERT_LT(one.sedout.size(), limit);
+        EXPECT_NE(one.console.find(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN "),
+                  std::string::npos);
+        for (unsigned workers : {2u, 7u}) {
+            const BatchResult many = runBatchWithFileLimit(indata, workers, limit);
+            EXPECT_EQ(many.status, one.status) << limit << ", " << workers << " workers";
+            EXPECT_TRUE(many.outdata == one.outdata) << limit << ", " << workers << " workers";
+            EXPECT_TRUE(many.sedout == one.sedout) << limit << ", " << workers << " workers";
+            // The console names the folder, which differs from run to run.
+            auto cut = [](std::string c) { return c.substr(0, c.rfind(" CANNOT WRITE")); };
+            EXPECT_TRUE(cut(many.console) == cut(one.console))
+                << limit << ", " << workers << " workers";
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// OUTDATA and SEDOUT as the batch writes them: a run's report section, then
+// its table line, each written at once, so that the number of characters
+// that reached each file is always known.
+#pragma once
+
+#include <signal.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace shr {
+
+// The lines of one run for the two files.
+struct RunLines {
+    const std::string* outdata;
+    const std::string* sedout;
+};
+
+// Hangup, interrupt, quit and terminate, which end the program, are held
+// back in the calling thread while an object of this class lives (and in the
+// threads it starts meanwhile, for good): such a signal then ends the
+// program between two runs' writes, never between a report section and its
+// table line.
+class TerminationSignalsHeld {
+public:
+    TerminationSignalsHeld();
+    ~TerminationSignalsHeld();
+    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+class OutputFiles {
+public:
+    OutputFiles() = default;
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+    ~OutputFiles() { close(); }
+
+    // Creates both files in the current folder, or empties them; false (with
+    // errno) when either cannot be opened for writing.
+    bool open();
+    bool isOpen() const { return outdata_ >= 0 && sedout_ >= 0; }
+    void close();
+
+    // Writes one run: its report section to OUTDATA, then its table line to
+    // SEDOUT, with the termination signals held. False once the files could not be written (then nothing more
+    // is written to them).
+    bool put(const std::string& report, const std::string& table);
+
+    // Writes consecutive runs with one call of the system per file: their
+    // report sections to OUTDATA, then their table lines to SEDOUT, with the
+    // termination signals held. Returns
+    // the number of runs that are complete in both files; fewer than given
+    // when the files could not be written, and then the files hold what
+    // writing the runs one after the other would have left: the runs before
+    // the one that failed, and of that one its report section as far as it
+    // went, or its whole report section and its table line as far as it
+    // went (a report section whose table line failed is cut back to the end
+    // of the failing run).
+    std::size_t putRuns(const std::vector<RunLines>& runs);
+
+    // errno of the first write that failed, 0 while all went well.
+    int writeError() const { return writeError_; }
+
+private:
+    int outdata_ = -1;
+    int sedout_ = -1;
+    int writeError_ = 0;
+};
+
+}  // namespace shr
