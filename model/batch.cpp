@@ -25,8 +25,10 @@ unsigned batchWorkers() {
     if (cpus == 0) cpus = std::thread::hardware_concurrency();
     if (cpus == 0) cpus = 1;
     // From three processors on, the reader and the writer keep one processor
-    // to themselves (the reader is busy all the time on a mixed batch, the
-    // writer a part of it).
+    // to themselves, from ten on two: a mixed run takes some 25 microseconds
+    // to compute, 1.5 to read and 1.5 to write, so that beyond about nine
+    // workers the two no longer fit on one processor.
+    if (cpus >= 10) return cpus - 2;
     return cpus >= 3 ? cpus - 1 : cpus;
 }
 

@@ -16,7 +16,7 @@ namespace shr {
 
 // The number of runs SHRBATCH computes side by side: the processors it may
 // use (its CPU affinity), less one for reading and writing from three
-// processors on; 1 on a single processor.
+// processors on, less two from ten on; 1 on a single processor.
 unsigned batchWorkers();
 
 // What a batch ended with.
