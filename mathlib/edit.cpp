@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,10 +37,71 @@ bool incrementDigits(std::string& digits) {
 // without being on it.
 constexpr int kGuard = 60;
 
+// |x| rounded half away from zero to d decimals, exactly, in integer
+// arithmetic: x = m 2^e with an integer m below 2^53, so x 10^d = m 10^d 2^e,
+// whose integer part and remainder a 128-bit integer holds for d up to 22.
+// False when the rounded value does not fit 64 bits (or d is larger).
+bool roundFixedInteger(double ax, int d, std::string& ip, std::string& fp) {
+    static constexpr std::uint64_t kTens[] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL,
+                                              100000000000000000ULL,
+                                              1000000000000000000ULL,
+                                              10000000000000000000ULL};
+    if (d < 0 || d > 19 || !(ax < 0x1p63)) return false;
+    using u128 = unsigned __int128;
+    int ex = 0;
+    const double fr = std::frexp(ax, &ex);  // ax = fr 2^ex, 0.5 <= fr < 1 (or ax = 0)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fr, 53));  // exact
+    const int e = ex - 53;
+    u128 q = 0;
+    if (e >= 0) {
+        q = static_cast<u128>(m << e) * kTens[d];  // ax < 2^63: m 2^e is an exact integer
+    } else {
+        const u128 n = static_cast<u128>(m) * kTens[d];  // below 2^117
+        const int sh = -e;
+        if (sh < 128) {
+            q = n >> sh;
+            const u128 rest = n - (q << sh);
+            if (rest >= (static_cast<u128>(1) << (sh - 1))) ++q;  // half or more: away from zero
+        }
+        // (sh >= 128: n < 2^117 is below half a unit, q = 0.)
+    }
+    if (q >> 64) return false;
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(q));
+    const std::size_t len = static_cast<std::size_t>(end.ptr - buf);
+    const std::size_t dd = static_cast<std::size_t>(d);
+    if (len <= dd) {
+        ip.assign(1, '0');
+        fp.assign(dd - len, '0');
+        fp.append(buf, len);
+    } else {
+        ip.assign(buf, len - dd);
+        fp.assign(buf + (len - dd), dd);
+    }
+    return true;
+}
+
 // |x| rounded half away from zero to d decimals, as integer and fraction digits.
 // (std::to_chars writes the same exactly rounded digits as printf's %.*f,
 // without its arbitrary-precision arithmetic.)
 void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
+    if (roundFixedInteger(ax, d, ip, fp)) return;
     // 309 integer digits at most, the point, the decimals and the guard digits.
     char local[512];
     std::vector<char> large;
@@ -61,9 +123,79 @@ void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
     }
 }
 
+// Powers of ten up to 10^38 as 128-bit integers.
+using u128 = unsigned __int128;
+struct Tens128 {
+    u128 p[39];
+    constexpr Tens128() : p() {
+        p[0] = 1;
+        for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
+    }
+};
+constexpr Tens128 kTens128;
+
+// |x| (> 0) rounded half away from zero to n significant digits, exactly,
+// in integer arithmetic: with x = m 2^e2 and the decimal exponent E of its
+// first digit, x 10^(n-1-E) is a fraction num / den of 128-bit integers
+// whose quotient holds the n digits and whose remainder decides the
+// rounding. False where the integers would not hold it (very small or very
+// large x, or n beyond 19).
+bool roundSignificantInteger(double ax, int n, std::string& digits, int& e) {
+    if (n < 1 || n > 19 || !(ax > 0) || !std::isfinite(ax)) return false;
+    int ex = 0;
+    const double fr = std::frexp(ax, &ex);
+    std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fr, 53));  // exact, not 0
+    int e2 = ex - 53;
+    const int zeros = __builtin_ctzll(m);
+    m >>= zeros;
+    e2 += zeros;
+    const u128 all = ~static_cast<u128>(0);
+    int E = static_cast<int>(std::floor(std::log10(ax)));  // corrected below if one off
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = n - 1 - E;
+        u128 num = m, den = 1;
+        if (e2 >= 0) {
+            if (e2 > 70) return false;
+            num <<= e2;
+        } else {
+            if (-e2 > 126) return false;
+            den <<= -e2;
+        }
+        if (p >= 0) {
+            if (p > 38 || num > all / kTens128.p[p]) return false;
+            num *= kTens128.p[p];
+        } else {
+            if (-p > 38 || den > all / kTens128.p[-p]) return false;
+            den *= kTens128.p[-p];
+        }
+        u128 q = num / den;
+        const u128 rest = num - q * den;
+        if (q < kTens128.p[n - 1]) {
+            --E;
+            continue;
+        }
+        if (q >= kTens128.p[n]) {
+            ++E;
+            continue;
+        }
+        if (rest >= den - rest) ++q;  // half or more: away from zero
+        if (q == kTens128.p[n]) {     // 9.99.. carried into the next decade
+            q = kTens128.p[n - 1];
+            ++E;
+        }
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(q));
+        digits.assign(buf, end.ptr);
+        e = E;
+        return true;
+    }
+    return false;
+}
+
 // |x| (> 0) rounded half away from zero to n significant digits: the digits and
 // the decimal exponent e of the first one (|x| ~ 0.d1d2... * 10^(e+1)).
 void roundSignificant(double ax, int n, std::string& digits, int& e) {
+    if (roundSignificantInteger(ax, n, digits, e)) return;
     char buf[128];
     const auto end = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific,
                                    n - 1 + kGuard);

@@ -139,7 +139,7 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
             sum += del;
             const cplx del1 = c * (p - double(i) * ff);
             sum1 += del1;
-            if (std::abs(del) < std::abs(sum) * eps && std::abs(del1) < std::abs(sum1) * eps) break;
+            if (belowRelative(del, sum, eps) && belowRelative(del1, sum1, eps)) break;
         }
         kmu = sum;
         kmu1 = sum1 * (2.0 / z);
@@ -168,7 +168,7 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
         h += delh;
         const cplx dels = q * delh;
         s += dels;
-        if (std::abs(dels) < std::abs(s) * eps) break;
+        if (belowRelative(dels, s, eps)) break;
     }
     h = a1 * h;
     // exp(-z) = 2^-n exp(-(Re z - n ln 2) - i Im z).
@@ -184,6 +184,22 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
 }
 
 }  // namespace
+
+// |a| < |b| eps for complex a and b, decided as std::abs would decide it,
+// mostly without its square roots: the squared moduli decide wherever their
+// ratio lies clearly (by 1e-12, far beyond the rounding of either way) on
+// one side of eps^2; only the rare case near the bound, or of moduli too
+// small for their squares, goes to std::abs.
+bool belowRelative(const cplx& a, const cplx& b, double eps) {
+    const double na = a.real() * a.real() + a.imag() * a.imag();
+    const double nb = b.real() * b.real() + b.imag() * b.imag();
+    const double bound = nb * (eps * eps);
+    if (bound > 1e-280 && bound < 1e280 && na < 1e280) {
+        if (na < bound * (1 - 1e-12)) return true;
+        if (na > bound * (1 + 1e-12)) return false;
+    }
+    return std::abs(a) < std::abs(b) * eps;
+}
 
 void FACT(double& F, const INT& N) {
     F = 1;

@@ -2,6 +2,7 @@
 // and the special functions they are built from.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 
 namespace shr {
@@ -40,5 +41,10 @@ void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2);
 // computed without overflow: what profiles relative to a reference height
 // need, at any order.
 void kelvinRatio(double nu, double x, double xref, double& RE, double& IM);
+
+// |a| < |b| eps, decided exactly as std::abs(a) < std::abs(b) * eps decides
+// it (the series' and continued fraction's convergence test), mostly
+// without square roots.
+bool belowRelative(const std::complex<double>& a, const std::complex<double>& b, double eps);
 
 }  // namespace shr

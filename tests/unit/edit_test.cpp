@@ -247,4 +247,123 @@ TEST(EditFields, AgreeWithGfortran) {
 }
 
 }  // namespace
+
+// F editing of a value, from its exact decimal expansion (printf prints the
+// exact binary value when asked for enough digits) rounded half away from
+// zero by hand, the optional zero before the point dropped when the field is
+// one short.
+std::string fixedByHand(int w, int d, double v) {
+    std::vector<char> buf(1500);
+    std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(v));
+    std::string s(buf.data());
+    const std::size_t dot = s.find('.');
+    std::string digits = s.substr(0, dot) + s.substr(dot + 1, static_cast<std::size_t>(d));
+    if (s[dot + 1 + static_cast<std::size_t>(d)] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) digits.insert(digits.begin(), '1');
+        else ++digits[i - 1];
+    }
+    std::string ip = digits.substr(0, digits.size() - static_cast<std::size_t>(d));
+    const std::string fp = digits.substr(digits.size() - static_cast<std::size_t>(d));
+    const std::string sign = v < 0 ? "-" : "";
+    std::string body = sign + ip + "." + fp;
+    if (static_cast<int>(body.size()) > w && ip == "0") body = sign + "." + fp;
+    if (static_cast<int>(body.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+}
+
+TEST(EditFields, FixedFieldsRoundTheExactBinaryValue) {
+    // Values of every size the report prints and far beyond, with up to 19
+    // decimals, and decimal ties that binary holds exactly (k / 2^j).
+    std::mt19937_64 gen(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int mismatches = 0;
+    auto check = [&](int w, int d, double v) {
+        const std::string want = fixedByHand(w, d, v);
+        const std::string got = editF(w, d, v);
+        if (got != want && ++mismatches <= 10)
+            ADD_FAILURE() << "F" << w << "." << d << " of " << std::hexfloat << v
+                          << std::defaultfloat << ": '" << got << "' instead of '" << want << "'";
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const int d = static_cast<int>(gen() % 20);
+        const double v = std::pow(10.0, -30 + 55 * unit(gen)) * (gen() % 2 ? 1 : -1);
+        check(d + 24, d, v);
+    }
+    for (int k = 0; k < 20000; ++k) {
+        const int j = 1 + static_cast<int>(gen() % 30);
+        const double v = std::ldexp(static_cast<double>(gen() % (1u << 20)), -j);
+        check(24, static_cast<int>(gen() % 12), v);
+    }
+    for (double v : {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1e-320, 9.5, 99.5, 999.9999,
+                     0x1p62, 0x1p63, 0x1p64, 9.2233720368547758e18, 1.8446744073709552e19}) {
+        for (int d : {0, 1, 2, 3, 7, 19}) check(45, d, v);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+
+// E editing (Ew.d, 0.ddd form) from the exact decimal expansion, rounded half
+// away from zero by hand; two-digit exponents only (the values below).
+std::string exponentialByHand(int w, int d, double v) {
+    const std::string sign = v < 0 ? "-" : "";
+    std::string digits;
+    int e = 0;
+    if (v == 0) {
+        digits.assign(static_cast<std::size_t>(d), '0');
+    } else {
+        std::vector<char> buf(1500);
+        std::snprintf(buf.data(), buf.size(), "%.900e", std::fabs(v));
+        const std::string s(buf.data());
+        const std::string all = s.substr(0, 1) + s.substr(2, s.find('e') - 2);
+        e = std::atoi(s.c_str() + s.find('e') + 1) + 1;
+        digits = all.substr(0, static_cast<std::size_t>(d));
+        if (all[static_cast<std::size_t>(d)] >= '5') {
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i == 0) {
+                digits = "1" + digits.substr(0, digits.size() - 1);
+                ++e;
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    }
+    char ex[16];
+    std::snprintf(ex, sizeof ex, "E%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+    std::string body = sign + "0." + digits + ex;
+    if (static_cast<int>(body.size()) > w) body = sign + "." + digits + ex;
+    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+}
+
+TEST(EditFields, ExponentFieldsRoundTheExactBinaryValue) {
+    std::mt19937_64 gen(6);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int mismatches = 0;
+    auto check = [&](int w, int d, double v) {
+        const std::string want = exponentialByHand(w, d, v);
+        const std::string got = editE(w, d, v);
+        if (got != want && ++mismatches <= 10)
+            ADD_FAILURE() << "E" << w << "." << d << " of " << std::hexfloat << v
+                          << std::defaultfloat << ": '" << got << "' instead of '" << want << "'";
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const int d = 1 + static_cast<int>(gen() % 19);
+        const double v = std::pow(10.0, -95 + 190 * unit(gen)) * (gen() % 2 ? 1 : -1);
+        check(d + 10, d, v);
+    }
+    // Ties that binary holds exactly, and carries into the next decade.
+    for (int k = 0; k < 20000; ++k) {
+        const int j = static_cast<int>(gen() % 40) - 10;
+        const double v = std::ldexp(static_cast<double>(gen() % (1u << 16)) + 0.5, -j);
+        check(20, 1 + static_cast<int>(gen() % 6), v);
+    }
+    for (double v : {0.125, 0.375, 2.5, 9.5, 99.95, 9.9999999, 0.99995, 1e-30, 123456789.0,
+                     9.999999999999999e22, 1e23, 4.9e-99, 1.7976931348623157e308 / 1e220}) {
+        for (int d : {1, 2, 3, 4, 8, 15}) check(30, d, v);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 }  // namespace shr

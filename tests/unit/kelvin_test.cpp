@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -471,6 +472,31 @@ TEST(Kelvin, FactorialAndDigamma) {
 }
 
 }  // namespace
+
+TEST(KelvinConvergence, BelowRelativeDecidesAsTheModuliDo) {
+    // Pairs whose modulus ratio lies within a few units in the last place of
+    // the bound, and pairs of every size from underflowing squares to
+    // overflowing ones: the decision is that of std::abs every time.
+    std::mt19937_64 gen(3);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int mismatches = 0;
+    for (int k = 0; k < 400000; ++k) {
+        const double eps = k % 3 ? 1e-17 : 1e-10;
+        const std::complex<double> b(unit(gen), unit(gen));
+        const double scale = std::pow(10.0, 300 * unit(gen));
+        std::complex<double> a = b * std::polar(eps, 3.1 * unit(gen));
+        if (k % 2) a *= 1 + 1e-15 * unit(gen);  // at the bound
+        else a *= std::pow(10.0, 2 * unit(gen));  // either side of it
+        const std::complex<double> sa = a * scale, sb = b * scale;
+        if (belowRelative(sa, sb, eps) != (std::abs(sa) < std::abs(sb) * eps)) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Zero terms, and terms of a zero sum.
+    EXPECT_TRUE(belowRelative({0, 0}, {1, 1}, 1e-17));
+    EXPECT_FALSE(belowRelative({0, 0}, {0, 0}, 1e-17));
+    EXPECT_FALSE(belowRelative({1e-300, 0}, {0, 0}, 1e-17));
+}
+
 }  // namespace shr
 
 // Regression: a huge argument (an extreme run's scaled height) once overflowed
