@@ -34,9 +34,40 @@ unsigned batchWorkers() {
 
 namespace {
 
+// The fields READBCH sets: all a worker takes from the reader. (A run reads
+// no other field of the record before it assigns it, except the cohesive
+// parameters, which every worker's record holds from the start.)
+struct RunValues {
+    INT IRUN = 0;
+    double D = 0, U = 0, Z = 0, DIR = 0, WHT = 0, PER = 0, WDIR = 0, D50 = 0, RH = 0, F = 0,
+           RHOS = 0, RHOW = 0;
+    INT IP1 = 0, IP2 = 0;
+
+    explicit RunValues(const RunRecord& r = RunRecord())
+        : IRUN(r.IRUN), D(r.D), U(r.U), Z(r.Z), DIR(r.DIR), WHT(r.WHT), PER(r.PER), WDIR(r.WDIR),
+          D50(r.D50), RH(r.RH), F(r.F), RHOS(r.RHOS), RHOW(r.RHOW), IP1(r.IP1), IP2(r.IP2) {}
+    void putInto(RunRecord& r) const {
+        r.IRUN = IRUN;
+        r.D = D;
+        r.U = U;
+        r.Z = Z;
+        r.DIR = DIR;
+        r.WHT = WHT;
+        r.PER = PER;
+        r.WDIR = WDIR;
+        r.D50 = D50;
+        r.RH = RH;
+        r.F = F;
+        r.RHOS = RHOS;
+        r.RHOW = RHOW;
+        r.IP1 = IP1;
+        r.IP2 = IP2;
+    }
+};
+
 // One run of the batch on its way from the reader to the writer.
 struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to different workers)
-    RunRecord record;      // the run as READBCH accepted it
+    RunValues values;      // the run as READBCH accepted it
     Channels out;          // READBCH's lines for it, then the run's own lines
     bool isRun = true;     // false: the end of INDATA (out holds the closing lines)
     bool stopped = false;  // the run stopped the program
@@ -91,6 +122,9 @@ private:
     std::condition_variable cv_;
     std::atomic<int> sleepers_{0};
 };
+
+// Runs the reader reads before it makes them visible to the workers.
+constexpr std::size_t kPublished = 8;
 
 // How often the writer looks for finished runs while there are none.
 constexpr std::chrono::microseconds kWriterLooks{20};
@@ -188,6 +222,7 @@ private:
         RunRecord r = carried_;
         RunRecord previous;
         bool havePrevious = false;
+        std::size_t read = 0;  // runs read (filled_: runs the workers may see)
         for (;;) {
             if (abort_.load()) break;
             // Where this run's values begin, to read them once more if needed.
@@ -206,6 +241,7 @@ private:
             if (!exact) {
                 double carriedRH = carried_.RH;
                 if (havePrevious) {
+                    publish(read);  // the runs read so far wait for no computation here
                     RunRecord copy = previous;
                     Channels saved;
                     std::swap(saved, channels());
@@ -234,21 +270,25 @@ private:
             }
             // Into the ring: the slot of this run once the writer is done
             // with the run it held before.
-            const std::size_t seq = filled_.load();
+            const std::size_t seq = read;
+            if (seq >= written_.load() + ring_.size()) publish(read);  // before a wait
             if (!waitForRoom(seq)) break;
             Slot& s = slot(seq);
             std::swap(s.out, channels());
             if (!got) {
                 s.isRun = false;
                 s.done.store(true);
-                publish(seq);
+                ++read;
                 break;
             }
-            s.record = r;
+            s.values = RunValues(r);
             previous = r;
             havePrevious = true;
-            publish(seq);
+            // Runs are made visible a few at a time: each time costs the
+            // reader a store that every waiting worker's look has to give up.
+            if (++read - filled_.load() >= kPublished) publish(read);
         }
+        publish(read);
         readerDone_.store(true);
         runRead_.notify();
     }
@@ -265,15 +305,18 @@ private:
         return !abort_.load();
     }
 
-    // Makes run `seq` (its slot filled) visible to the workers and the writer.
-    void publish(std::size_t seq) {
-        filled_.store(seq + 1);
+    // Makes the first `read` runs (their slots filled) visible to the workers
+    // and the writer.
+    void publish(std::size_t read) {
+        if (read == filled_.load()) return;
+        filled_.store(read);
         runRead_.notify();
     }
 
     // A worker: takes the next run that nobody computes yet, computes it with
     // its own channels and boundary-layer state, and marks it done.
     void computeRuns() {
+        RunRecord record = carried_;  // the worker's own, run after run
         for (;;) {
             const std::size_t seq = claimed_.fetch_add(1);
             runRead_.wait([&] { return abort_.load() || readerDone_.load() || seq < filled_.load(); });
@@ -284,7 +327,8 @@ private:
             if (!s.isRun) return;
             std::swap(channels(), s.out);
             try {
-                computeRun(s.record);
+                s.values.putInto(record);
+                computeRun(record);
             } catch (const ProgramStop& stop) {
                 s.stopped = true;
                 s.stopStatus = stop.status;
