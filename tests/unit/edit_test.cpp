@@ -248,6 +248,35 @@ TEST(EditFields, AgreeWithGfortran) {
 
 }  // namespace
 
+// Adds one unit in the last place of a string of decimal digits; true when
+// the carry runs out of the front ("999" becomes "000").
+bool addOneUnit(std::string& digits) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) return true;
+    ++digits[i - 1];
+    return false;
+}
+
+// Compares an edit routine with its by-hand form, counting and showing the
+// first mismatches.
+template <class Edit, class ByHand>
+struct FieldCheck {
+    char letter;
+    Edit edit;
+    ByHand byHand;
+    int mismatches = 0;
+    void operator()(int w, int d, double v) {
+        const std::string want = byHand(w, d, v);
+        const std::string got = edit(w, d, v);
+        if (got != want && ++mismatches <= 10)
+            ADD_FAILURE() << letter << w << "." << d << " of " << std::hexfloat << v
+                          << std::defaultfloat << ": '" << got << "' instead of '" << want << "'";
+    }
+};
+template <class Edit, class ByHand>
+FieldCheck(char, Edit, ByHand) -> FieldCheck<Edit, ByHand>;
+
 // F editing of a value, from its exact decimal expansion (printf prints the
 // exact binary value when asked for enough digits) rounded half away from
 // zero by hand, the optional zero before the point dropped when the field is
@@ -258,12 +287,8 @@ std::string fixedByHand(int w, int d, double v) {
     std::string s(buf.data());
     const std::size_t dot = s.find('.');
     std::string digits = s.substr(0, dot) + s.substr(dot + 1, static_cast<std::size_t>(d));
-    if (s[dot + 1 + static_cast<std::size_t>(d)] >= '5') {
-        std::size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) digits.insert(digits.begin(), '1');
-        else ++digits[i - 1];
-    }
+    if (s[dot + 1 + static_cast<std::size_t>(d)] >= '5' && addOneUnit(digits))
+        digits.insert(digits.begin(), '1');
     std::string ip = digits.substr(0, digits.size() - static_cast<std::size_t>(d));
     const std::string fp = digits.substr(digits.size() - static_cast<std::size_t>(d));
     const std::string sign = v < 0 ? "-" : "";
@@ -278,14 +303,7 @@ TEST(EditFields, FixedFieldsRoundTheExactBinaryValue) {
     // decimals, and decimal ties that binary holds exactly (k / 2^j).
     std::mt19937_64 gen(5);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int mismatches = 0;
-    auto check = [&](int w, int d, double v) {
-        const std::string want = fixedByHand(w, d, v);
-        const std::string got = editF(w, d, v);
-        if (got != want && ++mismatches <= 10)
-            ADD_FAILURE() << "F" << w << "." << d << " of " << std::hexfloat << v
-                          << std::defaultfloat << ": '" << got << "' instead of '" << want << "'";
-    };
+    FieldCheck check{'F', editF, fixedByHand};
     for (int k = 0; k < 200000; ++k) {
         const int d = static_cast<int>(gen() % 20);
         const double v = std::pow(10.0, -30 + 55 * unit(gen)) * (gen() % 2 ? 1 : -1);
@@ -300,7 +318,7 @@ TEST(EditFields, FixedFieldsRoundTheExactBinaryValue) {
                      0x1p62, 0x1p63, 0x1p64, 9.2233720368547758e18, 1.8446744073709552e19}) {
         for (int d : {0, 1, 2, 3, 7, 19}) check(45, d, v);
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(check.mismatches, 0);
 }
 
 
@@ -319,15 +337,9 @@ std::string exponentialByHand(int w, int d, double v) {
         const std::string all = s.substr(0, 1) + s.substr(2, s.find('e') - 2);
         e = std::atoi(s.c_str() + s.find('e') + 1) + 1;
         digits = all.substr(0, static_cast<std::size_t>(d));
-        if (all[static_cast<std::size_t>(d)] >= '5') {
-            std::size_t i = digits.size();
-            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-            if (i == 0) {
-                digits = "1" + digits.substr(0, digits.size() - 1);
-                ++e;
-            } else {
-                ++digits[i - 1];
-            }
+        if (all[static_cast<std::size_t>(d)] >= '5' && addOneUnit(digits)) {
+            digits = "1" + digits.substr(0, digits.size() - 1);
+            ++e;
         }
     }
     char ex[16];
@@ -340,14 +352,7 @@ std::string exponentialByHand(int w, int d, double v) {
 TEST(EditFields, ExponentFieldsRoundTheExactBinaryValue) {
     std::mt19937_64 gen(6);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int mismatches = 0;
-    auto check = [&](int w, int d, double v) {
-        const std::string want = exponentialByHand(w, d, v);
-        const std::string got = editE(w, d, v);
-        if (got != want && ++mismatches <= 10)
-            ADD_FAILURE() << "E" << w << "." << d << " of " << std::hexfloat << v
-                          << std::defaultfloat << ": '" << got << "' instead of '" << want << "'";
-    };
+    FieldCheck check{'E', editE, exponentialByHand};
     for (int k = 0; k < 200000; ++k) {
         const int d = 1 + static_cast<int>(gen() % 19);
         const double v = std::pow(10.0, -95 + 190 * unit(gen)) * (gen() % 2 ? 1 : -1);
@@ -363,7 +368,7 @@ TEST(EditFields, ExponentFieldsRoundTheExactBinaryValue) {
                      9.999999999999999e22, 1e23, 4.9e-99, 1.7976931348623157e308 / 1e220}) {
         for (int d : {1, 2, 3, 4, 8, 15}) check(30, d, v);
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(check.mismatches, 0);
 }
 
 }  // namespace shr

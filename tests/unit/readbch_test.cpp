@@ -436,6 +436,21 @@ namespace {
 // whether it is readable and on the value. (Forms that gfortran also takes but
 // this reader refuses on purpose, such as an exponent without its letter,
 // 1.0+3, are not in the list.)
+// 1 to `most` random digits with a decimal point before, between or after
+// them, or none; `pick(n)` gives 0 to n-1.
+template <class Pick>
+std::string randomMantissa(Pick& pick, int most) {
+    std::string t;
+    const int digits = 1 + pick(most);
+    const int point = pick(digits + 2) - 1;  // -1: no point
+    for (int i = 0; i < digits; ++i) {
+        if (i == point) t += '.';
+        t += static_cast<char>('0' + pick(10));
+    }
+    if (point == digits) t += '.';
+    return t;
+}
+
 TEST(ReadbchValues, NumberFormsAgreeWithGfortran) {
     namespace fs = std::filesystem;
     ASSERT_EQ(std::system("gfortran --version > /dev/null 2>&1"), 0)
@@ -451,14 +466,7 @@ TEST(ReadbchValues, NumberFormsAgreeWithGfortran) {
     const std::string signs[] = {"", "+", "-"};
     const std::string letters = "EeDd";
     for (int k = 0; k < 2000; ++k) {
-        std::string t = signs[pick(3)];
-        const int digits = 1 + pick(20);
-        const int point = pick(digits + 2) - 1;  // -1: no point
-        for (int i = 0; i < digits; ++i) {
-            if (i == point) t += '.';
-            t += static_cast<char>('0' + pick(10));
-        }
-        if (point == digits) t += '.';
+        std::string t = signs[pick(3)] + randomMantissa(pick, 20);
         if (pick(2)) {
             t += letters[static_cast<std::size_t>(pick(4))];
             t += signs[pick(3)];
@@ -528,14 +536,7 @@ TEST(ReadbchValues, ShortDecimalsConvertToTheNearestDouble) {
     auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
     int mismatches = 0;
     for (int k = 0; k < 300000; ++k) {
-        std::string t = pick(3) == 0 ? "-" : "";
-        const int digits = 1 + pick(17);
-        const int point = pick(digits + 2) - 1;  // -1: no point
-        for (int i = 0; i < digits; ++i) {
-            if (i == point) t += '.';
-            t += static_cast<char>('0' + pick(10));
-        }
-        if (point == digits) t += '.';
+        std::string t = (pick(3) == 0 ? "-" : "") + randomMantissa(pick, 17);
         std::string c = t;  // the same number as strtod reads it
         if (pick(2)) {
             const int e = pick(61) - 30;
