@@ -29,13 +29,15 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
 
-# SHRBATCH computes the runs of a batch on several threads: the robustness
-# scripts once more against a ThreadSanitizer build of it.
+# SHRBATCH computes the runs of a batch on several threads: the batch tests
+# and the robustness scripts once more against a ThreadSanitizer build.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_FRONTEND=OFF \
-      -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+      -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=ON -DCMAKE_CXX_FLAGS=-fsanitize=thread \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread > /dev/null
-cmake --build build-tsan -j"$jobs" --target SHRBATCH
+cmake --build build-tsan -j"$jobs" --target SHRBATCH batch_test outfiles_test
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+build-tsan/bin/batch_test
+build-tsan/bin/outfiles_test
 for script in hostile property kill; do
   timeout 1200 python3 tests/robust/$script.py build-tsan/bin/SHRBATCH
 done
