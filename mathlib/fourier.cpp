@@ -34,12 +34,14 @@ void fourier50(const double c[50], double* AM, double* BM) {
     const Angles& t = angles();
     for (int k = 1; k <= N; ++k) {
         // Angle step of harmonic k-1; j*(k-1) is reduced modulo N so that the
-        // angle stays within one period and is exact before the scaling.
+        // angle stays within one period and is exact before the scaling
+        // (kept as a running index: a step of k-1, less N on passing it).
         double a = 0, b = 0;
-        for (int j = 0; j < N; ++j) {
-            const int jk = (j * (k - 1)) % N;
+        for (int j = 0, jk = 0; j < N; ++j) {
             a += c[j] * t.cos[jk];
             b += c[j] * t.sin[jk];
+            jk += k - 1;
+            if (jk >= N) jk -= N;
         }
         AM[k] = a / N;
         BM[k] = b / N;
