@@ -106,8 +106,9 @@ std::size_t OutputFiles::putRuns(const std::vector<RunLines>& runs) {
         tableEnds.push_back(t += run.sedout->size());
     }
     // Where this call's report sections begin, to cut them back if a table
-    // line cannot follow (not known for a pipe or a device).
-    const off_t start = ::lseek(outdata_, 0, SEEK_CUR);
+    // line cannot follow (not known for a pipe or a device; not needed for
+    // one run, whose report section stays whole whatever its table line).
+    const off_t start = runs.size() > 1 ? ::lseek(outdata_, 0, SEEK_CUR) : -1;
 
     bool failed = false;
     const std::size_t reportWritten = writePieces(outdata_, reports, failed);
