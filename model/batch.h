@@ -44,8 +44,8 @@ struct BatchOutput {
 // soon as it and all runs before it are done (the runs that are done by then
 // in one piece), so a batch that is killed keeps every run it wrote whole;
 // the console lines follow a few runs at a time, up to the run whose files
-// could not be written. A run that stops the program
-// ends the batch after its own lines; nothing of a later run is written.
+// could not be written. A run that stops the program ends the batch after
+// its own lines; nothing of a later run is written.
 BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
                                const BatchOutput& out);
 

@@ -126,8 +126,8 @@ int SHRBAT(unsigned workers) {
     std::ifstream indata("INDATA", std::ios::binary);
     const bool haveInput = indata.is_open();
 
-    Outputs files;
-    if (!files.files.open()) {
+    Outputs outputs;
+    if (!outputs.files.open()) {
         toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
                   std::strerror(errno));
         return kExitInputError;
@@ -152,11 +152,11 @@ int SHRBAT(unsigned workers) {
     // never with the status of a complete run.
     auto writeFailed = [&]() {
         toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
-                  std::strerror(files.files.writeError()));
-        files.flush();
+                  std::strerror(outputs.files.writeError()));
+        outputs.flush();
         return kExitInputError;
     };
-    if (!files.flush()) return writeFailed();
+    if (!outputs.flush()) return writeFailed();
 
     unit3() = &indata;
 
@@ -170,7 +170,7 @@ int SHRBAT(unsigned workers) {
         indata.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(-1);
     if (workers > 1 && rereadable) {
         const BatchOutput out{
-            [&](const std::vector<RunLines>& runs) { return files.files.putRuns(runs); },
+            [&](const std::vector<RunLines>& runs) { return outputs.files.putRuns(runs); },
             Outputs::toStdout};
         status = computeRunsInParallel(indata, r, workers, out).status;
     } else {
@@ -178,20 +178,20 @@ int SHRBAT(unsigned workers) {
             while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
                            r.RHOS, r.RHOW, r.IP1, r.IP2)) {
                 computeRun(r);
-                if (!files.flush()) break;
+                if (!outputs.flush()) break;
             }
         } catch (const ProgramStop& stop) {
             status = stop.status;
         }
     }
     unit3() = nullptr;
-    if (!files.flush()) return writeFailed();
+    if (!outputs.flush()) return writeFailed();
     // INDATA that could not be read to its end: the runs after the failure
     // are missing, which is no normal end.
     if (status == kExitNormal && indata.bad()) {
         toConsole(" INPUT FILE INDATA IN " + here.string() +
                   " COULD NOT BE READ TO ITS END: THE RUNS AFTER THE LAST ONE REPORTED ARE MISSING");
-        files.flush();
+        outputs.flush();
         return kExitInputError;
     }
     return status;
