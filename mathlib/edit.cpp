@@ -37,42 +37,32 @@ bool incrementDigits(std::string& digits) {
 // without being on it.
 constexpr int kGuard = 60;
 
+// Powers of ten up to 10^38 as 128-bit integers.
+using u128 = unsigned __int128;
+struct Tens128 {
+    u128 p[39];
+    constexpr Tens128() : p() {
+        p[0] = 1;
+        for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
+    }
+};
+constexpr Tens128 kTens128;
+
 // |x| rounded half away from zero to d decimals, exactly, in integer
 // arithmetic: x = m 2^e with an integer m below 2^53, so x 10^d = m 10^d 2^e,
-// whose integer part and remainder a 128-bit integer holds for d up to 22.
+// whose integer part and remainder a 128-bit integer holds for d up to 19.
 // False when the rounded value does not fit 64 bits (or d is larger).
 bool roundFixedInteger(double ax, int d, std::string& ip, std::string& fp) {
-    static constexpr std::uint64_t kTens[] = {1ULL,
-                                              10ULL,
-                                              100ULL,
-                                              1000ULL,
-                                              10000ULL,
-                                              100000ULL,
-                                              1000000ULL,
-                                              10000000ULL,
-                                              100000000ULL,
-                                              1000000000ULL,
-                                              10000000000ULL,
-                                              100000000000ULL,
-                                              1000000000000ULL,
-                                              10000000000000ULL,
-                                              100000000000000ULL,
-                                              1000000000000000ULL,
-                                              10000000000000000ULL,
-                                              100000000000000000ULL,
-                                              1000000000000000000ULL,
-                                              10000000000000000000ULL};
     if (d < 0 || d > 19 || !(ax < 0x1p63)) return false;
-    using u128 = unsigned __int128;
     int ex = 0;
     const double fr = std::frexp(ax, &ex);  // ax = fr 2^ex, 0.5 <= fr < 1 (or ax = 0)
     const auto m = static_cast<std::uint64_t>(std::ldexp(fr, 53));  // exact
     const int e = ex - 53;
     u128 q = 0;
     if (e >= 0) {
-        q = static_cast<u128>(m << e) * kTens[d];  // ax < 2^63: m 2^e is an exact integer
+        q = static_cast<u128>(m << e) * kTens128.p[d];  // ax < 2^63: m 2^e is an exact integer
     } else {
-        const u128 n = static_cast<u128>(m) * kTens[d];  // below 2^117
+        const u128 n = static_cast<u128>(m) * kTens128.p[d];  // below 2^117
         const int sh = -e;
         if (sh < 128) {
             q = n >> sh;
@@ -122,17 +112,6 @@ void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
         fp = all.substr(all.size() - static_cast<std::size_t>(d));
     }
 }
-
-// Powers of ten up to 10^38 as 128-bit integers.
-using u128 = unsigned __int128;
-struct Tens128 {
-    u128 p[39];
-    constexpr Tens128() : p() {
-        p[0] = 1;
-        for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
-    }
-};
-constexpr Tens128 kTens128;
 
 // |x| (> 0) rounded half away from zero to n significant digits, exactly,
 // in integer arithmetic: with x = m 2^e2 and the decimal exponent E of its
