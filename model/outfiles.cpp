@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <string_view>
 
 namespace shr {
 
@@ -20,16 +19,17 @@ std::size_t writePieces(int fd, const std::vector<std::string_view>& pieces, boo
     std::size_t written = 0;
     std::size_t next = 0;    // first piece not completely written
     std::size_t offset = 0;  // characters of it already written
-    std::vector<iovec> iov;
+    constexpr int kAtOnce = IOV_MAX < 256 ? IOV_MAX : 256;  // pieces per call
+    iovec iov[kAtOnce];
     while (next < pieces.size()) {
-        iov.clear();
-        for (std::size_t i = next; i < pieces.size() && iov.size() < IOV_MAX; ++i) {
+        int count = 0;
+        for (std::size_t i = next; i < pieces.size() && count < kAtOnce; ++i) {
             const std::size_t skip = i == next ? offset : 0;
             if (pieces[i].size() > skip)
-                iov.push_back({const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip});
+                iov[count++] = {const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip};
         }
-        if (iov.empty()) break;
-        const ssize_t n = ::writev(fd, iov.data(), static_cast<int>(iov.size()));
+        if (count == 0) break;
+        const ssize_t n = ::writev(fd, iov, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -96,14 +96,18 @@ bool OutputFiles::put(const std::string& report, const std::string& table) {
 std::size_t OutputFiles::putRuns(const std::vector<RunLines>& runs) {
     if (writeError_ != 0 || !isOpen()) return 0;
     const TerminationSignalsHeld hold;
-    std::vector<std::string_view> reports, tables;
-    std::vector<std::size_t> reportEnds, tableEnds;
+    // (The lists keep their room from call to call: writing a run allocates
+    // nothing.)
+    reports_.clear();
+    tables_.clear();
+    reportEnds_.clear();
+    tableEnds_.clear();
     std::size_t r = 0, t = 0;
     for (const RunLines& run : runs) {
-        reports.emplace_back(*run.outdata);
-        tables.emplace_back(*run.sedout);
-        reportEnds.push_back(r += run.outdata->size());
-        tableEnds.push_back(t += run.sedout->size());
+        reports_.emplace_back(*run.outdata);
+        tables_.emplace_back(*run.sedout);
+        reportEnds_.push_back(r += run.outdata->size());
+        tableEnds_.push_back(t += run.sedout->size());
     }
     // Where this call's report sections begin, to cut them back if a table
     // line cannot follow (not known for a pipe or a device; not needed for
@@ -111,22 +115,22 @@ std::size_t OutputFiles::putRuns(const std::vector<RunLines>& runs) {
     const off_t start = runs.size() > 1 ? ::lseek(outdata_, 0, SEEK_CUR) : -1;
 
     bool failed = false;
-    const std::size_t reportWritten = writePieces(outdata_, reports, failed);
+    const std::size_t reportWritten = writePieces(outdata_, reports_, failed);
     std::size_t complete = runs.size();
     if (failed) {
         writeError_ = errno;
         // The failing run's table line is not written; those before it are.
-        complete = firstIncomplete(reportEnds, reportWritten);
-        tables.resize(complete);
+        complete = firstIncomplete(reportEnds_, reportWritten);
+        tables_.resize(complete);
     }
-    const std::size_t tableWritten = writePieces(sedout_, tables, failed);
+    const std::size_t tableWritten = writePieces(sedout_, tables_, failed);
     if (failed) {
         if (writeError_ == 0) writeError_ = errno;
-        const std::size_t m = firstIncomplete(tableEnds, tableWritten);
+        const std::size_t m = firstIncomplete(tableEnds_, tableWritten);
         // The report sections after the failing run's own go.
         if (m < complete && start >= 0) {
-            if (::ftruncate(outdata_, start + static_cast<off_t>(reportEnds[m])) == 0)
-                ::lseek(outdata_, start + static_cast<off_t>(reportEnds[m]), SEEK_SET);
+            if (::ftruncate(outdata_, start + static_cast<off_t>(reportEnds_[m])) == 0)
+                ::lseek(outdata_, start + static_cast<off_t>(reportEnds_[m]), SEEK_SET);
         }
         complete = m;
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace shr {
@@ -70,6 +71,9 @@ private:
     int outdata_ = -1;
     int sedout_ = -1;
     int writeError_ = 0;
+    // The pieces of a call and where each run's ends, room kept for the next.
+    std::vector<std::string_view> reports_, tables_;
+    std::vector<std::size_t> reportEnds_, tableEnds_;
 };
 
 }  // namespace shr
