@@ -9,16 +9,16 @@
 
 #include "blcom.h"
 #include "concn.h"
-#include "edit.h"
+#include "record_format.h"
 #include "fricfac.h"
 #include "kelvin.h"
 #include "record.h"
-#include "shrbat.h"
+#include "run.h"
 #include "smith.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // A run of the mixed corpus: 20 m of water, a 0.6 m/s current at 1 m, 1.5 m
@@ -165,13 +165,13 @@ void ReadRuns(benchmark::State& state) {
         std::istringstream in(text);
         std::string header;
         std::getline(in, header);
-        unit3() = &in;
+        indataStream() = &in;
         RunRecord r;
         while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
                        r.RHOS, r.RHOW, r.IP1, r.IP2)) {
             benchmark::DoNotOptimize(r.D);
         }
-        unit3() = nullptr;
+        indataStream() = nullptr;
         channels().clear();
     }
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -200,6 +200,6 @@ BENCHMARK_CAPTURE(WholeRun, EngelundHansenCurrentOnly, sampleRun(1, 1, false, tr
 BENCHMARK_CAPTURE(WholeRun, YalinWavesOnly, sampleRun(4, 1, true, false));
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun
 
 BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -48,4 +48,4 @@ void fourier50(const double c[50], double* AM, double* BM) {
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

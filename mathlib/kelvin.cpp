@@ -7,16 +7,15 @@
 #include <cstring>
 #include <limits>
 
-#include "single.h"
-#include "units.h"
+#include "precision.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
 using cplx = std::complex<double>;
 
-const double kPi = 4 * std::atan(1.0);
 
 // Power-series coefficients of 1/Gamma(y) = sum c[k] y^k, k = 1..26, as
 // tabulated by Abramowitz and Stegun (formula 6.1.34); c[0] is unused.
@@ -523,4 +522,4 @@ void kelvinRatio(double nu, double x, double xref, double& RE, double& IM) {
     IM = std::ldexp(r.imag(), ea - ec);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -2,12 +2,12 @@
 // and the special functions they are built from.
 #pragma once
 
+#include "precision.h"
 #include <complex>
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
 // VR = ker, VI = kei at X. KTYPE = 2: real order RORD (an integer RORD goes
 // to the integer-order series); otherwise integer order NORD. X below 1e-6
@@ -47,4 +47,4 @@ void kelvinRatio(double nu, double x, double xref, double& RE, double& IM);
 // without square roots.
 bool belowRelative(const std::complex<double>& a, const std::complex<double>& b, double eps);
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -41,4 +41,4 @@ void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN, co
                    RombergEnds::LowerFirst, ERR);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -3,11 +3,11 @@
 // wave-cycle integrands.
 #pragma once
 
+#include "precision.h"
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
 // Integrand of the wave-cycle Ackers-White method: value at time T.
 using AwIntegrand = double (*)(const double& T, const double& UAX, const double& UAY,
@@ -86,4 +86,4 @@ double romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergE
     return result;
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "edit.h"
-#include "single.h"
-#include "units.h"
+#include "record_format.h"
+#include "precision.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -195,4 +195,4 @@ double splineTableB(double x) {
     return s.eval(x);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

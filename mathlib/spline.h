@@ -2,11 +2,11 @@
 // two fixed tables of the Smith (1977) boundary layer.
 #pragma once
 
+#include "precision.h"
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
 // COEF is an LDCOEF x 3 matrix stored column by column: row i (1-based),
 // column j (1..3) is COEF[(j - 1) * LDCOEF + (i - 1)]. On interval i,
@@ -32,4 +32,4 @@ void UERTST(const INT& IER, const char* RNAME);
 double splineTableA(double x);
 double splineTableB(double x);
 
-}  // namespace shr
+}  // namespace shoalrun

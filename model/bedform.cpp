@@ -3,12 +3,12 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "edit.h"
-#include "single.h"
+#include "record_format.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -220,9 +220,8 @@ void BEDFORM(const double& U100, const double& UA, const double& UB, const doubl
     const double dmm = 1000 * D50;
     const int sizeClass = dmm >= 1 ? 1 : dmm >= 0.5 ? 2 : dmm >= 0.25 ? 3 : 4;
 
-    const double PI = 2 * std::asin(1.0);
     const bool mixed = UB != 0 && UA != 0;
-    const bool coDirectional = PHIB * 180 / PI <= 45;
+    const bool coDirectional = PHIB * 180 / kPi <= 45;
 
     switch (sizeClass) {
         case 1:
@@ -270,4 +269,4 @@ void BEDFORM(const double& U100, const double& UA, const double& UB, const doubl
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

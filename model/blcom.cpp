@@ -1,10 +1,10 @@
 #include "blcom.h"
 
-namespace shr {
+namespace shoalrun {
 
 Blcom& BLCOM() {
     thread_local Blcom state;
     return state;
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -4,9 +4,9 @@
 // Zero at start, never cleared between runs.
 #pragma once
 
-#include <cstdint>
+#include "precision.h"
 
-namespace shr {
+namespace shoalrun {
 
 struct Blcom {
     double USTAR1 = 0;  // current shear velocity (cm/s)
@@ -23,11 +23,11 @@ struct Blcom {
     double AM[101] = {};  // cosine coefficients, AM[1..100]
     double BM[101] = {};  // sine coefficients, BM[1..100]
     double W = 0;       // wave angular frequency (rad/s)
-    std::int32_t NSAMP = 0;  // number of Fourier terms summed by F9Z
+    INT NSAMP = 0;  // number of Fourier terms summed by F9Z
 };
 
 // The program's one boundary-layer state (per thread, so that runs computed on
 // different threads do not share it).
 Blcom& BLCOM();
 
-}  // namespace shr
+}  // namespace shoalrun

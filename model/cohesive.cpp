@@ -7,11 +7,11 @@
 #include <sstream>
 #include <vector>
 
-#include "edit.h"
+#include "record_format.h"
 #include "readbch.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std::string& error) {
     double* const fields[6] = {&p.CINIT, &p.TAUCE, &p.TAUCD, &p.WSET, &p.PROBR, &p.ERCOEF};
@@ -81,4 +81,4 @@ void cohesiveUndefinedNote(double WSET, double PROBR, double PDEP, double TAUCD)
     toOutdata(Rec().T(18).A("TRANSPORT RATE AND CONCENTRATION ARE SET TO ZERO"));
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -6,7 +6,7 @@
 
 #include "record.h"
 
-namespace shr {
+namespace shoalrun {
 
 // The six parameters, in the order in which COHESIVE holds them.
 struct CohesiveParameters {
@@ -41,4 +41,4 @@ double depositionFactor(double TAU, double TAUCD);
 // the deposition factor is zero.
 void cohesiveUndefinedNote(double WSET, double PROBR, double PDEP, double TAUCD);
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "blcom.h"
-#include "edit.h"
+#include "record_format.h"
 #include "fourier.h"
 #include "kelvin.h"
 #include "romberg.h"
 #include "settle.h"
-#include "single.h"
-#include "units.h"
+#include "precision.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -88,7 +88,6 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
            const double& PER, const double& UCRS, const double& FCW, const double& UB,
            double& SEDX) {
     Blcom& bl = BLCOM();
-    const double PI = std::acos(-1.0);
     double CNZA[kCoefLen + 1] = {};  // samples, index 1..100
     for (int i = 1; i <= kCoefLen; ++i) bl.AM[i] = bl.BM[i] = 0;
 
@@ -98,7 +97,7 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     bl.VK = SP(0.4f);
     const double VISC = 0.013;
     const double DRHO = RHOS - RHOW;
-    bl.W = 2 * PI / PER;
+    bl.W = 2 * kPi / PER;
 
     // Resuspension coefficient and critical bed stress for suspension.
     const double GAMN = SP(0.635f) * F;
@@ -250,4 +249,4 @@ void F9Z(double& FZ, const double& Z) {
                   (bl.T2 - bl.T1);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -4,11 +4,11 @@
 // Everything in CGS; the boundary-layer state comes from BLCOM.
 #pragma once
 
+#include "precision.h"
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
 // Net suspended transport SEDX (cm2/s) in the direction of wave propagation.
 // D50 (cm), RHOS and RHOW (g/cm3), F fraction of the bed material, PER (s),
@@ -51,4 +51,4 @@ WindowIntegrals windowIntegrals(double W, double T1, double T2);
 // windowIntegrals.
 HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2);
 
-}  // namespace shr
+}  // namespace shoalrun

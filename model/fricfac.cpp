@@ -10,16 +10,15 @@
 #include <string>
 
 #include "blcom.h"
-#include "edit.h"
+#include "record_format.h"
 #include "kelvin.h"
-#include "single.h"
+#include "precision.h"
 #include "spline.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Von Karman's constant as the model holds it.
 const double VKARMAN = SP(0.4f);
@@ -345,4 +344,4 @@ void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DI
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

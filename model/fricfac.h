@@ -10,7 +10,7 @@
 
 #include "steps.h"
 
-namespace shr {
+namespace shoalrun {
 
 // Most Grant-Madsen passes made before giving up and going on with the last
 // values (normal convergence takes well under twenty).
@@ -40,4 +40,4 @@ void FRIC4(const double& U, const double& Z, const double& UB, const double& PER
 // and ANG is set to 0.
 void RTAN3(double& ANG, const double& SC, const double& CC);
 
-}  // namespace shr
+}  // namespace shoalrun

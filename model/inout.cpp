@@ -1,10 +1,10 @@
 // INOUT: opens a run's section of the report with the banner (for run number
 // 1) and the run's input values with their units.
-#include "edit.h"
+#include "record_format.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR, const double& Z,
            const double& WHT, const double& PER, const double& WDIR, const double& D50,
@@ -57,4 +57,4 @@ void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR,
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -3,12 +3,12 @@
 // and the breaking-wave warning.
 #include <cmath>
 
-#include "edit.h"
-#include "single.h"
+#include "record_format.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 // Passes of the Newton iteration after which the last estimate is used.
@@ -18,8 +18,7 @@ constexpr int kMaxNewtonPasses = 200;
 void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, double& AB,
            double& WL, INT& IBRK, const INT& IRUN) {
     const double G = GRAV_SI;
-    const double PI = 2.0 * std::asin(1.0);
-    const double TWOPI = 2.0 * PI;
+    const double TWOPI = 2.0 * kPi;
 
     // Deep-water wavelength.
     const double L0 = (PER * G) * PER / TWOPI;
@@ -66,8 +65,8 @@ void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, do
         IBRK = 1;
     }
 
-    UB = PI * WHT / (PER * std::sinh(X));
+    UB = kPi * WHT / (PER * std::sinh(X));
     AB = UB / W;
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -2,11 +2,11 @@
 // SEDOUT table.
 #include <cmath>
 
-#include "edit.h"
+#include "record_format.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 void out(const Rec& r) { toOutdata(r.str()); }
@@ -174,4 +174,4 @@ void OUTOUT(const INT& IRUN, const double& UB, const double& AB, const double& W
     if (UA != 0) methodLines(IP1, IP2, UB, EFFK, CCALC);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "edit.h"
-#include "single.h"
+#include "record_format.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 bool readLine(std::istream& in, std::string& line) {
     using traits = std::char_traits<char>;
@@ -378,10 +378,10 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         V::realField(),    V::realField(), V::realField(), V::integerField(), V::integerField()};
     for (;;) {
         const FreeStatus status =
-            unit3() ? readFreeForm(*unit3(), v) : FreeStatus::EndOfFile;
+            indataStream() ? readFreeForm(*indataStream(), v) : FreeStatus::EndOfFile;
         if (status == FreeStatus::EndOfFile) {
             // A read error is no end of INDATA: the driver reports it.
-            if (unit3() && unit3()->bad()) return false;
+            if (indataStream() && indataStream()->bad()) return false;
             toConsole("");
             toConsole("ALL DONE, THANK YOU FOR USING SHOALRUN92.");
             return false;
@@ -424,8 +424,7 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
 
         // The Smith method takes waves and current along one line.
         if (IP2 == 2 || IP1 == 6) {
-            const double PI = std::acos(-1.0);
-            if (std::tan(WDIR * PI / 180.0) != std::tan(DIR * PI / 180.0)) {
+            if (std::tan(WDIR * kPi / 180.0) != std::tan(DIR * kPi / 180.0)) {
                 toOutdata(" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION");
                 toOutdata(Rec(" FOR IRUN = ").I(3, IRUN).A(", WAVE DIRECTION IS ").F(12, 7, WDIR)
                               .A(" DEGREES TRUE"));
@@ -435,4 +434,4 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shr {
+namespace shoalrun {
 
 // Reads one line of text into `line`, without its line end. A line ends with
 // LF, CR LF or a lone CR; the last line of a file needs no line end. Returns
@@ -55,4 +55,4 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values,
 bool parseFreeInteger(std::string_view text, std::int32_t& value);
 bool parseFreeReal(std::string_view text, double& value);
 
-}  // namespace shr
+}  // namespace shoalrun

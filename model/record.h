@@ -3,12 +3,12 @@
 // so a field that a run does not assign keeps the previous run's value.
 #pragma once
 
-#include <cstdint>
+#include "precision.h"
 
-namespace shr {
+namespace shoalrun {
 
 struct RunRecord {
-    std::int32_t IRUN = 0;  // run number
+    INT IRUN = 0;  // run number
     double D = 0;           // water depth (m)
     double U = 0;           // current speed at height Z (m/s)
     double Z = 0;           // height above the bed of the current measurement (m)
@@ -21,8 +21,8 @@ struct RunRecord {
     double F = 0;           // fraction of the seabed material of grain size D50
     double RHOS = 0;        // sediment density (kg/m3)
     double RHOW = 0;        // fluid density (kg/m3)
-    std::int32_t IP1 = 0;   // transport method 1..7
-    std::int32_t IP2 = 0;   // combined-flow friction method: 1 Grant-Madsen, 2 Smith
+    INT IP1 = 0;   // transport method 1..7
+    INT IP2 = 0;   // combined-flow friction method: 1 Grant-Madsen, 2 Smith
     double CINIT = 0;       // cohesive: initial concentration estimate (ppm)
     double TAUCE = 0;       // cohesive: critical stress for erosion (Pa)
     double TAUCD = 0;       // cohesive: critical stress for deposition (Pa)
@@ -32,7 +32,7 @@ struct RunRecord {
     double UB = 0;          // maximum bottom orbital velocity (m/s)
     double AB = 0;          // maximum bottom orbital excursion (m)
     double WL = 0;          // wavelength (m)
-    std::int32_t IBRK = 0;  // 1 when the breaking warning was written
+    INT IBRK = 0;  // 1 when the breaking warning was written
     double Z0C = 0;         // apparent bottom roughness felt by the current (m)
     double FCW = 0;         // bottom friction factor
     double UA = 0;          // current speed used in the bottom-stress calculations (m/s)
@@ -73,4 +73,4 @@ struct RunRecord {
     double EFFK = 0;        // Bagnold efficiency factor as shown in the report
 };
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "single.h"
+#include "precision.h"
 
-namespace shr {
+namespace shoalrun {
 
 double settlingVelocity(double D50, double GRAV, double RHOW, double DRHO, double VISC,
                         UnitSystem units) {
@@ -19,4 +19,4 @@ double settlingVelocity(double D50, double GRAV, double RHOW, double DRHO, doubl
     return (-3 * VISC + root) / (RHOW * (b1 * D50 + b0));
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -3,7 +3,7 @@
 // concentration profile (CGS).
 #pragma once
 
-namespace shr {
+namespace shoalrun {
 
 enum class UnitSystem { SI, CGS };
 
@@ -15,4 +15,4 @@ double settlingVelocity(double D50, double GRAV, double RHOW, double DRHO, doubl
 // The dynamic viscosity of sea water used by the SI formulas, 0.0013 kg/(m s).
 inline constexpr double VISC_SI = 0.0013;
 
-}  // namespace shr
+}  // namespace shoalrun

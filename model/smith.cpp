@@ -4,12 +4,12 @@
 
 #include "blcom.h"
 #include "concn.h"
-#include "edit.h"
-#include "single.h"
+#include "record_format.h"
+#include "precision.h"
 #include "spline.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -101,4 +101,4 @@ void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, doubl
     SEDV = SEDX / 10000;  // cm2/s to m3/s per metre of width
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -1,11 +1,11 @@
 // Smith (1977) suspended load under waves and a current.
 #pragma once
 
+#include "precision.h"
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
 // Net time-averaged suspended transport SEDV (m3/s per metre of width) in the
 // direction of wave propagation. SI arguments; every argument but SEDV holds
@@ -24,4 +24,4 @@ void USTARS(const double& UB, const double& D50, const double& RHOW, const doubl
 // number RSTAR: smooth below 3, the roughness table up to 100, rough above.
 double roughnessRatio(double RSTAR);
 
-}  // namespace shr
+}  // namespace shoalrun

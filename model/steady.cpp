@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "cohesive.h"
-#include "edit.h"
-#include "single.h"
+#include "record_format.h"
+#include "precision.h"
 #include "transpo.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 void ENGHAN(const double& U100, const double& TAUB, const double& RHOW, const double& D50,
             const double& DGAMMA, double& SEDV) {
@@ -110,4 +110,4 @@ void TARVGB(const double& RHOW, const double& CINIT, const double& TAUCE, const 
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

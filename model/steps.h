@@ -2,13 +2,13 @@
 // fields by reference (results are assigned in place).
 #pragma once
 
+#include "precision.h"
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
-// Step 1. Reads the next accepted run from unit 3. Returns false at the end of
+// Step 1. Reads the next accepted run from the INDATA stream. Returns false at the end of
 // INDATA, after writing the closing lines to the console, and also, without
 // the closing lines, when INDATA cannot be read any further (a read error: the
 // stream is then marked bad and the driver reports it).
@@ -78,4 +78,4 @@ void BEDFORM(const double& U100, const double& UA, const double& UB, const doubl
              const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
              const double& AB, const INT& IP1);
 
-}  // namespace shr
+}  // namespace shoalrun

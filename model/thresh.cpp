@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "settle.h"
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 void THRESH(const double& D, const double& UB, const double& D50, const double& RHOS,
             const double& RHOW, const INT& IP1, const double& FCW, double& USTCR, double& USTCRS,
@@ -62,4 +62,4 @@ void THRESH(const double& D, const double& UB, const double& D50, const double& 
     UCRS = std::sqrt(2 * taus / (RHOW * FCW));
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // Where, on the falling half of the wave cycle (c = cos(omega t) from 1 at the
@@ -141,4 +141,4 @@ void TIMING(const double& UA, const double& PHIB, const double& UB, const double
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -6,18 +6,17 @@
 #include <cmath>
 
 #include "settle.h"
-#include "single.h"
+#include "precision.h"
 #include "smith.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 double transportDirection(double X, double Y, double PHI, double DIR, double WDIR) {
-    const double PI = 2 * std::asin(1.0);
     const double ANGQ = std::atan2(Y, X);  // direction of the vector from the wave line
     // Deviation of the transport from the current, turned towards the waves.
-    double DEVQ = std::fabs((PHI - ANGQ) * 180 / PI);
+    double DEVQ = std::fabs((PHI - ANGQ) * 180 / kPi);
     if (DIR - WDIR < 0) DEVQ = -DEVQ;
     const double d = std::fabs(DIR - WDIR);
     double SEDIR = 0;
@@ -81,7 +80,6 @@ void TRANSPO(const double& D, const double& UA, const double& UB, const double& 
              const double& ERCOEF, double& SEDV, double& SEDM, double& SEDIR, double& SEDXC,
              double& SEDXT, double& SEDYM, double& CCALC, double& EFFK) {
     const double G = GRAV_SI;
-    const double PI = 2 * std::asin(1.0);
     const double DRHO = RHOS - RHOW;
     const double DGAMMA = DRHO * G;  // submerged specific weight of the grains
     const double FALL = settlingVelocity(D50, G, RHOW, DRHO, VISC_SI, UnitSystem::SI);
@@ -89,7 +87,7 @@ void TRANSPO(const double& D, const double& UA, const double& UB, const double& 
     // The current's components along and across the wave line.
     const double UAX = UA * std::cos(PHIB);
     const double UAY = UA * std::sin(PHIB);
-    const double W = PER != 0 ? 2 * PI / PER : 0;  // wave angular frequency
+    const double W = PER != 0 ? 2 * kPi / PER : 0;  // wave angular frequency
 
     const INT method = (IP1 >= 1 && IP1 <= 7) ? IP1 : 1;
     SEDV = 0;
@@ -191,4 +189,4 @@ void TRANSPO(const double& D, const double& UA, const double& UB, const double& 
     SEDM = RHOS * SEDV;
 }
 
-}  // namespace shr
+}  // namespace shoalrun

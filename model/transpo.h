@@ -3,11 +3,11 @@
 // TRANSPO itself (the dispatcher) is declared with the other steps in steps.h.
 #pragma once
 
+#include "precision.h"
 #include <cstdint>
 
-namespace shr {
+namespace shoalrun {
 
-using INT = std::int32_t;
 
 // ---------------------------------------------------------------------------
 // Shared by the dispatcher and the wave-cycle Bagnold formula.
@@ -96,4 +96,4 @@ void TARVGBB(const double& RHOW, const double& CINIT, const double& TAUCE, const
              const double& UB, const double& UAX, const double& UAY, const double& PER,
              const double& D, double& SEDM, double& CCALC);
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "cohesive.h"
-#include "edit.h"
+#include "record_format.h"
 #include "romberg.h"
-#include "single.h"
+#include "precision.h"
 #include "transpo.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -204,13 +204,12 @@ void TARVGBB(const double& RHOW, const double& CINIT, const double& TAUCE, const
              const double& UB, const double& UAX, const double& UAY, const double& PER,
              const double& D, double& SEDM, double& CCALC) {
     const double ppm = SP(1000000.0f);
-    const double PI = 2 * std::asin(1.0);
     const double dt = PER / 20;
     double ER = 0;  // period mean of the excess stress over the erosion threshold
     double PD = 0;  // period mean of the deposition factor
     for (int i = 1; i <= 20; ++i) {
         const double t = (i - 1) * dt;
-        const double ux = UB * std::cos(2 * PI * t / PER) + UAX;
+        const double ux = UB * std::cos(2 * kPi * t / PER) + UAX;
         const double uy = UAY;
         const double tau = RHOW * FCW / 2 * (ux * ux + uy * uy);
         if (tau > TAUCE) ER += (tau - TAUCE) * dt / PER;
@@ -234,4 +233,4 @@ void TARVGBB(const double& RHOW, const double& CINIT, const double& TAUCE, const
     }
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -34,10 +34,10 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_FRONTEND=OFF \
       -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=ON -DCMAKE_CXX_FLAGS=-fsanitize=thread \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread > /dev/null
-cmake --build build-tsan -j"$jobs" --target SHRBATCH batch_test outfiles_test
+cmake --build build-tsan -j"$jobs" --target SHRBATCH parallel_batch_test output_files_test
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
-build-tsan/bin/batch_test
-build-tsan/bin/outfiles_test
+build-tsan/bin/parallel_batch_test
+build-tsan/bin/output_files_test
 for script in hostile property kill; do
   timeout 1200 python3 tests/robust/$script.py build-tsan/bin/SHRBATCH
 done

@@ -13,16 +13,16 @@
 #include "readbch.h"
 #include "record.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace shr;
+    using namespace shoalrun;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size),
                           std::ios::binary);
     channels().clear();
     std::string header;
     if (!readLine(in, header)) return 0;
-    unit3() = &in;
+    indataStream() = &in;
     RunRecord r;
     // Each accepted run consumes at least one byte of input.
     for (std::size_t n = 0; n <= size; ++n) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if ((r.IP1 == 6 || r.IP2 == 2) && r.WHT == 0) std::abort();
     }
-    unit3() = nullptr;
+    indataStream() = nullptr;
     const Channels& c = channels();
     if (fuzzcheck::holdsNonFiniteText(c.console) || fuzzcheck::holdsNonFiniteText(c.outdata))
         std::abort();

@@ -16,9 +16,9 @@
 #include "fuzz_checks.h"
 #include "readbch.h"
 #include "record.h"
-#include "shrbat.h"
+#include "run.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ std::string text(double v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace shr;
+    using namespace shoalrun;
     Bytes b(data, size);
     std::string line = " " + std::to_string(b.integer(1, 999));
     line += text(b.real(0.5, 200));    // D
@@ -97,10 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (parseCohesiveParameters(cohesive, p, error)) applyCohesiveParameters(p, r);
     std::istringstream in(line + "\n", std::ios::binary);
-    unit3() = &in;
+    indataStream() = &in;
     const bool accepted = READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50,
                                   r.RH, r.F, r.RHOS, r.RHOW, r.IP1, r.IP2);
-    unit3() = nullptr;
+    indataStream() = nullptr;
     if (accepted) {
         bool stopped = false;
         try {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 const double PI = 2 * std::asin(1.0);
@@ -354,4 +354,4 @@ TEST(Bedform, OrthogonalClassification) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "cohesive.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 struct Six {
@@ -163,4 +163,4 @@ TEST(Cohesive, DepositionFactor) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

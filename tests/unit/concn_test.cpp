@@ -20,12 +20,12 @@
 
 #include "blcom.h"
 #include "concn.h"
-#include "edit.h"
+#include "record_format.h"
 #include "kelvin.h"
 #include "smith.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // The Python reference (run with Debian's python3).
@@ -377,4 +377,4 @@ TEST(Concn, ReferenceHeightNotAboveRoughnessLengthGivesZeroAndNote) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

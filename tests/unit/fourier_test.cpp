@@ -6,7 +6,7 @@
 
 #include "fourier.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 constexpr int N = 50;
@@ -96,4 +96,4 @@ TEST(Fourier, ReferenceConcentrationShape) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

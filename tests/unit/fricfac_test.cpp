@@ -14,10 +14,10 @@
 
 #include "blcom.h"
 #include "fricfac.h"
-#include "single.h"
-#include "units.h"
+#include "precision.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -621,4 +621,4 @@ TEST(Fricfac, SmithRoughnessRegimeBounds) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

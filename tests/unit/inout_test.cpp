@@ -5,9 +5,9 @@
 
 #include "record.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 void echo(const RunRecord& r) {
@@ -134,4 +134,4 @@ TEST(Inout, CohesiveMethodListsItsSixParameters) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -20,10 +20,10 @@
 #include <unistd.h>
 
 #include "kelvin.h"
-#include "single.h"
-#include "units.h"
+#include "precision.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -497,7 +497,7 @@ TEST(KelvinConvergence, BelowRelativeDecidesAsTheModuliDo) {
     EXPECT_FALSE(belowRelative({1e-300, 0}, {0, 0}, 1e-17));
 }
 
-}  // namespace shr
+}  // namespace shoalrun
 
 // Regression: a huge argument (an extreme run's scaled height) once overflowed
 // the int that carries the power of two of exp(-z). ker and kei of real order
@@ -506,7 +506,7 @@ TEST(Kelvin, HugeArgumentsOfRealOrderGiveZero) {
     for (double x : {1e4, 1e9, 1e300}) {
         for (double nu : {0.3, 2.5, 40.7}) {
             double vr = 1, vi = 1;
-            shr::KELVIN(2, 0, nu, x, vr, vi);
+            shoalrun::KELVIN(2, 0, nu, x, vr, vi);
             EXPECT_EQ(vr, 0) << "order " << nu << " at " << x;
             EXPECT_EQ(vi, 0) << "order " << nu << " at " << x;
         }

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "edit.h"
+#include "record_format.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 const double kPi = 2.0 * std::asin(1.0);
@@ -145,4 +145,4 @@ TEST(Oscil, NewtonIterationLimit) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 struct Results {
@@ -237,4 +237,4 @@ TEST(Outout, FieldsThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "readbch.h"
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 struct Fields {
@@ -47,7 +47,7 @@ std::ostream& operator<<(std::ostream& os, const Fields& f) {
 // starting from a zero record as the program does.
 std::vector<Fields> readAll(const std::string& text) {
     std::istringstream in(text);
-    unit3() = &in;
+    indataStream() = &in;
     channels().clear();
     Fields f{};
     std::vector<Fields> runs;
@@ -59,7 +59,7 @@ std::vector<Fields> readAll(const std::string& text) {
             break;
         }
     }
-    unit3() = nullptr;
+    indataStream() = nullptr;
     return runs;
 }
 
@@ -203,7 +203,7 @@ TEST(ReadbchLines, VeryLongLines) {
 
 TEST(ReadbchEnd, ClosingLinesOnce) {
     std::istringstream in(L1 + "\n");
-    unit3() = &in;
+    indataStream() = &in;
     channels().clear();
     Fields f{};
     auto call = [&] {
@@ -215,7 +215,7 @@ TEST(ReadbchEnd, ClosingLinesOnce) {
     EXPECT_FALSE(call());
     EXPECT_EQ(channels().console, "\nALL DONE, THANK YOU FOR USING SHOALRUN92.\n");
     EXPECT_EQ(channels().outdata, "");
-    unit3() = nullptr;
+    indataStream() = nullptr;
 }
 
 // --- Grain-size checks --------------------------------------------------------
@@ -426,9 +426,9 @@ TEST(ReadbchRejections, RejectedRunsLeaveTheRecordAlone) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // gfortran's list-directed READ as the reference for the number forms: every
@@ -562,4 +562,4 @@ TEST(ReadbchValues, ShortDecimalsConvertToTheNearestDouble) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -16,7 +16,7 @@ TEST(RobustKelvin, HugeArgumentsGiveZero) {
     for (double x : {1e6, 2.2e9, 1e12, 1e300}) {
         for (double order : {0.3, 1.7, 2.5}) {
             double vr = -1, vi = -1;
-            shr::KELVIN(2, 0, order, x, vr, vi);
+            shoalrun::KELVIN(2, 0, order, x, vr, vi);
             EXPECT_EQ(vr, 0.0) << "x " << x << " order " << order;
             EXPECT_EQ(vi, 0.0) << "x " << x << " order " << order;
         }
@@ -30,13 +30,13 @@ TEST(RobustKelvin, ArgumentsThatAreNotNumbersGiveNotANumberOrZero) {
     // is an answer there too, as long as no undefined arithmetic happens.
     for (double x : {nan, inf, std::numeric_limits<double>::max()}) {
         double vr = 0, vi = 0;
-        shr::KELVIN(2, 0, 0.3, x, vr, vi);
+        shoalrun::KELVIN(2, 0, 0.3, x, vr, vi);
         EXPECT_TRUE(std::isnan(vr) || vr == 0) << x << " " << vr;
         EXPECT_TRUE(std::isnan(vi) || vi == 0) << x << " " << vi;
     }
     double kr = 0, ki = 0;
     int e2 = 0;
-    shr::kelvinRealScaled(0.3, nan, kr, ki, e2);
+    shoalrun::kelvinRealScaled(0.3, nan, kr, ki, e2);
     EXPECT_TRUE(std::isnan(kr));
     EXPECT_TRUE(std::isnan(ki));
 }
@@ -47,7 +47,7 @@ TEST(RobustKelvin, OrdersBeyondAnyUseReturn) {
     const double inf = std::numeric_limits<double>::infinity();
     for (double order : {inf, -inf, 1e300, 1e17, std::numeric_limits<double>::quiet_NaN()}) {
         double vr = 0, vi = 0;
-        shr::KELVIN(2, 0, order, 1.5477, vr, vi);
+        shoalrun::KELVIN(2, 0, order, 1.5477, vr, vi);
         EXPECT_FALSE(std::isfinite(vr) && vr != 0) << order << " " << vr;
     }
 }

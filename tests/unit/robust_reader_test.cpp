@@ -13,7 +13,7 @@
 #include "readbch.h"
 #include "record.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
 namespace {
 
@@ -39,47 +39,47 @@ TEST(RobustReader, ReadLineTurnsAReadErrorIntoABadStream) {
         FailingBuffer buf(text);
         std::istream in(&buf);
         std::string line;
-        ASSERT_TRUE(shr::readLine(in, line));
+        ASSERT_TRUE(shoalrun::readLine(in, line));
         EXPECT_EQ(line, "header");
-        EXPECT_FALSE(shr::readLine(in, line)) << text;
+        EXPECT_FALSE(shoalrun::readLine(in, line)) << text;
         EXPECT_TRUE(in.bad()) << text;
         EXPECT_EQ(line, "") << text;  // no partial line is passed on as a whole one
-        EXPECT_FALSE(shr::readLine(in, line));
+        EXPECT_FALSE(shoalrun::readLine(in, line));
     }
 }
 
 TEST(RobustReader, ReadbchStopsWithoutTheClosingLineOnAReadError) {
     FailingBuffer buf(kRun + "2 20.0 0.5 1.0 4");
     std::istream in(&buf);
-    shr::channels().clear();
-    shr::unit3() = &in;
-    shr::RunRecord r;
+    shoalrun::channels().clear();
+    shoalrun::indataStream() = &in;
+    shoalrun::RunRecord r;
     auto read = [&] {
-        return shr::READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
+        return shoalrun::READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
                             r.RHOS, r.RHOW, r.IP1, r.IP2);
     };
     EXPECT_TRUE(read());
     EXPECT_EQ(r.IRUN, 1);
     EXPECT_FALSE(read());
-    shr::unit3() = nullptr;
+    shoalrun::indataStream() = nullptr;
     EXPECT_TRUE(in.bad());
-    EXPECT_EQ(shr::channels().console.find("ALL DONE"), std::string::npos)
-        << shr::channels().console;
-    shr::channels().clear();
+    EXPECT_EQ(shoalrun::channels().console.find("ALL DONE"), std::string::npos)
+        << shoalrun::channels().console;
+    shoalrun::channels().clear();
 }
 
 TEST(RobustReader, EndOfFileStillClosesNormally) {
     std::istringstream in(kRun);
-    shr::channels().clear();
-    shr::unit3() = &in;
-    shr::RunRecord r;
-    EXPECT_TRUE(shr::READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH,
+    shoalrun::channels().clear();
+    shoalrun::indataStream() = &in;
+    shoalrun::RunRecord r;
+    EXPECT_TRUE(shoalrun::READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH,
                              r.F, r.RHOS, r.RHOW, r.IP1, r.IP2));
-    EXPECT_FALSE(shr::READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH,
+    EXPECT_FALSE(shoalrun::READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH,
                               r.F, r.RHOS, r.RHOW, r.IP1, r.IP2));
-    shr::unit3() = nullptr;
-    EXPECT_EQ(shr::channels().console, "\nALL DONE, THANK YOU FOR USING SHOALRUN92.\n");
-    shr::channels().clear();
+    shoalrun::indataStream() = nullptr;
+    EXPECT_EQ(shoalrun::channels().console, "\nALL DONE, THANK YOU FOR USING SHOALRUN92.\n");
+    shoalrun::channels().clear();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "romberg.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -256,4 +256,4 @@ TEST(Romberg, WaveCycleIntegral) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

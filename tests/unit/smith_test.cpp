@@ -9,11 +9,11 @@
 
 #include "blcom.h"
 #include "concn.h"
-#include "single.h"
+#include "precision.h"
 #include "smith.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // UB 0.5 m/s, FCW 0.01, UA 0.2 m/s, D50 0.2 mm, RHOW 1025 kg/m3, in CGS.
@@ -189,4 +189,4 @@ TEST(Smith, NoSuspensionPhaseGivesZero) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -14,11 +14,11 @@
 
 #include <unistd.h>
 
-#include "single.h"
+#include "precision.h"
 #include "spline.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // The tables as published: abscissae, and ordinates in single precision.
@@ -322,4 +322,4 @@ TEST(Spline, TablesAgreeWithAnIndependentNaturalSpline) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "single.h"
+#include "precision.h"
 #include "transpo.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 const double G = GRAV_SI;
@@ -184,4 +184,4 @@ TEST(Steady, CohesiveSedimentWithoutParametersWarnsAndGivesZero) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 const double g = GRAV_SI;
@@ -211,4 +211,4 @@ TEST(Thresh, AckersWhiteWithWaves) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -277,4 +277,4 @@ TEST(Timing, TransportShearVelocities) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

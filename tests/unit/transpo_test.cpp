@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "settle.h"
-#include "single.h"
+#include "precision.h"
 #include "steps.h"
 #include "transpo.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 const double PI = 2 * std::asin(1.0);
@@ -336,4 +336,4 @@ TEST(Transpo, SmithMethodGoesInTheCurrentDirection) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

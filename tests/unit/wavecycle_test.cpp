@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "single.h"
+#include "precision.h"
 #include "transpo.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 const double PI = 2 * std::asin(1.0);
@@ -288,4 +288,4 @@ TEST(WaveCycle, CohesiveAveragesTwentySamplesOfThePeriod) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

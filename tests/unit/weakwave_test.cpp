@@ -7,12 +7,12 @@
 #include "record.h"
 #include "shrbat.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
 namespace {
 
-shr::RunRecord weakWaveRun(int ip2, double rh) {
-    shr::RunRecord r;
+shoalrun::RunRecord weakWaveRun(int ip2, double rh) {
+    shoalrun::RunRecord r;
     r.IRUN = 7;
     r.D = 12;
     r.U = 1;
@@ -28,7 +28,7 @@ shr::RunRecord weakWaveRun(int ip2, double rh) {
     r.RHOW = 1025;
     r.IP1 = 1;
     r.IP2 = ip2;
-    shr::OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
+    shoalrun::OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
     return r;
 }
 
@@ -38,11 +38,11 @@ const char* kWarning =
     " WAVES NEGLECTED: THE RUN IS COMPUTED AS A CURRENT ALONE\n";
 
 TEST(WeakWaves, GrantMadsenWithRipplesFallsBackToCurrentAlone) {
-    shr::RunRecord r = weakWaveRun(1, 0.02);
+    shoalrun::RunRecord r = weakWaveRun(1, 0.02);
     ASSERT_GT(r.UB, 0);
     ASSERT_LT(r.UB, 0.001);
-    shr::channels().clear();
-    shr::frictionStep(r);
+    shoalrun::channels().clear();
+    shoalrun::frictionStep(r);
     // Current alone: Sternberg friction factor, the log profile with roughness
     // length RH/30 scaled to U at Z = 1 m gives U100 = U exactly.
     EXPECT_EQ(r.UB, 0);
@@ -52,35 +52,35 @@ TEST(WeakWaves, GrantMadsenWithRipplesFallsBackToCurrentAlone) {
     EXPECT_DOUBLE_EQ(r.UA, 1.0);
     EXPECT_EQ(r.RH, 0.02);
     EXPECT_EQ(r.PHIB, 0);
-    EXPECT_NE(shr::channels().console.find(kWarning), std::string::npos);
-    EXPECT_NE(shr::channels().outdata.find(kWarning), std::string::npos);
+    EXPECT_NE(shoalrun::channels().console.find(kWarning), std::string::npos);
+    EXPECT_NE(shoalrun::channels().outdata.find(kWarning), std::string::npos);
 }
 
 TEST(WeakWaves, SmithFallsBackWithTheEnteredRoughness) {
-    shr::RunRecord r = weakWaveRun(2, 0);
-    shr::channels().clear();
-    shr::frictionStep(r);
+    shoalrun::RunRecord r = weakWaveRun(2, 0);
+    shoalrun::channels().clear();
+    shoalrun::frictionStep(r);
     EXPECT_EQ(r.UB, 0);
     // The Smith boundary layer had rewritten RH; the current-alone step starts
     // again from the entered zero, which it replaces by the grain size.
     EXPECT_EQ(r.RH, r.D50);
     EXPECT_DOUBLE_EQ(r.U100, 1.0);
     EXPECT_TRUE(std::isfinite(r.FCW));
-    EXPECT_NE(shr::channels().outdata.find(kWarning), std::string::npos);
+    EXPECT_NE(shoalrun::channels().outdata.find(kWarning), std::string::npos);
 }
 
 TEST(WeakWaves, OrdinaryCombinedFlowIsLeftAlone) {
-    shr::RunRecord r = weakWaveRun(1, 0.02);
+    shoalrun::RunRecord r = weakWaveRun(1, 0.02);
     r.WHT = 1.5;
     r.PER = 8;
-    shr::OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
+    shoalrun::OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
     const double ub = r.UB;
-    shr::channels().clear();
-    shr::frictionStep(r);
+    shoalrun::channels().clear();
+    shoalrun::frictionStep(r);
     EXPECT_EQ(r.UB, ub);
     EXPECT_GT(r.UA, 0);
     EXPECT_GT(r.USTCW, 0);
-    EXPECT_EQ(shr::channels().outdata.find("TOO WEAK"), std::string::npos);
+    EXPECT_EQ(shoalrun::channels().outdata.find("TOO WEAK"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 Channels& channels() {
     thread_local Channels c;
@@ -30,7 +30,7 @@ void toBoth(std::initializer_list<std::string> lines) {
     for (const auto& l : lines) toOutdata(l);
 }
 
-std::istream*& unit3() {
+std::istream*& indataStream() {
     thread_local std::istream* in = nullptr;
     return in;
 }
@@ -40,4 +40,4 @@ void fatalStop(std::initializer_list<std::string> consoleLines, int status) {
     throw ProgramStop{status};
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -1,4 +1,4 @@
-#include "edit.h"
+#include "record_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
@@ -310,4 +310,4 @@ Rec& Rec::A(std::string_view text) {
     return *this;
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "edit.h"
+#include "record_format.h"
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 struct FieldCase {
@@ -371,4 +371,4 @@ TEST(EditFields, ExponentFieldsRoundTheExactBinaryValue) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -1,4 +1,4 @@
-#include "batch.h"
+#include "parallel_batch.h"
 
 #include <sched.h>
 
@@ -13,9 +13,9 @@
 
 #include "shrbat.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
-namespace shr {
+namespace shoalrun {
 
 unsigned batchWorkers() {
     unsigned cpus = 0;
@@ -218,7 +218,7 @@ private:
     }
 
     void readRuns(std::istream& in) {
-        unit3() = &in;
+        indataStream() = &in;
         RunRecord r = carried_;
         RunRecord previous;
         bool havePrevious = false;
@@ -447,4 +447,4 @@ BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsig
     return batch.run(out);
 }
 
-}  // namespace shr
+}  // namespace shoalrun

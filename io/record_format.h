@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shr {
+namespace shoalrun {
 
 // Single fields, each exactly w characters wide (or w asterisks when the value
 // does not fit, and for values that are not finite).
@@ -39,4 +39,4 @@ private:
     std::size_t pos_ = 0;  // 0-based position of the next character
 };
 
-}  // namespace shr
+}  // namespace shoalrun

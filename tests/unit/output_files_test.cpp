@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "outfiles.h"
+#include "output_files.h"
 
 namespace fs = std::filesystem;
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 struct RunText {
@@ -181,4 +181,4 @@ TEST_F(OutputFilesTest, TableThatCannotBeWrittenAtAllCutsTheReportBackToTheFirst
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -34,11 +34,11 @@
 #include "record.h"
 #include "shrbat.h"
 #include "steps.h"
-#include "units.h"
+#include "channels.h"
 
 namespace fs = std::filesystem;
 
-namespace shr {
+namespace shoalrun {
 namespace {
 
 // A small generator of its own, so that the batches are the same everywhere.
@@ -206,7 +206,7 @@ TEST(Batch, RunsReadNothingAnEarlierRunComputed) {
         std::istringstream in(hostileIndata(seed, 3000));
         std::string header;
         std::getline(in, header);
-        unit3() = &in;
+        indataStream() = &in;
         RunRecord r;
         r.CINIT = 50;  // cohesive parameters as a COHESIVE file gives them
         r.TAUCE = 0.1;
@@ -238,7 +238,7 @@ TEST(Batch, RunsReadNothingAnEarlierRunComputed) {
             }
             r = b.record;  // the sequential batch goes on from the full record
         }
-        unit3() = nullptr;
+        indataStream() = nullptr;
         channels().clear();
     }
     EXPECT_GT(runs, 6000);
@@ -393,4 +393,4 @@ TEST(Batch, OutputThatCannotBeWrittenEndsWhereOneRunAfterTheOtherEnds) {
 }
 
 }  // namespace
-}  // namespace shr
+}  // namespace shoalrun

@@ -1,4 +1,4 @@
-#include "outfiles.h"
+#include "output_files.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 
-namespace shr {
+namespace shoalrun {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::size_t OutputFiles::putRuns(const std::vector<RunLines>& runs) {
     return complete;
 }
 
-}  // namespace shr
+}  // namespace shoalrun

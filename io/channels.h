@@ -1,7 +1,7 @@
 // The model's output channels and its one way of stopping early.
 //
-// Every routine writes whole lines to the console, to OUTDATA (unit 7) or to
-// SEDOUT (unit 8) through these calls. The lines are collected per run in the
+// Every routine writes whole lines to the console, to OUTDATA (the report) or to
+// SEDOUT (the table) through these calls. The lines are collected per run in the
 // current thread's Channels and handed to the real console and files by the
 // batch driver after each run (and at a stop), so a test can run any routine
 // and read exactly what it wrote.
@@ -11,12 +11,12 @@
 #include <istream>
 #include <string>
 
-namespace shr {
+namespace shoalrun {
 
 struct Channels {
     std::string console;  // standard output
-    std::string outdata;  // unit 7, the report
-    std::string sedout;   // unit 8, the table
+    std::string outdata;  // the report
+    std::string sedout;   // the table
     void clear() {
         console.clear();
         outdata.clear();
@@ -33,8 +33,8 @@ void toSedout(const std::string& line);
 // A warning: the same lines first to the console, then to OUTDATA.
 void toBoth(std::initializer_list<std::string> lines);
 
-// Unit 3: where READBCH takes INDATA from (set by the driver or a test).
-std::istream*& unit3();
+// The INDATA stream READBCH reads from (set by the driver or a test).
+std::istream*& indataStream();
 
 // Exit statuses of SHRBATCH.
 enum ExitStatus : int {
@@ -53,4 +53,4 @@ struct ProgramStop {
 // Writes the message lines to the console and stops the program.
 [[noreturn]] void fatalStop(std::initializer_list<std::string> consoleLines, int status = kExitFatal);
 
-}  // namespace shr
+}  // namespace shoalrun

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "outfiles.h"
+#include "output_files.h"
 #include "record.h"
 
-namespace shr {
+namespace shoalrun {
 
 // The number of runs SHRBATCH computes side by side: the processors it may
 // use (its CPU affinity), less one for reading and writing from three
@@ -49,4 +49,4 @@ struct BatchOutput {
 BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
                                const BatchOutput& out);
 
-}  // namespace shr
+}  // namespace shoalrun

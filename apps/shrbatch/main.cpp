@@ -2,4 +2,4 @@
 // arguments in the folder that holds INDATA; writes OUTDATA and SEDOUT there.
 #include "shrbat.h"
 
-int main() { return shr::SHRBAT(); }
+int main() { return shoalrun::SHRBAT(); }

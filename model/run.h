@@ -1,9 +1,9 @@
-// The batch driver: the main program of SHRBATCH.
+// One run through the model's steps, on the run record.
 #pragma once
 
 #include "record.h"
 
-namespace shr {
+namespace shoalrun {
 
 // The table header of SEDOUT (75 characters).
 extern const char* const SEDOUT_HEADER;
@@ -16,11 +16,4 @@ void frictionStep(RunRecord& r);
 // Steps 2 to 9 of one run whose values READBCH has just put in the record.
 void computeRun(RunRecord& r);
 
-// Runs the whole batch in the current directory: reads INDATA, writes OUTDATA,
-// SEDOUT and the console. Returns the exit status (see ExitStatus).
-int SHRBAT();
-// The same with the runs computed `workers` at a time (1: one after the
-// other); the output is the same for any number.
-int SHRBAT(unsigned workers);
-
-}  // namespace shr
+}  // namespace shoalrun

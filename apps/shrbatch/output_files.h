@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shr {
+namespace shoalrun {
 
 // The lines of one run for the two files.
 struct RunLines {
@@ -76,4 +76,4 @@ private:
     std::vector<std::size_t> reportEnds_, tableEnds_;
 };
 
-}  // namespace shr
+}  // namespace shoalrun

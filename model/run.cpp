@@ -1,0 +1,82 @@
+#include "run.h"
+
+#include <cmath>
+
+#include "channels.h"
+#include "record_format.h"
+#include "steps.h"
+
+namespace shoalrun {
+
+const char* const SEDOUT_HEADER =
+    " BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM"
+    "  USTCW   SEDM    SEDIR";
+
+namespace {
+
+void callFRICFAC(RunRecord& r) {
+    FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
+            r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
+            r.USTCW);
+}
+
+// Whether a combined wave-current friction result describes a real flow: all
+// values finite and a current that runs the way it was measured.
+bool combinedFlowSolved(const RunRecord& r) {
+    for (double v : {r.Z0C, r.FCW, r.UA, r.U100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
+                     r.USTCW}) {
+        if (!std::isfinite(v)) return false;
+    }
+    return r.UA > 0 && r.U100 > 0 && r.FCW > 0;
+}
+
+}  // namespace
+
+void frictionStep(RunRecord& r) {
+    const double enteredRH = r.RH;
+    callFRICFAC(r);
+    if (r.UB == 0 || r.U == 0 || combinedFlowSolved(r)) return;
+    // The wave motion at the bed is so weak that the wave boundary layer lies
+    // within the bed roughness, where the combined-flow profiles have no
+    // solution. Such waves do not move the bed: the run goes on as a current
+    // alone, with no wave orbital motion at the bed.
+    toBoth({"", "", " ***WARNING***",
+            Rec(" FOR BT#").I(3, r.IRUN).A(" WAVE MOTION AT THE BED TOO WEAK FOR THE COMBINED-FLOW METHOD"),
+            " WAVES NEGLECTED: THE RUN IS COMPUTED AS A CURRENT ALONE"});
+    r.RH = enteredRH;
+    r.UB = 0;
+    r.AB = 0;
+    callFRICFAC(r);
+}
+
+void computeRun(RunRecord& r) {
+    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
+          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
+    OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
+    frictionStep(r);
+    if (r.IP1 != 7) {
+        THRESH(r.D, r.UB, r.D50, r.RHOS, r.RHOW, r.IP1, r.FCW, r.USTCR, r.USTCRS, r.UCR, r.UCRS,
+               r.DGR, r.AGR, r.AWFAC);
+        TIMING(r.UA, r.PHIB, r.UB, r.PER, r.U100, r.USTCR, r.USTCRS, r.USTCS, r.USTWS, r.USTCWS,
+               r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.USTCS1, r.USTCSX,
+               r.USTWSX, r.USTCWSX, r.USTCWSM);
+    } else {
+        // The cohesive method has no thresholds or phase timing: clear them so
+        // that the table never shows an earlier run's shear velocities.
+        r.USTCR = r.USTCRS = r.UCR = r.UCRS = 0;
+        r.TBEDOFF = r.TBEDON = r.TSUSOFF = r.TSUSON = r.PCTBED = r.PCTSUS = 0;
+        r.USTCS1 = r.USTCSX = r.USTWSX = r.USTCWSX = r.USTCWSM = 0;
+    }
+    TRANSPO(r.D, r.UA, r.UB, r.U100, r.PHIB, r.PHI100, r.FCW, r.PER, r.D50, r.RH, r.F, r.RHOS,
+            r.RHOW, r.UCR, r.UCRS, r.USTCR, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM, r.AGR, r.DGR,
+            r.DIR, r.WDIR, r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.IP1,
+            r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF, r.SEDV, r.SEDM, r.SEDIR,
+            r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
+    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
+           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
+           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
+           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
+    BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+}
+
+}  // namespace shoalrun
