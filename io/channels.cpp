@@ -30,6 +30,33 @@ void toBoth(std::initializer_list<std::string> lines) {
     for (const auto& l : lines) toOutdata(l);
 }
 
+namespace {
+
+template <class Lines>
+void note(std::string_view code, const Lines& lines) {
+    std::string text;
+    for (const auto& l : lines) {
+        if (text.empty() && l.find_first_not_of(' ') == std::string::npos) continue;
+        if (!text.empty()) text += '\n';
+        text += l;
+    }
+    channels().warnings.push_back({std::string(code), std::move(text)});
+}
+
+}  // namespace
+
+void warning(std::string_view code, std::initializer_list<std::string> lines) {
+    toBoth(lines);
+    note(code, lines);
+}
+
+void reportWarning(std::string_view code, std::initializer_list<std::string> lines) {
+    for (const auto& l : lines) toOutdata(l);
+    note(code, lines);
+}
+
+void noteWarning(std::string_view code, const std::vector<std::string>& lines) { note(code, lines); }
+
 std::istream*& indataStream() {
     thread_local std::istream* in = nullptr;
     return in;

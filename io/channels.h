@@ -10,17 +10,29 @@
 #include <initializer_list>
 #include <istream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace shoalrun {
+
+// A warning of the run, as data: a short code that names its kind (for
+// filtering a series of runs) and its text as the report writes it (the
+// lines joined by line feeds, without the blank lines that set it apart).
+struct WarningNote {
+    std::string code;
+    std::string text;
+};
 
 struct Channels {
     std::string console;  // standard output
     std::string outdata;  // the report
     std::string sedout;   // the table
+    std::vector<WarningNote> warnings;  // the warnings written, in order
     void clear() {
         console.clear();
         outdata.clear();
         sedout.clear();
+        warnings.clear();
     }
 };
 
@@ -30,8 +42,15 @@ Channels& channels();
 void toConsole(const std::string& line);
 void toOutdata(const std::string& line);
 void toSedout(const std::string& line);
-// A warning: the same lines first to the console, then to OUTDATA.
+// The same lines first to the console, then to OUTDATA.
 void toBoth(std::initializer_list<std::string> lines);
+// A warning of the run: its lines first to the console, then to OUTDATA (as
+// toBoth), and noted with its code.
+void warning(std::string_view code, std::initializer_list<std::string> lines);
+// A warning that only the report shows: its lines to OUTDATA, noted with its code.
+void reportWarning(std::string_view code, std::initializer_list<std::string> lines);
+// Notes a warning with its code and lines without writing it anywhere.
+void noteWarning(std::string_view code, const std::vector<std::string>& lines);
 
 // The INDATA stream READBCH reads from (set by the driver or a test).
 std::istream*& indataStream();

@@ -124,15 +124,18 @@ void UERTST(const INT& IER, const char* RNAME) {
     levelField.resize(20, ' ');
     std::string name(RNAME);
     name.resize(6, ' ');
-    toConsole(Rec(" ****** (UERTST) *******  ")
-                  .A(levelField)
-                  .A("    ")
-                  .A(name)
-                  .A("    ")
-                  .I(2, shown)
-                  .A(" (IER = ")
-                  .I(3, IER)
-                  .A(")"));
+    const std::string line = Rec(" ****** (UERTST) *******  ")
+                                 .A(levelField)
+                                 .A("    ")
+                                 .A(name)
+                                 .A("    ")
+                                 .I(2, shown)
+                                 .A(" (IER = ")
+                                 .I(3, IER)
+                                 .A(")")
+                                 .str();
+    toConsole(line);
+    noteWarning("spline_outside_table", {line});
 }
 
 namespace {

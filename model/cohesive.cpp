@@ -65,20 +65,19 @@ double depositionFactor(double TAU, double TAUCD) {
 }
 
 void cohesiveUndefinedNote(double WSET, double PROBR, double PDEP, double TAUCD) {
-    toOutdata("");
-    toOutdata("");
-    toOutdata(" ***WARNING*** - COHESIVE SEDIMENT CONCENTRATION CANNOT BE CALCULATED:");
-    if (WSET == 0) toOutdata(Rec().T(18).A("SETTLING VELOCITY WSET IS MISSING OR ZERO"));
-    if (PROBR == 0)
-        toOutdata(Rec().T(18).A("PROBABILITY OF RESUSPENSION PROBR IS MISSING OR ZERO"));
+    auto t18 = [](const char* text) { return Rec().T(18).A(text).str(); };
+    std::vector<std::string> lines = {
+        "", "", " ***WARNING*** - COHESIVE SEDIMENT CONCENTRATION CANNOT BE CALCULATED:"};
+    if (WSET == 0) lines.push_back(t18("SETTLING VELOCITY WSET IS MISSING OR ZERO"));
+    if (PROBR == 0) lines.push_back(t18("PROBABILITY OF RESUSPENSION PROBR IS MISSING OR ZERO"));
     if (PDEP == 0) {
-        if (TAUCD == 0)
-            toOutdata(Rec().T(18).A("CRITICAL STRESS FOR DEPOSITION TAUCD IS MISSING OR ZERO"));
-        else
-            toOutdata(Rec().T(18).A("PROBABILITY OF DEPOSITION IS ZERO (BED STRESS NOT BELOW TAUCD)"));
+        lines.push_back(TAUCD == 0 ? t18("CRITICAL STRESS FOR DEPOSITION TAUCD IS MISSING OR ZERO")
+                                   : t18("PROBABILITY OF DEPOSITION IS ZERO (BED STRESS NOT BELOW TAUCD)"));
     }
-    toOutdata(Rec().T(18).A("(THE SIX PARAMETERS ARE READ FROM THE FILE COHESIVE)"));
-    toOutdata(Rec().T(18).A("TRANSPORT RATE AND CONCENTRATION ARE SET TO ZERO"));
+    lines.push_back(t18("(THE SIX PARAMETERS ARE READ FROM THE FILE COHESIVE)"));
+    lines.push_back(t18("TRANSPORT RATE AND CONCENTRATION ARE SET TO ZERO"));
+    for (const auto& l : lines) toOutdata(l);
+    noteWarning("cohesive_undefined", lines);
 }
 
 }  // namespace shoalrun

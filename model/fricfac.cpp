@@ -33,7 +33,7 @@ const double SMITH_ANGLE_LIMIT = SP(0.2f);
 std::string forRun(const INT& IRUN) { return Rec(" FOR BT#").I(3, IRUN).str(); }
 
 void warnNotConverged(const INT& IRUN, const char* quantity) {
-    toBoth({"", "", " ***WARNING*** ",
+    warning("friction_not_converged", {"", "", " ***WARNING*** ",
             Rec(forRun(IRUN))
                 .A(" ")
                 .A(quantity)
@@ -127,7 +127,7 @@ void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI1
     // Current speed at the top of the wave boundary layer.
     UA = (USTC / kappa) * std::log(DELTCW / Z0C);
     if (Z < DELTCW) {
-        toBoth({"", "", "", " ***WARNING***",
+        warning("deltcw_above_z", {"", "", "", " ***WARNING***",
                 Rec(forRun(IRUN))
                     .A(" DELTCW>Z")
                     .A("  ")
@@ -297,7 +297,7 @@ void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DI
 
     if (IP2 == 2) {  // Smith (1977)
         if (std::fabs(PHI100) >= SMITH_ANGLE_LIMIT) {
-            toBoth({"", "", "", " ***WARNING*** ",
+            warning("phi100_above_10_degrees", {"", "", "", " ***WARNING*** ",
                     Rec(" PHI100 > 10 DEGREES")
                         .A("     ")
                         .A("SMITH (1977) METHOD MAY NOT BE APPROPRIATE")});
@@ -330,13 +330,13 @@ void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DI
     // Smith for current-dominated flows.
     const double ratio = UA / UB;
     if (IP2 == 1 && ratio > 1) {
-        toBoth({"", "", " ***WARNING*** ",
+        warning("current_exceeds_waves", {"", "", " ***WARNING*** ",
                 Rec(forRun(IRUN))
                     .A(" UA/UB>1.0")
                     .A("  ")
                     .A(" GRANT AND MADSEN (1979) METHOD MAY NOT BE APPROPRIATE")});
     } else if (IP2 == 2 && ratio <= 1) {
-        toBoth({"", "", " ***WARNING*** ",
+        warning("waves_exceed_current", {"", "", " ***WARNING*** ",
                 Rec(forRun(IRUN))
                     .A(" UA/UB<1.0")
                     .A("  ")

@@ -48,7 +48,7 @@ void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, do
         }
     }
     if (!converged) {
-        toBoth({"", "", "", " ***WARNING***",
+        warning("dispersion_not_converged", {"", "", "", " ***WARNING***",
                 Rec(" FOR BT#").I(3, IRUN).A(" THE DISPERSION EQUATION DID NOT CONVERGE IN 200 ITERATIONS"),
                 " THE LAST ESTIMATE OF THE WAVE NUMBER IS USED"});
     }
@@ -59,7 +59,7 @@ void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, do
     IBRK = 0;
     const double HMAX = (WL * SP(0.142f)) * std::tanh(X);
     if (HMAX <= WHT) {
-        toBoth({"", "", "", " ***WARNING***",
+        warning("breaking_waves", {"", "", "", " ***WARNING***",
                 " THIS CASE CORRESPONDS TO BREAKING WAVE CONDITIONS WHERE",
                 " LINEAR WAVE THEORY IS NOT VALID"});
         IBRK = 1;

@@ -324,7 +324,7 @@ void grainSizeWarning(INT IP1, double D50) {
     // size typed as exactly that decimal may fall on either side of it.
     auto t18 = [](const char* text) { return Rec().T(18).A(text).str(); };
     auto warn = [](std::initializer_list<std::string> lines) {
-        for (const auto& l : lines) toOutdata(l);
+        reportWarning("grain_size_outside_range", lines);
     };
     switch (IP1) {
         case 2:
@@ -425,9 +425,10 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         // The Smith method takes waves and current along one line.
         if (IP2 == 2 || IP1 == 6) {
             if (std::tan(WDIR * kPi / 180.0) != std::tan(DIR * kPi / 180.0)) {
-                toOutdata(" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION");
-                toOutdata(Rec(" FOR IRUN = ").I(3, IRUN).A(", WAVE DIRECTION IS ").F(12, 7, WDIR)
-                              .A(" DEGREES TRUE"));
+                reportWarning("smith_directions_differ",
+                              {" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION",
+                               Rec(" FOR IRUN = ").I(3, IRUN).A(", WAVE DIRECTION IS ").F(12, 7, WDIR)
+                                   .A(" DEGREES TRUE")});
             }
         }
         return true;

@@ -40,7 +40,7 @@ void frictionStep(RunRecord& r) {
     // within the bed roughness, where the combined-flow profiles have no
     // solution. Such waves do not move the bed: the run goes on as a current
     // alone, with no wave orbital motion at the bed.
-    toBoth({"", "", " ***WARNING***",
+    warning("weak_waves_neglected", {"", "", " ***WARNING***",
             Rec(" FOR BT#").I(3, r.IRUN).A(" WAVE MOTION AT THE BED TOO WEAK FOR THE COMBINED-FLOW METHOD"),
             " WAVES NEGLECTED: THE RUN IS COMPUTED AS A CURRENT ALONE"});
     r.RH = enteredRH;

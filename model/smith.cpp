@@ -84,7 +84,7 @@ void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, doubl
     (void)RH;  // the method takes its roughness from the grains alone
 
     if (std::fabs(PHI100) >= SMITH_ANGLE_LIMIT) {
-        toBoth({"", "", "", " ***WARNING*** ",
+        warning("phi100_above_10_degrees", {"", "", "", " ***WARNING*** ",
                 Rec(" PHI100 > 10 DEGREES").A("     ").A("SMITH (1977) METHOD MAY NOT BE APPROPRIATE")});
     }
 

@@ -74,7 +74,7 @@ void ACKWHT(const double& RHOW, const double& DGAMMA, const double& G, const dou
     const double FGR = std::pow(ust, AWN) / std::sqrt(G * D50 * s1) *
                        std::pow(UA / (SP(5.75f) * std::log10(10 * D / D50)), 1 - AWN);
     if (FGR < AGR) {
-        toBoth({" ACKERS-WHITE MOBILITY NUMBER \"FGR\" IS LESS THAN \"AGR\",",
+        warning("below_ackers_white_threshold", {" ACKERS-WHITE MOBILITY NUMBER \"FGR\" IS LESS THAN \"AGR\",",
                 " WHERE AGR IS THE CRITICAL MOBILITY NUMBER",
                 " CALCULATED USING THE ACKERS-WHITE METHOD"});
         SEDV = 0;
