@@ -3,12 +3,12 @@
 // that reached each file is always known.
 #pragma once
 
-#include <signal.h>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform.h"
 
 namespace shoalrun {
 
@@ -16,22 +16,6 @@ namespace shoalrun {
 struct RunLines {
     const std::string* outdata;
     const std::string* sedout;
-};
-
-// Hangup, interrupt, quit and terminate, which end the program, are held
-// back in the calling thread while an object of this class lives (and in the
-// threads it starts meanwhile, for good): such a signal then ends the
-// program between two runs' writes, never between a report section and its
-// table line.
-class TerminationSignalsHeld {
-public:
-    TerminationSignalsHeld();
-    ~TerminationSignalsHeld();
-    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
-    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
-
-private:
-    sigset_t saved_;
 };
 
 class OutputFiles {
@@ -44,18 +28,18 @@ public:
     // Creates both files in the current folder, or empties them; false (with
     // errno) when either cannot be opened for writing.
     bool open();
-    bool isOpen() const { return outdata_ >= 0 && sedout_ >= 0; }
+    bool isOpen() const { return outdata_.isOpen() && sedout_.isOpen(); }
     void close();
 
     // Writes one run: its report section to OUTDATA, then its table line to
-    // SEDOUT, with the termination signals held. False once the files could not be written (then nothing more
-    // is written to them).
+    // SEDOUT, with the termination signals held. False once the files could
+    // not be written (then nothing more is written to them).
     bool put(const std::string& report, const std::string& table);
 
-    // Writes consecutive runs with one call of the system per file: their
-    // report sections to OUTDATA, then their table lines to SEDOUT, with the
-    // termination signals held. Returns
-    // the number of runs that are complete in both files; fewer than given
+    // Writes consecutive runs with one call of the system per file (one per
+    // piece where the system takes no several pieces at once): their report
+    // sections to OUTDATA, then their table lines to SEDOUT, with the
+    // termination signals held. Returns the number of runs that are complete in both files; fewer than given
     // when the files could not be written, and then the files hold what
     // writing the runs one after the other would have left: the runs before
     // the one that failed, and of that one its report section as far as it
@@ -68,8 +52,7 @@ public:
     int writeError() const { return writeError_; }
 
 private:
-    int outdata_ = -1;
-    int sedout_ = -1;
+    platform::OutputFile outdata_, sedout_;
     int writeError_ = 0;
     // The pieces of a call and where each run's ends, room kept for the next.
     std::vector<std::string_view> reports_, tables_;

@@ -1,7 +1,5 @@
 #include "parallel_batch.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform.h"
 #include "shrbat.h"
 #include "steps.h"
 #include "channels.h"
@@ -18,11 +17,7 @@
 namespace shoalrun {
 
 unsigned batchWorkers() {
-    unsigned cpus = 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
-    if (cpus == 0) cpus = std::thread::hardware_concurrency();
+    unsigned cpus = platform::usableProcessors();
     if (cpus == 0) cpus = 1;
     // From three processors on, the reader and the writer keep one processor
     // to themselves, from ten on two: a mixed run takes some 25 microseconds
@@ -187,7 +182,7 @@ public:
         std::vector<std::thread> pool;
         {
             // Only the writer takes a termination signal, between two writes.
-            const TerminationSignalsHeld hold;
+            const platform::TerminationSignalsHeld hold;
             reader = std::thread([this] { readRuns(); });
             for (unsigned i = 0; i < workers_; ++i) pool.emplace_back([this] { computeRuns(); });
         }

@@ -1,0 +1,98 @@
+// The platform interface in standard C++ alone, for systems without the
+// POSIX calls: each piece is written with its own unbuffered write of a C
+// stream opened in binary (so a line end stays one line feed), the count of
+// characters that reached the file is what the writes report, a file is cut
+// back by its name, no termination signal is held back, and the processors
+// are those of the machine. (Only where the C library writes a line end to
+// standard output as carriage return and line feed, its own call puts that
+// stream into binary.)
+#include "platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace shoalrun::platform {
+
+namespace {
+std::FILE* streamOf(void* stream) { return static_cast<std::FILE*>(stream); }
+}  // namespace
+
+bool OutputFile::open(const std::string& name) {
+    close();
+    errno = 0;
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) {
+        if (errno == 0) errno = EACCES;
+        return false;
+    }
+    // Unbuffered: every write goes to the system at once, so what a write
+    // reports is what the file holds.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    stream_ = f;
+    name_ = name;
+    return true;
+}
+
+bool OutputFile::isOpen() const { return stream_ != nullptr; }
+
+void OutputFile::close() {
+    if (stream_ != nullptr) std::fclose(streamOf(stream_));
+    stream_ = nullptr;
+    name_.clear();
+}
+
+std::size_t OutputFile::write(std::span<const std::string_view> pieces, bool& failed) {
+    failed = false;
+    std::size_t written = 0;
+    for (const std::string_view piece : pieces) {
+        if (piece.empty()) continue;
+        errno = 0;
+        const std::size_t n = std::fwrite(piece.data(), 1, piece.size(), streamOf(stream_));
+        written += n;
+        if (n < piece.size()) {
+            if (errno == 0) errno = EIO;
+            failed = true;
+            return written;
+        }
+    }
+    return written;
+}
+
+std::int64_t OutputFile::position() {
+    if (stream_ == nullptr) return -1;
+    const long at = std::ftell(streamOf(stream_));
+    return at < 0 ? -1 : static_cast<std::int64_t>(at);
+}
+
+bool OutputFile::cutBackTo(std::int64_t size) {
+    if (stream_ == nullptr || size < 0 || size > LONG_MAX) return false;
+    std::error_code error;
+    std::filesystem::resize_file(name_, static_cast<std::uintmax_t>(size), error);
+    if (error) return false;
+    std::clearerr(streamOf(stream_));
+    return std::fseek(streamOf(stream_), static_cast<long>(size), SEEK_SET) == 0;
+}
+
+TerminationSignalsHeld::TerminationSignalsHeld() : saved_() {}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() = default;
+
+void keepConsoleLineEnds() {
+#if defined(_WIN32)
+    // Standard output is a text stream there, which turns each line feed
+    // into a carriage return and a line feed.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+unsigned usableProcessors() { return std::thread::hardware_concurrency(); }
+
+}  // namespace shoalrun::platform
