@@ -64,7 +64,12 @@ std::istream*& indataStream() {
 
 void fatalStop(std::initializer_list<std::string> consoleLines, int status) {
     for (const auto& l : consoleLines) toConsole(l);
-    throw ProgramStop{status};
+    std::string message;
+    for (const auto& l : consoleLines) {
+        if (!message.empty()) message += '\n';
+        message += l;
+    }
+    throw ProgramStop{status, std::move(message)};
 }
 
 }  // namespace shoalrun

@@ -67,6 +67,7 @@ enum ExitStatus : int {
 // status.
 struct ProgramStop {
     int status;
+    std::string message;  // the message lines, joined by line feeds
 };
 
 // Writes the message lines to the console and stops the program.

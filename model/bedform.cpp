@@ -5,6 +5,7 @@
 
 #include "record_format.h"
 #include "precision.h"
+#include "bedform.h"
 #include "steps.h"
 #include "channels.h"
 
@@ -12,8 +13,40 @@ namespace shoalrun {
 
 namespace {
 
-void line(const char* text) { toOutdata(Rec().T(21).A(text)); }
-void empty() { toOutdata(""); }
+// The classification being built: its report lines, in order, and its data.
+thread_local BedformClassification* current = nullptr;
+
+// Which list a bedform text goes to, as data.
+enum class Names { Nothing, Wave, Current, Mixed };
+thread_local Names naming = Names::Nothing;
+
+void appendName(std::string& to, const char* text) {
+    if (!to.empty()) to += "; ";
+    to += text;
+}
+
+void line(const char* text) {
+    current->lines.push_back(Rec().T(21).A(text).str());
+    switch (naming) {
+        case Names::Wave: appendName(current->waveBedforms, text); break;
+        case Names::Current: appendName(current->currentBedforms, text); break;
+        case Names::Mixed: appendName(current->mixedBedforms, text); break;
+        case Names::Nothing: break;
+    }
+}
+void empty() { current->lines.emplace_back(); }
+void put(const Rec& record) { current->lines.push_back(record.str()); }
+
+// Names the bedforms of one list: the texts `list` writes are kept as the
+// wave (or current) bedforms of the classification.
+void named(Names kind, void (*list)(double), double speed) {
+    const Names outer = naming;
+    naming = kind;
+    if (kind == Names::Wave) current->waveBedforms.clear();
+    if (kind == Names::Current) current->currentBedforms.clear();
+    list(speed);
+    naming = outer;
+}
 
 // One band of a speed list: the speeds from `lower` on (up to the next band's
 // lower bound) give `text`.
@@ -112,15 +145,19 @@ void waveRippleDimensions(double UB, double AB, double nu, double thetaC, double
     // Length from the orbital excursion and the wave Reynolds number (Boyd et al 1988).
     const double length = 557 * AB * std::pow(UB * AB / nu, SP(-0.68f));
     const double height = allenHeight(length);
-    toOutdata(Rec().T(21).A("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ").F(7, 3, length).A("M"));
-    toOutdata(Rec().T(21).A("WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
+    current->waveRippleLength = length;
+    current->waveRippleHeight = height;
+    put(Rec().T(21).A("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ").F(7, 3, length).A("M"));
+    put(Rec().T(21).A("WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
 }
 
 void currentRippleDimensions(double D50) {
     const double length = 1000 * D50;  // a thousand grain diameters (Yalin 1964)
     const double height = allenHeight(length);
-    toOutdata(Rec().T(21).A("CURRENT RIPPLE LENGTH FROM YALIN (1964) = ").F(7, 3, length).A("M"));
-    toOutdata(Rec().T(21).A(" RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
+    current->currentRippleLength = length;
+    current->currentRippleHeight = height;
+    put(Rec().T(21).A("CURRENT RIPPLE LENGTH FROM YALIN (1964) = ").F(7, 3, length).A("M"));
+    put(Rec().T(21).A(" RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
 }
 
 // Opening of the mixed-flow classification; returns true when the wave
@@ -138,12 +175,14 @@ bool mixedFlowPreamble(bool coDirectional, double R, void (*waveList)(double),
     line("WAVE AND CURRENT BEDFORMS MAY EXIST WHICH WOULD BE:");
     empty();
     if (R >= 1) {
+        current->dominance = BedformClassification::Dominance::Waves;
         line("WAVE RIPPLES DOMINATE");
-        waveList(UB);
+        named(Names::Wave, waveList, UB);
         return true;
     }
+    current->dominance = BedformClassification::Dominance::Current;
     line("CURRENT RIPPLES DOMINATE");
-    currentList(U100);
+    named(Names::Current, currentList, U100);
     return false;
 }
 
@@ -154,53 +193,72 @@ void orthogonalClassification(double thetaW, double thetaC, double S, double R, 
     line("WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
     line("WAVE AND CURRENT BEDFORMS EXIST WHICH ARE:");
     empty();
+    naming = Names::Mixed;
     if (S > 1) {
         line("BEYOND DATA RANGE.");
         line("POSSIBLE WAVE/CURRENT INDUCED FLAT BED");
         line("AND/OR SEDIMENT IN SUSPENSION");
+        naming = Names::Nothing;
         return;
     }
     if (S < SP(0.04f)) {
         line("NO TRANSPORT  FLAT BED");
     } else if (R < 1) {
+        current->dominance = BedformClassification::Dominance::Current;
         line("CURRENT RIPPLES DOMINATE");
         line(S > SP(0.08f) ? "LINGUOID FORMS DOMINATE"
                            : "STRAIGHT CRESTED AND LINGUOID FORMS PRESENT");
     } else {
+        using Dominance = BedformClassification::Dominance;
         const double lnC = std::log(thetaC);
-        if (thetaW < std::exp(1.314 * lnC + 1.8212))
+        if (thetaW < std::exp(1.314 * lnC + 1.8212)) {
+            current->dominance = Dominance::Current;
             line("CURRENT RIPPLES WITH SUBORDINATE WAVE RIPPLES");
-        else if (thetaW < std::exp(1.52 * lnC + 3.49))
+        } else if (thetaW < std::exp(1.52 * lnC + 3.49)) {
             line("WAVE AND CURRENT RIPPLES");
-        else if (thetaW < std::exp(3.322 * lnC + 15.3))
+        } else if (thetaW < std::exp(3.322 * lnC + 15.3)) {
+            current->dominance = Dominance::Waves;
             line("WAVE RIPPLES WITH SUBORDINATE CURRENT RIPPLES");
-        else
+        } else {
+            current->dominance = Dominance::Waves;
             line("WAVE RIPPLES DOMINATE");
+        }
     }
+    naming = Names::Nothing;
     waveRippleDimensions(UB, AB, nu, thetaC, S);
 }
 
 }  // namespace
 
-void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
-             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
-             const double& AB, const INT& IP1) {
+namespace {
+
+void classify(BedformClassification& c, double U100, double UA, double UB, double D50, double FCW,
+              double PHIB, double RHOW, double RHOS, double AB, INT IP1) {
+    using Size = BedformClassification::SizeClass;
+    using Flow = BedformClassification::FlowKind;
+    c.flow = UB != 0 && UA != 0 ? (PHIB * 180 / kPi <= 45 ? Flow::CoDirectional : Flow::Orthogonal)
+             : UB != 0          ? Flow::WavesOnly
+             : UA != 0          ? Flow::CurrentOnly
+                                : Flow::Still;
     if (IP1 == 7) {
+        c.sizeClass = Size::Cohesive;
         empty();
         empty();
-        toOutdata(Rec().T(11).A("NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS "));
+        put(Rec().T(11).A("NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS "));
         return;
     }
     empty();
     empty();
-    toOutdata(Rec().T(11).A("EXPECTED BEDFORMS ARE (J. K. TARV):"));
+    put(Rec().T(11).A("EXPECTED BEDFORMS ARE (J. K. TARV):"));
     empty();
     if (D50 > SP(0.002f)) {
+        c.sizeClass = Size::Gravel;
         line("POSSIBLE GRAVEL RIPPLES (E.G. .2 M HIGH & 2 M LONG)");
         line("(SEE P.T. HALVOR OF OSTRAVEN FOR FURTHER DETAIL)");
         return;
     }
     if (D50 <= SP(0.000125f)) {
+        c.sizeClass = Size::VeryFineSandOrFiner;
         line("VERY FINE SAND OR CLAY OR SILT (WENTWORTH SCALE)");
         line("NO BEDFORM DATA AVAILABLE");
         return;
@@ -219,6 +277,10 @@ void BEDFORM(const double& U100, const double& UA, const double& UB, const doubl
     // Wentworth class; each bound belongs to the coarser class.
     const double dmm = 1000 * D50;
     const int sizeClass = dmm >= 1 ? 1 : dmm >= 0.5 ? 2 : dmm >= 0.25 ? 3 : 4;
+    c.sizeClass = sizeClass == 1   ? Size::VeryCoarseSand
+                  : sizeClass == 2 ? Size::CoarseSand
+                  : sizeClass == 3 ? Size::MediumSand
+                                   : Size::FineSand;
 
     const bool mixed = UB != 0 && UA != 0;
     const bool coDirectional = PHIB * 180 / kPi <= 45;
@@ -233,11 +295,11 @@ void BEDFORM(const double& U100, const double& UA, const double& UB, const doubl
             if (mixed) mixedFlowPreamble(coDirectional, R, listA, currentList, UB, U100);
             if (UB != 0) {
                 line("WAVE INDUCED BEDFORMS:");
-                (veryCoarse ? listA : listB)(UB);
+                named(Names::Wave, veryCoarse ? listA : listB, UB);
             }
             if (UA != 0) {
                 line("CURRENT INDUCED BEDFORMS:");
-                currentList(U100);
+                named(Names::Current, currentList, U100);
             }
             return;
         }
@@ -257,16 +319,35 @@ void BEDFORM(const double& U100, const double& UA, const double& UB, const doubl
                 }
             } else if (UB != 0) {
                 if (medium) line("WAVE INDUCED BEDFORMS:");
-                waveList(UB);
+                named(Names::Wave, waveList, UB);
                 waveRippleDimensions(UB, AB, nu, thetaC, S);
             } else if (!medium || UA != 0) {
                 if (medium) line("CURRENT INDUCED BEDFORMS:");
-                currentList(U100);
+                named(Names::Current, currentList, U100);
                 currentRippleDimensions(D50);
             }
             return;
         }
     }
+}
+
+}  // namespace
+
+BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
+                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1) {
+    BedformClassification c;
+    current = &c;
+    naming = Names::Nothing;
+    classify(c, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1);
+    current = nullptr;
+    return c;
+}
+
+void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
+             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
+             const double& AB, const INT& IP1) {
+    for (const auto& l : classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1).lines)
+        toOutdata(l);
 }
 
 }  // namespace shoalrun

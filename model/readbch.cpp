@@ -253,13 +253,6 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* l
 
 namespace {
 
-// The fifteen values of one run, in INDATA order.
-struct RunValues {
-    INT IRUN;
-    double D, U, Z, DIR, WHT, PER, WDIR, D50, RH, F, RHOS, RHOW;
-    INT IP1, IP2;
-};
-
 // A number as the user would write it, for the rejection messages.
 std::string valueText(double v) {
     char buf[40];
@@ -278,7 +271,7 @@ std::string reason(const MakeText& make) {
     return make();
 }
 
-bool runIsComputable(const RunValues& r) {
+bool runIsComputable(const RunValues& r, std::vector<std::string>* rejectedFields) {
     std::vector<std::string> problems;
     // Each field in INDATA order: first whether it is a number at all, then
     // whether the model is defined for it. A value that is not finite is
@@ -287,6 +280,7 @@ bool runIsComputable(const RunValues& r) {
     // check runs for every run of a batch.)
     auto check = [&](const char* name, double v, bool undefined, const auto& why) {
         if (std::isfinite(v) && !undefined) return;
+        if (rejectedFields) rejectedFields->push_back(name);
         Rec line(" FOR BT#");
         line.I(3, r.IRUN).A(" ").A(name);
         if (!std::isfinite(v))
@@ -316,6 +310,7 @@ bool runIsComputable(const RunValues& r) {
     message.push_back(" THE RUN IS NOT COMPUTED");
     for (const auto& l : message) toConsole(l);
     for (const auto& l : message) toOutdata(l);
+    noteWarning("run_rejected", message);
     return false;
 }
 
@@ -366,6 +361,32 @@ void grainSizeWarning(INT IP1, double D50) {
 
 }  // namespace
 
+RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFields) {
+    if (!runIsComputable(r, rejectedFields)) return RunAcceptance::Rejected;
+
+    // The Smith method needs waves.
+    if ((r.IP1 == 6 || r.IP2 == 2) && r.WHT == 0) {
+        const auto lines = {std::string(), std::string(),
+                            std::string(" THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES")};
+        toBoth(lines);
+        noteWarning("smith_needs_waves", lines);
+        return RunAcceptance::SmithWithoutWaves;
+    }
+
+    grainSizeWarning(r.IP1, r.D50);
+
+    // The Smith method takes waves and current along one line.
+    if (r.IP2 == 2 || r.IP1 == 6) {
+        if (std::tan(r.WDIR * kPi / 180.0) != std::tan(r.DIR * kPi / 180.0)) {
+            reportWarning("smith_directions_differ",
+                          {" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION",
+                           Rec(" FOR IRUN = ").I(3, r.IRUN).A(", WAVE DIRECTION IS ").F(12, 7, r.WDIR)
+                               .A(" DEGREES TRUE")});
+        }
+    }
+    return RunAcceptance::Accepted;
+}
+
 bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WHT, double& PER,
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2) {
@@ -396,13 +417,7 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
                           real(8, D50),     real(9, RH),  real(10, F),    real(11, RHOS),
                           real(12, RHOW),   integer(13, IP1), integer(14, IP2)};
 
-        if (!runIsComputable(r)) continue;
-
-        // The Smith method needs waves.
-        if ((r.IP1 == 6 || r.IP2 == 2) && r.WHT == 0) {
-            toBoth({"", "", " THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES"});
-            continue;
-        }
+        if (acceptRun(r) != RunAcceptance::Accepted) continue;
 
         IRUN = r.IRUN;
         D = r.D;
@@ -420,17 +435,6 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         IP1 = r.IP1;
         IP2 = r.IP2;
 
-        grainSizeWarning(IP1, D50);
-
-        // The Smith method takes waves and current along one line.
-        if (IP2 == 2 || IP1 == 6) {
-            if (std::tan(WDIR * kPi / 180.0) != std::tan(DIR * kPi / 180.0)) {
-                reportWarning("smith_directions_differ",
-                              {" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION",
-                               Rec(" FOR IRUN = ").I(3, IRUN).A(", WAVE DIRECTION IS ").F(12, 7, WDIR)
-                                   .A(" DEGREES TRUE")});
-            }
-        }
         return true;
     }
 }

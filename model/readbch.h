@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "precision.h"
 #include <istream>
 #include <string>
 #include <string_view>
@@ -50,6 +52,27 @@ enum class FreeStatus {
 // `linesRead` (if given) receives the number of lines consumed.
 FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values,
                         int* linesRead = nullptr);
+
+// The fifteen values of one run, in INDATA order.
+struct RunValues {
+    INT IRUN;
+    double D, U, Z, DIR, WHT, PER, WDIR, D50, RH, F, RHOS, RHOW;
+    INT IP1, IP2;
+};
+
+enum class RunAcceptance {
+    Accepted,           // the run is computed
+    Rejected,           // a value for which the model is undefined
+    SmithWithoutWaves,  // the Smith method asked for without waves
+};
+
+// The checks of a run's values before it is computed, as READBCH makes them:
+// values for which the model is undefined reject the run (the fields named
+// in `rejectedFields`, if given), the Smith method needs waves; an accepted
+// run gets the grain-size warning of its method and, for the Smith method,
+// the note on waves and current that are not in line. Writes every message
+// and warning to the channels.
+RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFields = nullptr);
 
 // The number forms of one free-form value (no repeat count, no blanks).
 bool parseFreeInteger(std::string_view text, std::int32_t& value);

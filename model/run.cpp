@@ -4,6 +4,7 @@
 
 #include "channels.h"
 #include "record_format.h"
+#include "bedform.h"
 #include "steps.h"
 
 namespace shoalrun {
@@ -49,7 +50,7 @@ void frictionStep(RunRecord& r) {
     callFRICFAC(r);
 }
 
-void computeRun(RunRecord& r) {
+void computeRun(RunRecord& r, BedformClassification* bedforms) {
     INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
           r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
     OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
@@ -76,7 +77,12 @@ void computeRun(RunRecord& r) {
            r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
            r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
            r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
-    BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+    if (!bedforms) {
+        BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+        return;
+    }
+    *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+    for (const auto& l : bedforms->lines) toOutdata(l);
 }
 
 }  // namespace shoalrun

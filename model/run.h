@@ -2,6 +2,7 @@
 #pragma once
 
 #include "record.h"
+#include "shoalrun/run.h"
 
 namespace shoalrun {
 
@@ -14,6 +15,8 @@ extern const char* const SEDOUT_HEADER;
 void frictionStep(RunRecord& r);
 
 // Steps 2 to 9 of one run whose values READBCH has just put in the record.
-void computeRun(RunRecord& r);
+// The bedform classification of step 9 is also handed to `bedforms` when
+// given.
+void computeRun(RunRecord& r, BedformClassification* bedforms = nullptr);
 
 }  // namespace shoalrun

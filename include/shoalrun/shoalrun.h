@@ -1,0 +1,7 @@
+// Shoalrun: sediment transport on a continental shelf under waves, a current
+// or both. Include this header for the whole library interface.
+#pragma once
+
+#include "shoalrun/compute.h"
+#include "shoalrun/fields.h"
+#include "shoalrun/run.h"

@@ -1,0 +1,210 @@
+// The library interface: one run or many through the same steps as the batch
+// program, from a fresh run record, with the results as data.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "blcom.h"
+#include "channels.h"
+#include "readbch.h"
+#include "record.h"
+#include "run.h"
+#include "shoalrun/compute.h"
+
+namespace shoalrun {
+
+namespace {
+
+void putInput(const RunInput& in, RunRecord& r) {
+    r.IRUN = in.run_number;
+    r.D = in.depth;
+    r.U = in.current_speed;
+    r.Z = in.current_height;
+    r.DIR = in.current_direction;
+    r.WHT = in.wave_height;
+    r.PER = in.wave_period;
+    r.WDIR = in.wave_direction;
+    r.D50 = in.grain_size;
+    r.RH = in.roughness_height;
+    r.F = in.fraction;
+    r.RHOS = in.sediment_density;
+    r.RHOW = in.water_density;
+    r.IP1 = in.method;
+    r.IP2 = in.friction;
+    r.CINIT = in.cohesive.initial_concentration;
+    r.TAUCE = in.cohesive.erosion_stress;
+    r.TAUCD = in.cohesive.deposition_stress;
+    r.WSET = in.cohesive.settling_velocity;
+    r.PROBR = in.cohesive.resuspension_probability;
+    r.ERCOEF = in.cohesive.erosion_coefficient;
+}
+
+void takeResults(const RunRecord& r, RunResult& out) {
+    out.orbital_velocity = r.UB;
+    out.orbital_excursion = r.AB;
+    out.wavelength = r.WL;
+    out.breaking = r.IBRK != 0;
+    out.apparent_roughness = r.Z0C;
+    out.friction_factor = r.FCW;
+    out.current_speed_bl = r.UA;
+    out.angle_bl = r.PHIB;
+    out.current_speed_1m = r.U100;
+    out.angle_folded = r.PHI100;
+    out.ustar_current_skin = r.USTCS;
+    out.ustar_wave_skin = r.USTWS;
+    out.ustar_combined_skin = r.USTCWS;
+    out.ustar_current = r.USTC;
+    out.ustar_wave = r.USTW;
+    out.ustar_combined = r.USTCW;
+    out.ustar_critical_bedload = r.USTCR;
+    out.ustar_critical_suspension = r.USTCRS;
+    out.velocity_critical_bedload = r.UCR;
+    out.velocity_critical_suspension = r.UCRS;
+    out.dimensionless_grain_size = r.DGR;
+    out.critical_mobility = r.AGR;
+    out.time_bedload_off = r.TBEDOFF;
+    out.time_bedload_on = r.TBEDON;
+    out.time_suspension_off = r.TSUSOFF;
+    out.time_suspension_on = r.TSUSON;
+    out.percent_bedload = r.PCTBED;
+    out.percent_suspension = r.PCTSUS;
+    out.ustar_current_sternberg = r.USTCS1;
+    out.ustar_current_transport = r.USTCSX;
+    out.ustar_wave_transport = r.USTWSX;
+    out.ustar_combined_transport = r.USTCWSX;
+    out.ustar_combined_gm = r.USTCWSM;
+    out.volume_rate = r.SEDV;
+    out.mass_rate = r.SEDM;
+    out.direction = r.SEDIR;
+    out.crest_transport = r.SEDXC;
+    out.trough_transport = r.SEDXT;
+    out.across_rate = r.SEDYM;
+    out.concentration = r.CCALC;
+    out.bagnold_efficiency = r.EFFK;
+}
+
+// Runs `work` with the calling thread's channels empty, and gives them back
+// as they were afterwards (a caller may have lines of its own in them).
+template <class Work>
+void withOwnChannels(Work&& work) {
+    Channels& c = channels();
+    Channels saved = std::move(c);
+    c.clear();
+    work(c);
+    c = std::move(saved);
+}
+
+}  // namespace
+
+RunResult compute(const RunInput& input) {
+    RunResult result;
+    withOwnChannels([&](Channels& c) {
+        RunRecord r;
+        putInput(input, r);
+        // A fresh boundary-layer state too: nothing of another run is read.
+        BLCOM() = Blcom{};
+        const RunValues values{r.IRUN, r.D,  r.U,    r.Z,    r.DIR, r.WHT, r.PER, r.WDIR,
+                               r.D50,  r.RH, r.F,    r.RHOS, r.RHOW, r.IP1, r.IP2};
+        try {
+            const RunAcceptance accepted = acceptRun(values, &result.rejected_fields);
+            if (accepted != RunAcceptance::Accepted) {
+                result.status = RunStatus::Rejected;
+                result.message = c.warnings.empty() ? std::string() : c.warnings.back().text;
+            } else {
+                computeRun(r, &result.bedforms);
+                takeResults(r, result);
+            }
+        } catch (const ProgramStop& stop) {
+            result = RunResult{};
+            result.status = RunStatus::NotComputable;
+            result.message = stop.message;
+        }
+        result.warnings.reserve(c.warnings.size());
+        for (auto& w : c.warnings) result.warnings.push_back({std::move(w.code), std::move(w.text)});
+    });
+    return result;
+}
+
+void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads) {
+    const std::size_t n = std::min(inputs.size(), results.size());
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // Runs are handed out a block at a time; each result depends on its own
+    // input only, so the order in which threads take them does not matter.
+    constexpr std::size_t kBlock = 64;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(blocks, 1)));
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+            const std::size_t end = std::min(n, (b + 1) * kBlock);
+            for (std::size_t i = b * kBlock; i < end; ++i) results[i] = compute(inputs[i]);
+        }
+    };
+    if (threads <= 1) {
+        worker();
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+}
+
+const char* version() { return SHOALRUN_VERSION; }
+
+const char* statusName(RunStatus status) {
+    switch (status) {
+        case RunStatus::Computed: return "computed";
+        case RunStatus::Rejected: return "rejected";
+        case RunStatus::NotComputable: return "not_computable";
+        case RunStatus::Unreadable: return "unreadable";
+    }
+    return "unknown";
+}
+
+const char* sizeClassName(BedformClassification::SizeClass c) {
+    using S = BedformClassification::SizeClass;
+    switch (c) {
+        case S::None: return "";
+        case S::Cohesive: return "cohesive";
+        case S::Gravel: return "gravel";
+        case S::VeryCoarseSand: return "very_coarse_sand";
+        case S::CoarseSand: return "coarse_sand";
+        case S::MediumSand: return "medium_sand";
+        case S::FineSand: return "fine_sand";
+        case S::VeryFineSandOrFiner: return "very_fine_sand_or_finer";
+    }
+    return "";
+}
+
+const char* flowKindName(BedformClassification::FlowKind k) {
+    using F = BedformClassification::FlowKind;
+    switch (k) {
+        case F::Still: return "still";
+        case F::WavesOnly: return "waves_only";
+        case F::CurrentOnly: return "current_only";
+        case F::CoDirectional: return "co_directional";
+        case F::Orthogonal: return "orthogonal";
+    }
+    return "";
+}
+
+const char* dominanceName(BedformClassification::Dominance d) {
+    using D = BedformClassification::Dominance;
+    switch (d) {
+        case D::None: return "";
+        case D::Waves: return "waves";
+        case D::Current: return "current";
+    }
+    return "";
+}
+
+bool RunResult::hasWarning(const std::string& code) const {
+    return std::any_of(warnings.begin(), warnings.end(),
+                       [&](const Warning& w) { return w.code == code; });
+}
+
+}  // namespace shoalrun
