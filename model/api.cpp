@@ -46,6 +46,7 @@ void takeResults(const RunRecord& r, RunResult& out) {
     out.orbital_excursion = r.AB;
     out.wavelength = r.WL;
     out.breaking = r.IBRK != 0;
+    out.roughness_height_used = r.RH;
     out.apparent_roughness = r.Z0C;
     out.friction_factor = r.FCW;
     out.current_speed_bl = r.UA;
@@ -118,6 +119,9 @@ RunResult compute(const RunInput& input) {
             }
         } catch (const ProgramStop& stop) {
             result = RunResult{};
+            // The roughness the friction step chose stays in the record for
+            // the next run of a batch, as after any run.
+            result.roughness_height_used = r.RH;
             result.status = RunStatus::NotComputable;
             result.message = stop.message;
         }

@@ -95,6 +95,8 @@ const FieldInfo kFields[] = {
      [](In, Out r) { return r.wavelength; }, nullptr},
     {"breaking", "-", "1 when the breaking-wave warning was given", "IBRK", K::Result, T::Boolean,
      [](In, Out r) { return r.breaking ? 1.0 : 0.0; }, nullptr},
+    {"roughness_height_used", "m", "roughness height used by the friction step (the grain size where 0 was given)", "RH", K::Result, T::Real,
+     [](In, Out r) { return r.roughness_height_used; }, nullptr},
     {"apparent_roughness", "m", "apparent bottom roughness felt by the current", "Z0C", K::Result, T::Real,
      [](In, Out r) { return r.apparent_roughness; }, nullptr},
     {"friction_factor", "-", "wave (or wave-current) friction factor", "FCW", K::Result, T::Real,

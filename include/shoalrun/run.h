@@ -125,6 +125,8 @@ struct RunResult {
     bool breaking = false;         // IBRK: the breaking-wave warning was given
 
     // Friction and the near-bed current.
+    double roughness_height_used = 0; // RH as the friction step leaves it: the roughness height
+                                      // used (m; the grain size where 0 was given)
     double apparent_roughness = 0;    // Z0C: apparent bottom roughness felt by the current (m)
     double friction_factor = 0;       // FCW: wave (or wave-current) friction factor (-)
     double current_speed_bl = 0;      // UA: current speed used in the bottom-stress calculations (m/s)
