@@ -1,0 +1,273 @@
+// The library interface: statuses instead of stops, rejected fields named,
+// batches independent of the thread count, the bedform classification as
+// data that agrees with the report lines, and the table of fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shoalrun/shoalrun.h"
+
+using namespace shoalrun;
+
+namespace {
+
+RunInput run(double d, double u, double wht, double per, double d50, int method, int friction = 1,
+             double dir = 0, double wdir = 0) {
+    RunInput in;
+    in.depth = d;
+    in.current_speed = u;
+    in.current_height = 1;
+    in.current_direction = dir;
+    in.wave_height = wht;
+    in.wave_period = per;
+    in.wave_direction = wdir;
+    in.grain_size = d50;
+    in.method = method;
+    in.friction = friction;
+    return in;
+}
+
+// Every number of the result, for comparing two results bit for bit.
+std::vector<double> numbers(const RunInput& in, const RunResult& r) {
+    std::vector<double> v;
+    for (const auto& f : fields())
+        if (f.number) v.push_back(f.number(in, r));
+    return v;
+}
+
+bool sameBits(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+// A grain too fine for Ackers-White (DGR <= 1) and a Kelvin argument below
+// 1e-6 are statuses of their own runs, never an exception or an exit.
+TEST(Library, RunsThatCannotBeComputedAreStatuses) {
+    // 0.02 mm: DGR = D50 * (g (s-1) / nu^2)^(1/3) is about 0.5 for sea water.
+    const RunResult fine = compute(run(10, 1, 0, 0, 0.00002, 5));
+    EXPECT_EQ(fine.status, RunStatus::NotComputable);
+    EXPECT_EQ(fine.message, " FINE SEDIMENT - THEORY NOT APPLICABLE");
+    EXPECT_EQ(fine.mass_rate, 0);
+
+    const RunResult ok = compute(run(10, 1, 0, 0, 0.0003, 5));
+    EXPECT_EQ(ok.status, RunStatus::Computed);
+    EXPECT_GT(ok.mass_rate, 0);
+    EXPECT_TRUE(ok.message.empty());
+}
+
+// A batch with a stopping run in the middle computes every other run, each
+// exactly as alone.
+TEST(Library, BatchWithAStoppingRunInTheMiddle) {
+    std::vector<RunInput> in = {run(10, 1, 0, 0, 0.0003, 5), run(10, 1, 0, 0, 0.00002, 5),
+                                run(15, 0.4, 1.5, 8, 0.0002, 1), run(20, 0.8, 1, 8, 0.0002, 6, 2)};
+    std::vector<RunResult> out(in.size());
+    compute(in, out, 3);
+    EXPECT_EQ(out[0].status, RunStatus::Computed);
+    EXPECT_EQ(out[1].status, RunStatus::NotComputable);
+    EXPECT_EQ(out[2].status, RunStatus::Computed);
+    EXPECT_EQ(out[3].status, RunStatus::Computed);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const auto alone = numbers(in[i], compute(in[i]));
+        const auto inBatch = numbers(in[i], out[i]);
+        ASSERT_EQ(alone.size(), inBatch.size());
+        for (std::size_t k = 0; k < alone.size(); ++k)
+            EXPECT_TRUE(sameBits(alone[k], inBatch[k])) << "run " << i << " field " << k;
+    }
+}
+
+// A rejected run names each refused field, in INDATA order, and its message
+// is the report's.
+TEST(Library, RejectedRunNamesItsFields) {
+    struct Case {
+        RunInput in;
+        std::vector<std::string> fields;
+    };
+    RunInput negativeDepth = run(-5, 1, 0, 0, 0.0003, 1);
+    RunInput noPeriod = run(10, 1, 1, 0, 0.0003, 1);
+    RunInput lightSand = run(10, 1, 0, 0, 0.0003, 1);
+    lightSand.sediment_density = 1000;
+    RunInput several = run(0, -1, 0, 0, 0, 1);
+    RunInput notFinite = run(10, NAN, 0, 0, 0.0003, 1);
+    const Case cases[] = {{negativeDepth, {"D"}},
+                          {noPeriod, {"PER"}},
+                          {lightSand, {"RHOS"}},
+                          {several, {"D", "U", "D50"}},
+                          {notFinite, {"U"}}};
+    for (const auto& c : cases) {
+        const RunResult r = compute(c.in);
+        EXPECT_EQ(r.status, RunStatus::Rejected);
+        EXPECT_EQ(r.rejected_fields, c.fields);
+        EXPECT_NE(r.message.find("THE RUN IS NOT COMPUTED"), std::string::npos) << r.message;
+        EXPECT_TRUE(r.hasWarning("run_rejected"));
+    }
+    const RunResult depth = compute(negativeDepth);
+    EXPECT_NE(depth.message.find(" FOR BT#  1 D = -5  THE WATER DEPTH MUST BE GREATER THAN 0"),
+              std::string::npos)
+        << depth.message;
+
+    // The Smith method without waves is refused too.
+    const RunResult smith = compute(run(10, 1, 0, 0, 0.0003, 6));
+    EXPECT_EQ(smith.status, RunStatus::Rejected);
+    EXPECT_TRUE(smith.hasWarning("smith_needs_waves"));
+}
+
+// The results of a batch do not depend on the number of threads, and a run
+// never reads a value of the run before it.
+TEST(Library, ThreadCountAndOrderDoNotChangeResults) {
+    std::vector<RunInput> in;
+    for (int i = 0; i < 300; ++i) {
+        const int method = 1 + i % 6;
+        const double wht = i % 3 == 0 ? 0 : 0.5 + (i % 7) * 0.3;
+        in.push_back(run(8 + i % 13, (i % 5) * 0.2, wht, 6 + i % 5, 0.00015 + (i % 9) * 0.0001,
+                         method, 1 + (i / 2) % 2, 10 * (i % 36), 5 * (i % 72)));
+        in.back().run_number = i + 1;
+    }
+    std::vector<RunResult> one(in.size()), many(in.size()), reversed(in.size());
+    compute(in, one, 1);
+    compute(in, many, 7);
+    std::vector<RunInput> rin(in.rbegin(), in.rend());
+    compute(rin, reversed, 2);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const auto a = numbers(in[i], one[i]);
+        const auto b = numbers(in[i], many[i]);
+        const auto c = numbers(in[i], reversed[in.size() - 1 - i]);
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            ASSERT_TRUE(sameBits(a[k], b[k])) << "run " << i << " field " << fields()[k].name;
+            ASSERT_TRUE(sameBits(a[k], c[k])) << "run " << i << " field " << fields()[k].name;
+        }
+        EXPECT_EQ(one[i].warnings.size(), many[i].warnings.size());
+    }
+}
+
+// Warnings carry their code and the text the report writes.
+TEST(Library, WarningsAsCodeAndText) {
+    // 2 m waves of 10 s in 2 m of water break (H/d well above the limit).
+    const RunResult r = compute(run(2, 0.3, 2, 10, 0.0003, 1));
+    ASSERT_TRUE(r.hasWarning("breaking_waves"));
+    EXPECT_TRUE(r.breaking);
+    for (const auto& w : r.warnings)
+        if (w.code == "breaking_waves")
+            EXPECT_EQ(w.text,
+                      " ***WARNING***\n THIS CASE CORRESPONDS TO BREAKING WAVE CONDITIONS WHERE\n"
+                      " LINEAR WAVE THEORY IS NOT VALID");
+    // A grain-size warning of the method (Einstein-Brown below 0.3 mm).
+    EXPECT_TRUE(compute(run(10, 1, 0, 0, 0.0002, 2)).hasWarning("grain_size_outside_range"));
+    EXPECT_FALSE(compute(run(10, 1, 0, 0, 0.0005, 2)).hasWarning("grain_size_outside_range"));
+}
+
+// The classification as data, for every size class and kind of flow: the
+// class follows from D50 by the Wentworth bounds, the flow from the wave and
+// current motion at the bed, the named bedforms stand in the report lines
+// under their heading, and the ripple dimensions are the printed ones, from
+// the formulas of Boyd et al (length 557 AB (UB AB / nu)^-0.68), Yalin (a
+// thousand grains) and Allen (height 0.00074 (100 L)^1.19).
+TEST(Library, BedformClassificationAgreesWithItsLines) {
+    using S = BedformClassification::SizeClass;
+    using F = BedformClassification::FlowKind;
+    struct Case {
+        RunInput in;
+        S size;
+        F flow;
+    };
+    const Case cases[] = {
+        {run(20, 0.8, 0, 0, 0.004, 1), S::Gravel, F::CurrentOnly},
+        {run(20, 0.7, 0, 0, 0.0015, 1), S::VeryCoarseSand, F::CurrentOnly},
+        {run(15, 0, 1.5, 8, 0.0015, 1), S::VeryCoarseSand, F::WavesOnly},
+        {run(15, 0.4, 1.5, 8, 0.0007, 1, 1, 0, 10), S::CoarseSand, F::CoDirectional},
+        {run(15, 0.4, 1.5, 8, 0.0007, 1, 1, 0, 90), S::CoarseSand, F::Orthogonal},
+        {run(20, 0.5, 0, 0, 0.0003, 1), S::MediumSand, F::CurrentOnly},
+        {run(15, 0, 1.5, 8, 0.0003, 1), S::MediumSand, F::WavesOnly},
+        {run(15, 0.4, 1.5, 8, 0.0003, 1, 1, 0, 20), S::MediumSand, F::CoDirectional},
+        {run(15, 0.4, 1.5, 8, 0.0003, 1, 1, 0, 80), S::MediumSand, F::Orthogonal},
+        {run(20, 0.5, 0, 0, 0.0002, 1), S::FineSand, F::CurrentOnly},
+        {run(15, 0, 1.5, 8, 0.0002, 1), S::FineSand, F::WavesOnly},
+        {run(15, 0.4, 1.5, 8, 0.0002, 1, 1, 0, 30), S::FineSand, F::CoDirectional},
+        {run(15, 0.4, 1.5, 8, 0.0002, 1, 1, 0, 70), S::FineSand, F::Orthogonal},
+        {run(20, 0.5, 0, 0, 0.0001, 1), S::VeryFineSandOrFiner, F::CurrentOnly},
+        {run(20, 0.5, 0, 0, 0.000005, 7), S::Cohesive, F::CurrentOnly},
+    };
+    std::set<std::pair<int, int>> seen;
+    for (const auto& c : cases) {
+        const RunResult r = compute(c.in);
+        ASSERT_EQ(r.status, RunStatus::Computed);
+        const auto& b = r.bedforms;
+        EXPECT_EQ(b.sizeClass, c.size) << c.in.grain_size;
+        EXPECT_EQ(b.flow, c.flow) << c.in.grain_size << " " << c.in.wave_direction;
+        seen.insert({static_cast<int>(b.sizeClass), static_cast<int>(b.flow)});
+        ASSERT_FALSE(b.lines.empty());
+
+        auto hasLine = [&](const std::string& text) {
+            for (const auto& l : b.lines)
+                if (l.size() >= 20 && l.substr(20) == text) return true;
+            return false;
+        };
+        // Every named bedform stands in the report, as a line of its own.
+        for (const std::string* names : {&b.waveBedforms, &b.currentBedforms}) {
+            std::size_t start = 0;
+            while (start < names->size()) {
+                const std::size_t end = names->find("; ", start);
+                const std::string name = names->substr(start, end - start);
+                EXPECT_TRUE(hasLine(name)) << name;
+                start = end == std::string::npos ? names->size() : end + 2;
+            }
+        }
+        if (c.flow == F::WavesOnly && c.size != S::Gravel && c.size != S::VeryFineSandOrFiner)
+            EXPECT_FALSE(b.waveBedforms.empty());
+        if (c.flow == F::CurrentOnly && (c.size == S::MediumSand || c.size == S::FineSand))
+            EXPECT_FALSE(b.currentBedforms.empty());
+
+        auto printed = [](double v) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%7.3f", v);
+            return std::string(buf) + "M";
+        };
+        const double nu = 0.0013 / c.in.water_density;
+        if (!std::isnan(b.waveRippleLength)) {
+            const double AB = r.orbital_excursion, UB = r.orbital_velocity;
+            EXPECT_NEAR(b.waveRippleLength, 557 * AB * std::pow(UB * AB / nu, -0.68),
+                        1e-6 * b.waveRippleLength);
+            EXPECT_NEAR(b.waveRippleHeight, 0.00074 * std::pow(100 * b.waveRippleLength, 1.19),
+                        1e-6 * b.waveRippleHeight);
+            EXPECT_TRUE(hasLine("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = " +
+                                printed(b.waveRippleLength)));
+        }
+        if (!std::isnan(b.currentRippleLength)) {
+            EXPECT_NEAR(b.currentRippleLength, 1000 * c.in.grain_size, 1e-12);
+            EXPECT_TRUE(hasLine("CURRENT RIPPLE LENGTH FROM YALIN (1964) = " +
+                                printed(b.currentRippleLength)));
+        }
+        if (c.flow == F::Orthogonal && (c.size == S::MediumSand || c.size == S::FineSand))
+            EXPECT_FALSE(b.mixedBedforms.empty());
+    }
+    EXPECT_EQ(seen.size(), std::size(cases));
+}
+
+// Every column has a unique name, a unit and a meaning; inputs can be set
+// through the table and read back.
+TEST(Library, FieldTable) {
+    std::set<std::string> names;
+    int inputs = 0;
+    for (const auto& f : fields()) {
+        EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        EXPECT_NE(std::string(f.unit), "") << f.name;
+        EXPECT_NE(std::string(f.meaning), "") << f.name;
+        EXPECT_TRUE((f.number != nullptr) != (f.text != nullptr)) << f.name;
+        if (f.kind == FieldInfo::Kind::Input) {
+            ++inputs;
+            RunInput in;
+            ASSERT_TRUE(setInput(in, f, 7));
+            EXPECT_EQ(f.number(in, RunResult{}), 7) << f.name;
+        }
+    }
+    EXPECT_EQ(inputs, 21);  // fifteen run values and six cohesive parameters
+    for (const char* n : {"mass_rate", "direction", "ustar_combined_skin", "status", "warning_codes"})
+        EXPECT_NE(findField(n), nullptr) << n;
+    EXPECT_EQ(std::string(findField("mass_rate")->record_name), "SEDM");
+    EXPECT_EQ(findField("no_such_column"), nullptr);
+}
