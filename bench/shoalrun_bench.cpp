@@ -14,6 +14,7 @@
 #include "kelvin.h"
 #include "record.h"
 #include "run.h"
+#include "shoalrun/compute.h"
 #include "smith.h"
 #include "steps.h"
 #include "channels.h"
@@ -198,6 +199,47 @@ BENCHMARK_CAPTURE(WholeRun, SmithSuspendedSmith, sampleRun(6, 2));
 BENCHMARK_CAPTURE(WholeRun, Cohesive, sampleRun(7, 1));
 BENCHMARK_CAPTURE(WholeRun, EngelundHansenCurrentOnly, sampleRun(1, 1, false, true));
 BENCHMARK_CAPTURE(WholeRun, YalinWavesOnly, sampleRun(4, 1, true, false));
+
+// The same runs through the library interface: a fresh record, the reader's
+// checks, steps 2 to 9, the results and warnings as data.
+RunInput inputOf(const RunRecord& r) {
+    RunInput in;
+    in.run_number = r.IRUN;
+    in.depth = r.D;
+    in.current_speed = r.U;
+    in.current_height = r.Z;
+    in.current_direction = r.DIR;
+    in.wave_height = r.WHT;
+    in.wave_period = r.PER;
+    in.wave_direction = r.WDIR;
+    in.grain_size = r.D50;
+    in.roughness_height = r.RH;
+    in.fraction = r.F;
+    in.sediment_density = r.RHOS;
+    in.water_density = r.RHOW;
+    in.method = r.IP1;
+    in.friction = r.IP2;
+    in.cohesive = {r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF};
+    return in;
+}
+
+void LibraryRun(benchmark::State& state, RunRecord proto) {
+    const RunInput in = inputOf(proto);
+    for (auto _ : state) {
+        RunResult r = compute(in);
+        benchmark::DoNotOptimize(r.volume_rate);
+    }
+}
+BENCHMARK_CAPTURE(LibraryRun, EngelundHansen, sampleRun(1, 1));
+BENCHMARK_CAPTURE(LibraryRun, EinsteinBrown, sampleRun(2, 1));
+BENCHMARK_CAPTURE(LibraryRun, Bagnold, sampleRun(3, 1));
+BENCHMARK_CAPTURE(LibraryRun, Yalin, sampleRun(4, 1));
+BENCHMARK_CAPTURE(LibraryRun, AckersWhite, sampleRun(5, 1));
+BENCHMARK_CAPTURE(LibraryRun, SmithSuspendedGM, sampleRun(6, 1));
+BENCHMARK_CAPTURE(LibraryRun, SmithSuspendedSmith, sampleRun(6, 2));
+BENCHMARK_CAPTURE(LibraryRun, Cohesive, sampleRun(7, 1));
+BENCHMARK_CAPTURE(LibraryRun, EngelundHansenCurrentOnly, sampleRun(1, 1, false, true));
+BENCHMARK_CAPTURE(LibraryRun, YalinWavesOnly, sampleRun(4, 1, true, false));
 
 }  // namespace
 }  // namespace shoalrun

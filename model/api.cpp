@@ -87,14 +87,17 @@ void takeResults(const RunRecord& r, RunResult& out) {
 }
 
 // Runs `work` with the calling thread's channels empty, and gives them back
-// as they were afterwards (a caller may have lines of its own in them).
+// as they were afterwards (a caller may have lines of its own in them). The
+// channels a run writes to are kept from run to run, so that their room is
+// not made anew for every run.
 template <class Work>
 void withOwnChannels(Work&& work) {
+    thread_local Channels scratch;
     Channels& c = channels();
-    Channels saved = std::move(c);
+    std::swap(c, scratch);
     c.clear();
     work(c);
-    c = std::move(saved);
+    std::swap(c, scratch);
 }
 
 }  // namespace
