@@ -62,14 +62,13 @@ std::istream*& indataStream() {
     return in;
 }
 
-void fatalStop(std::initializer_list<std::string> consoleLines, int status) {
-    for (const auto& l : consoleLines) toConsole(l);
+void fatalStop(std::initializer_list<std::string> messageLines) {
     std::string message;
-    for (const auto& l : consoleLines) {
+    for (const auto& l : messageLines) {
         if (!message.empty()) message += '\n';
         message += l;
     }
-    throw ProgramStop{status, std::move(message)};
+    throw ProgramStop{std::move(message)};
 }
 
 }  // namespace shoalrun

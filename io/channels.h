@@ -57,20 +57,21 @@ std::istream*& indataStream();
 
 // Exit statuses of SHRBATCH.
 enum ExitStatus : int {
-    kExitNormal = 0,      // end of INDATA reached
-    kExitInputError = 1,  // INDATA missing, unreadable or without a header
-    kExitFatal = 3,       // the model met a case it cannot compute and stopped
+    kExitNormal = 0,      // end of INDATA reached, every run computed
+    kExitInputError = 1,  // no batch: INDATA or the output files unusable
+    kExitPartial = 2,     // end of INDATA reached, but some run was rejected,
+                          // dropped or could not be computed
 };
 
-// Thrown to end the program early: the console message has been written to the
-// channels already; the driver flushes and closes the files and exits with
-// status.
+// Thrown when a run meets a case the model cannot compute (a grain too fine
+// for Ackers-White, a Kelvin argument of zero): the run ends there. Whoever
+// computes the run catches it and reports the message for the run; the
+// batch goes on with the next run.
 struct ProgramStop {
-    int status;
     std::string message;  // the message lines, joined by line feeds
 };
 
-// Writes the message lines to the console and stops the program.
-[[noreturn]] void fatalStop(std::initializer_list<std::string> consoleLines, int status = kExitFatal);
+// Ends the run with these message lines (nothing is written here).
+[[noreturn]] void fatalStop(std::initializer_list<std::string> messageLines);
 
 }  // namespace shoalrun

@@ -439,7 +439,7 @@ void KELVNR(const double& RORD, const double& X, double& VR, double& VI) {
 void KELVIN(const INT& KTYPE, const INT& NORD, const double& RORD, const double& X, double& VR,
             double& VI) {
     if (X < SP(1e-6f)) {
-        fatalStop({" *** FATAL ****", " KELVIN FUNCTIONS AT X=0 ARE INFINITE"}, kExitFatal);
+        fatalStop({" *** FATAL ****", " KELVIN FUNCTIONS AT X=0 ARE INFINITE"});
     }
     if (KTYPE != 2) {
         KELVNN(NORD, X, VR, VI);

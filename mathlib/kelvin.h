@@ -11,7 +11,7 @@ namespace shoalrun {
 
 // VR = ker, VI = kei at X. KTYPE = 2: real order RORD (an integer RORD goes
 // to the integer-order series); otherwise integer order NORD. X below 1e-6
-// (single precision) stops the program (fatalStop).
+// (single precision) ends the run (fatalStop).
 //
 // Integer orders: the fixed power series (31 terms of the digamma sum for
 // orders 0 and 1, 17 above, 16 in ber and bei), about 2e-7 relative up to

@@ -197,12 +197,25 @@ bool parseFreeReal(std::string_view text, double& value) {
     return true;
 }
 
-FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* linesRead) {
+FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* linesRead,
+                        FreeFault* fault) {
     for (auto& v : values) v.assigned = false;
     int lines = 0;
+    int firstLine = 0;  // the line of the list's first item
     auto finish = [&](FreeStatus s) {
         if (linesRead) *linesRead = lines;
         return s;
+    };
+    // The value that cannot be read: what the caller needs to name it.
+    auto unreadable = [&](std::size_t field, std::string_view item) {
+        if (fault) {
+            fault->field = field;
+            fault->length = item.size();
+            fault->text.assign(item.substr(0, FreeFault::kTextKept));
+            fault->line = lines;
+            fault->firstLine = firstLine != 0 ? firstLine : lines;
+        }
+        return finish(FreeStatus::Unreadable);
     };
     const std::size_t count = values.size();
     std::size_t next = 0;     // index of the next value to take
@@ -216,6 +229,7 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* l
         while (next < count) {
             while (i < n && isBlank(line[i])) ++i;
             if (i >= n) break;  // the line end separates like a blank
+            if (firstLine == 0) firstLine = lines;
             const char c = line[i];
             if (c == ',') {
                 if (!afterValue) ++next;  // nothing since the last separator: a null value
@@ -232,8 +246,7 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* l
             std::string_view constant = token;
             const std::size_t star = token.find('*');
             if (star != std::string_view::npos) {
-                if (!parseRepeat(token.substr(0, star), repeat))
-                    return finish(FreeStatus::Unreadable);
+                if (!parseRepeat(token.substr(0, star), repeat)) return unreadable(next, token);
                 constant = token.substr(star + 1);
             }
             for (std::size_t r = 0; r < repeat && next < count; ++r, ++next) {
@@ -242,7 +255,7 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* l
                 const bool ok = v.kind == FreeValue::Kind::Integer
                                     ? parseFreeInteger(constant, v.integer)
                                     : parseFreeReal(constant, v.real);
-                if (!ok) return finish(FreeStatus::Unreadable);
+                if (!ok) return unreadable(next, token);
                 v.assigned = true;
             }
             afterValue = true;
@@ -250,6 +263,60 @@ FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values, int* l
     }
     return finish(FreeStatus::Complete);
 }
+
+IndataProgress& indataProgress() {
+    thread_local IndataProgress progress;
+    return progress;
+}
+
+std::string shownText(std::string_view text, std::size_t length) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (std::size_t k = 0; k < text.size() && k < kShownBytes; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c == '"' || c == '\\') {
+            shown += '\\';
+            shown += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 15];
+        }
+    }
+    shown += '"';
+    if (length > kShownBytes) shown += "... (" + std::to_string(length) + " CHARACTERS)";
+    return shown;
+}
+
+namespace {
+
+// The fields of a run in INDATA order, as the messages name them.
+constexpr const char* kRunFields[] = {"IRUN", "D",   "U",  "Z", "DIR",  "WHT",  "PER", "WDIR",
+                                      "D50",  "RH",  "F",  "RHOS", "RHOW", "IP1", "IP2"};
+
+// The warning on a run dropped for a value that cannot be read: the INDATA
+// line and text of the value and the field it was read for, the lines of the
+// run, and where reading goes on (the line after the bad value's).
+void unreadableValueWarning(const FreeFault& fault, const std::vector<FreeValue>& v,
+                            long long linesBefore) {
+    const long long line = linesBefore + fault.line;
+    const long long first = linesBefore + fault.firstLine;
+    const std::size_t k = fault.field < std::size(kRunFields) ? fault.field : 0;
+    Rec what(" INDATA LINE ");
+    what.A(std::to_string(line)).A(": ").A(shownText(fault.text, fault.length))
+        .A(" CANNOT BE READ AS ").A(kRunFields[k])
+        .A(v[k].kind == FreeValue::Kind::Integer ? " (AN INTEGER)" : " (A REAL NUMBER)");
+    Rec dropped(first == line ? " THE RUN OF LINE " + std::to_string(line)
+                              : " THE RUN OF LINES " + std::to_string(first) + " TO " +
+                                    std::to_string(line));
+    if (k > 0 && v[0].assigned) dropped.A(" (BT#").I(3, v[0].integer).A(")");
+    dropped.A(" IS DROPPED; READING GOES ON AT LINE ").A(std::to_string(line + 1));
+    warning("unreadable_value", {"", "", " ***WARNING***", what.str(), dropped.str()});
+}
+
+}  // namespace
 
 namespace {
 
@@ -344,6 +411,9 @@ void grainSizeWarning(INT IP1, double D50) {
                       t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.05 TO 29.1 MM")});
             break;
         case 6:
+            if (D50 < SP(0.0000625f))
+                warn({"", "", " ***WARNING*** - SMITH (1977) SUSPENDED LOAD METHOD IS NOT INTENDED",
+                      t18("FOR SILT: GRAIN SIZES SMALLER THAN 0.0625 MM")});
             break;
         case 7:
             if (D50 > SP(0.00001f))
@@ -397,9 +467,15 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         V::integerField(), V::realField(), V::realField(), V::realField(),    V::realField(),
         V::realField(),    V::realField(), V::realField(), V::realField(),    V::realField(),
         V::realField(),    V::realField(), V::realField(), V::integerField(), V::integerField()};
+    IndataProgress& progress = indataProgress();
+    FreeFault fault;
     for (;;) {
-        const FreeStatus status =
-            indataStream() ? readFreeForm(*indataStream(), v) : FreeStatus::EndOfFile;
+        int lines = 0;
+        const FreeStatus status = indataStream()
+                                      ? readFreeForm(*indataStream(), v, &lines, &fault)
+                                      : FreeStatus::EndOfFile;
+        const long long linesBefore = progress.lines;
+        progress.lines += lines;
         if (status == FreeStatus::EndOfFile) {
             // A read error is no end of INDATA: the driver reports it.
             if (indataStream() && indataStream()->bad()) return false;
@@ -407,7 +483,13 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
             toConsole("ALL DONE, THANK YOU FOR USING SHOALRUN92.");
             return false;
         }
-        if (status == FreeStatus::Unreadable) continue;
+        if (status == FreeStatus::Unreadable) {
+            // Dropped with a warning; reading goes on on the next line.
+            unreadableValueWarning(fault, v, linesBefore);
+            ++progress.runsDropped;
+            continue;
+        }
+        ++progress.runsTaken;
 
         // Null values keep what the record holds: the last accepted run's value.
         auto real = [&](std::size_t k, double old) { return v[k].assigned ? v[k].real : old; };

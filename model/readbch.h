@@ -3,6 +3,7 @@
 // parameter file of the model, so all of them follow one set of number rules.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "precision.h"
@@ -50,8 +51,39 @@ enum class FreeStatus {
 // Unreadable the rest of the offending line has been skipped too; on both
 // EndOfFile and Unreadable the `assigned` flags tell what was taken.
 // `linesRead` (if given) receives the number of lines consumed.
+// Where an Unreadable list stopped, when `fault` is given: the value's
+// index, its text as it stands (the whole r*c item; at most kTextKept
+// characters of it, `length` giving all), the line of the call on which it
+// stands (counted from 1; the last line consumed) and the line of the list's
+// first item.
+struct FreeFault {
+    static constexpr std::size_t kTextKept = 256;
+    std::size_t field = 0;
+    std::string text;
+    std::size_t length = 0;
+    int line = 0;
+    int firstLine = 0;
+};
 FreeStatus readFreeForm(std::istream& in, std::vector<FreeValue>& values,
-                        int* linesRead = nullptr);
+                        int* linesRead = nullptr, FreeFault* fault = nullptr);
+
+// How far READBCH has come in INDATA, in the calling thread: the lines read
+// (the header line included) and the runs taken from them. The driver puts
+// it back to its start once it has read the header line; the warning on an
+// unreadable value counts its line number from here.
+struct IndataProgress {
+    long long lines = 1;        // lines of INDATA read so far (line 1: the header)
+    long long runsTaken = 0;    // runs whose values were all read (computed or rejected)
+    long long runsDropped = 0;  // runs dropped for a value that could not be read
+};
+IndataProgress& indataProgress();
+
+// A text of INDATA as a message shows it: between double quotes, with every
+// byte that is not a printable ASCII character written as \xHH (a double
+// quote as \" and a backslash doubled), the first kShownBytes bytes only; a
+// longer text is followed by ... and its length in characters.
+std::string shownText(std::string_view text, std::size_t length);
+constexpr std::size_t kShownBytes = 40;
 
 // The fifteen values of one run, in INDATA order.
 struct RunValues {

@@ -1,6 +1,8 @@
 #include "run.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "channels.h"
 #include "record_format.h"
@@ -83,6 +85,26 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
     }
     *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
     for (const auto& l : bedforms->lines) toOutdata(l);
+}
+
+bool computeBatchRun(RunRecord& r) {
+    try {
+        computeRun(r);
+        return true;
+    } catch (const ProgramStop& stop) {
+        std::vector<std::string> lines = {"", ""};
+        for (std::size_t from = 0;;) {
+            const std::size_t end = stop.message.find('\n', from);
+            lines.push_back(stop.message.substr(from, end - from));
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
+        lines.push_back(Rec(" FOR BT#").I(3, r.IRUN).str());
+        for (const auto& l : lines) toConsole(l);
+        for (const auto& l : lines) toOutdata(l);
+        noteWarning("run_not_computed", lines);
+        return false;
+    }
 }
 
 }  // namespace shoalrun

@@ -19,4 +19,11 @@ void frictionStep(RunRecord& r);
 // given.
 void computeRun(RunRecord& r, BedformClassification* bedforms = nullptr);
 
+// One run of a batch: computeRun, except that a run meeting a case the model
+// cannot compute ends there with its message, first on the console and then
+// in OUTDATA, after two empty lines and followed by " FOR BT#" and the run
+// number, after whatever the run wrote before; it gets no results and no
+// table line, and the record stays as the run left it. False for such a run.
+bool computeBatchRun(RunRecord& r);
+
 }  // namespace shoalrun

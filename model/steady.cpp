@@ -58,7 +58,7 @@ void INTVAL(const double& DGR, double& AWC, double& AWM, double& AWN) {
         AWM = SP(9.66f) / DGR + SP(1.34f);
         AWC = std::pow(10.0, SP(2.86f) * L - L * L - SP(3.53f));
     } else {
-        fatalStop({" FINE SEDIMENT - THEORY NOT APPLICABLE"}, kExitFatal);
+        fatalStop({" FINE SEDIMENT - THEORY NOT APPLICABLE"});
     }
 }
 

@@ -22,7 +22,7 @@ void THRESH(const double& D, const double& UB, const double& D50, const double& 
         // Ackers-White: dimensionless grain size and critical mobility number.
         const double sprime = drho / RHOW;
         DGR = D50 * std::pow(sprime * g / (nu * nu), SP(1.0f / 3.0f));
-        if (DGR <= 1) fatalStop({" FINE SEDIMENT - THEORY NOT APPLICABLE"}, kExitFatal);
+        if (DGR <= 1) fatalStop({" FINE SEDIMENT - THEORY NOT APPLICABLE"});
         if (UB == 0) {
             AGR = DGR > 60 ? SP(0.17f) : SP(0.23f) / std::sqrt(DGR) + SP(0.14f);
         } else {

@@ -1,6 +1,9 @@
 #include "output_files.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace shoalrun {
 
@@ -18,6 +21,28 @@ std::size_t firstIncomplete(const std::vector<std::size_t>& ends, std::size_t wr
 
 bool OutputFiles::open() {
     close();
+    // Both files are first opened as they stand (a missing one created);
+    // only when both can be written are they emptied, so that a file that
+    // cannot be written leaves the other one as it was (one created here is
+    // removed again).
+    std::FILE* probes[2] = {nullptr, nullptr};
+    bool created[2] = {false, false};
+    const char* const names[2] = {"OUTDATA", "SEDOUT"};
+    for (int k = 0; k < 2; ++k) {
+        std::error_code ec;
+        created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
+        probes[k] = std::fopen(names[k], "ab");
+        if (probes[k] == nullptr) {
+            const int e = errno;
+            for (int j = 0; j < k; ++j) {
+                std::fclose(probes[j]);
+                if (created[j]) std::filesystem::remove(names[j], ec);
+            }
+            errno = e;
+            return false;
+        }
+    }
+    for (std::FILE* f : probes) std::fclose(f);
     if (!outdata_.open("OUTDATA")) return false;
     if (!sedout_.open("SEDOUT")) {
         const int e = errno;

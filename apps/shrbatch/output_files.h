@@ -25,8 +25,9 @@ public:
     OutputFiles& operator=(const OutputFiles&) = delete;
     ~OutputFiles() { close(); }
 
-    // Creates both files in the current folder, or empties them; false (with
-    // errno) when either cannot be opened for writing.
+    // Creates both files in the current folder, or empties them, once both
+    // can be opened for writing; false (with errno) when either cannot, and
+    // then neither file is changed.
     bool open();
     bool isOpen() const { return outdata_.isOpen() && sedout_.isOpen(); }
     void close();

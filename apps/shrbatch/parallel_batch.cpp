@@ -65,8 +65,8 @@ struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to diff
     RunValues values;      // the run as READBCH accepted it
     Channels out;          // READBCH's lines for it, then the run's own lines
     bool isRun = true;     // false: the end of INDATA (out holds the closing lines)
-    bool stopped = false;  // the run stopped the program
-    int stopStatus = 0;
+    bool notComputed = false;  // the run met a case the model cannot compute
+    IndataProgress read;   // the end of INDATA: what READBCH took from it
     std::atomic<bool> done{false};  // computed (the end of INDATA: when read)
 };
 
@@ -214,6 +214,7 @@ private:
 
     void readRuns(std::istream& in) {
         indataStream() = &in;
+        indataProgress() = IndataProgress{};
         RunRecord r = carried_;
         RunRecord previous;
         bool havePrevious = false;
@@ -225,6 +226,7 @@ private:
             const std::streampos start = sb->pubseekoff(0, std::ios::cur, std::ios::in);
             const std::ios::iostate startState = in.rdstate();
             const RunRecord before = r;
+            const IndataProgress progressBefore = indataProgress();
             channels().clear();
             r.RH = kRoughnessProbe;
             bool got = callREADBCH(r);
@@ -237,22 +239,18 @@ private:
                 double carriedRH = carried_.RH;
                 if (havePrevious) {
                     publish(read);  // the runs read so far wait for no computation here
+                    // (A run that cannot be computed leaves the roughness
+                    // height as it was when the run ended.)
                     RunRecord copy = previous;
                     Channels saved;
                     std::swap(saved, channels());
-                    bool stops = false;
-                    try {
-                        computeRun(copy);
-                    } catch (const ProgramStop&) {
-                        stops = true;
-                    }
+                    computeBatchRun(copy);
                     std::swap(saved, channels());
-                    // The previous run stops the program: nothing is read after it.
-                    if (stops) break;
                     carriedRH = copy.RH;
                 }
                 r = before;
                 r.RH = carriedRH;
+                indataProgress() = progressBefore;
                 in.clear(startState);
                 if (start == std::streampos(std::streamoff(-1)) ||
                     sb->pubseekpos(start, std::ios::in) != start) {
@@ -272,6 +270,7 @@ private:
             std::swap(s.out, channels());
             if (!got) {
                 s.isRun = false;
+                s.read = indataProgress();
                 s.done.store(true);
                 ++read;
                 break;
@@ -321,13 +320,8 @@ private:
             // a worker has looked at it, but its slot is not used again.
             if (!s.isRun) return;
             std::swap(channels(), s.out);
-            try {
-                s.values.putInto(record);
-                computeRun(record);
-            } catch (const ProgramStop& stop) {
-                s.stopped = true;
-                s.stopStatus = stop.status;
-            }
+            s.values.putInto(record);
+            s.notComputed = !computeBatchRun(record);
             std::swap(channels(), s.out);
             s.done.store(true);
         }
@@ -338,14 +332,14 @@ private:
     // write.
     BatchEnd writeRuns(const BatchOutput& out) {
         BatchEnd end;
+        BatchTally tally;
         Channels head;  // what was written before the first run
         std::swap(head, channels());
         bool first = true;
         std::vector<RunLines> lines;
         std::string console;
         for (std::size_t next = 0;;) {
-            // The next run: done, or the reader stopped before it (a run
-            // that stops the program ends the batch when it is written).
+            // The next run: done, or the reader ended before it.
             // The writer looks every little while rather than being woken:
             // a wake-up for every run done would cost the workers more than
             // the writing does.
@@ -357,8 +351,7 @@ private:
             };
             while (!ready()) std::this_thread::sleep_for(kWriterLooks);
             if (over) return end;
-            // It and the runs done after it, up to the first that ends the
-            // batch (a fatal stop or the end of INDATA).
+            // It and the runs done after it, up to the end of INDATA.
             lines.clear();
             console.clear();
             bool last = false;
@@ -374,10 +367,15 @@ private:
                 }
                 lines.push_back({&s.out.outdata, &s.out.sedout});
                 ++n;
-                if (s.stopped || !s.isRun) {
+                if (!s.isRun) {
+                    // The count line, if any, before the closing lines.
+                    tally.read = s.read;
+                    end.status = endOfBatch(tally, s.out.console);
                     last = true;
                     break;
                 }
+                ++tally.accepted;
+                if (s.notComputed) ++tally.notComputed;
             }
             const std::size_t written = out.files(lines);
             const bool failed = written < lines.size();
@@ -390,11 +388,7 @@ private:
                 end.writeFailed = true;
                 return end;
             }
-            if (last) {
-                const Slot& stop = slot(next + n - 1);
-                if (stop.stopped) end.status = stop.stopStatus;
-                return end;
-            }
+            if (last) return end;
             for (std::size_t i = 0; i < n; ++i) {
                 Slot& s = slot(next + i);
                 // A slot keeps the room of an ordinary run's lines, not that
@@ -404,8 +398,7 @@ private:
                 }
                 s.out.clear();
                 s.isRun = true;
-                s.stopped = false;
-                s.stopStatus = 0;
+                s.notComputed = false;
                 s.done.store(false);
             }
             next += n;

@@ -21,7 +21,7 @@ unsigned batchWorkers();
 
 // What a batch ended with.
 struct BatchEnd {
-    int status = 0;            // exit status: end of INDATA or the status of a stop
+    int status = 0;            // exit status at the end of INDATA (see endOfBatch)
     bool writeFailed = false;  // `flush` reported that the output cannot be written
 };
 
@@ -44,8 +44,9 @@ struct BatchOutput {
 // soon as it and all runs before it are done (the runs that are done by then
 // in one piece), so a batch that is killed keeps every run it wrote whole;
 // the console lines follow a few runs at a time, up to the run whose files
-// could not be written. A run that stops the program ends the batch after
-// its own lines; nothing of a later run is written.
+// could not be written. A run that cannot be computed gets its message
+// (computeBatchRun) and the batch goes on; at the end of INDATA the count
+// line, if any, comes before the closing lines (endOfBatch).
 BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
                                const BatchOutput& out);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "parallel_batch.h"
 #include "cohesive.h"
@@ -47,40 +48,65 @@ struct Outputs {
 
 int SHRBAT() { return SHRBAT(batchWorkers()); }
 
+std::string batchCountLine(const BatchTally& t) {
+    const long long read = t.read.runsTaken + t.read.runsDropped;
+    return " RUNS READ " + std::to_string(read) + ", COMPUTED " +
+           std::to_string(t.accepted - t.notComputed) + ", REJECTED " +
+           std::to_string(t.read.runsTaken - t.accepted) + ", DROPPED " +
+           std::to_string(t.read.runsDropped) + ", NOT COMPUTED " + std::to_string(t.notComputed);
+}
+
+int endOfBatch(const BatchTally& tally, std::string& console) {
+    if (tally.everyRunComputed()) return kExitNormal;
+    // The closing lines, as READBCH writes them at the end of INDATA.
+    static const std::string closing = "\nALL DONE, THANK YOU FOR USING SHOALRUN92.\n";
+    if (console.size() >= closing.size() &&
+        console.compare(console.size() - closing.size(), closing.size(), closing) == 0)
+        console.insert(console.size() - closing.size(), batchCountLine(tally) + "\n");
+    return kExitPartial;
+}
+
 int SHRBAT(unsigned workers) {
     channels().clear();
     const std::filesystem::path here = std::filesystem::current_path();
+    const std::string where = here.string();
+    Outputs outputs;  // (the console lines reach standard output when it goes)
 
-    // INDATA must exist: it is read, never created.
+    // INDATA is opened and its header line read before the output files are
+    // touched: a batch that cannot start leaves the last results as they are.
+    std::error_code ec;
+    if (std::filesystem::is_directory("INDATA", ec)) {
+        toConsole(" INPUT FILE INDATA IN " + where + " CANNOT BE OPENED FOR READING: IT IS A FOLDER");
+        return kExitInputError;
+    }
     std::ifstream indata("INDATA", std::ios::binary);
-    const bool haveInput = indata.is_open();
-
-    Outputs outputs;
-    if (!outputs.files.open()) {
-        toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
-                  std::strerror(errno));
+    if (!indata.is_open()) {
+        const int e = errno;
+        toConsole(e == ENOENT ? " INPUT FILE INDATA NOT FOUND IN " + where
+                              : " INPUT FILE INDATA IN " + where +
+                                    " CANNOT BE OPENED FOR READING: " + std::strerror(e));
         return kExitInputError;
     }
-    toSedout(SEDOUT_HEADER);
-
-    if (!haveInput) {
-        toConsole(" INPUT FILE INDATA NOT FOUND IN " + here.string());
-        return kExitInputError;
-    }
-
     // The header line of INDATA (the column titles, up to 80 characters) is
     // read and discarded, whatever its length and line end.
     std::string header;
     if (!readLine(indata, header)) {
-        toConsole(indata.bad() ? " INPUT FILE INDATA IN " + here.string() + " CANNOT BE READ"
-                               : " INPUT FILE INDATA IN " + here.string() +
+        toConsole(indata.bad() ? " INPUT FILE INDATA IN " + where + " CANNOT BE READ"
+                               : " INPUT FILE INDATA IN " + where +
                                      " IS EMPTY: IT HAS NO HEADER LINE");
         return kExitInputError;
     }
+
+    if (!outputs.files.open()) {
+        toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + where + ": " +
+                  std::strerror(errno));
+        return kExitInputError;
+    }
+    toSedout(SEDOUT_HEADER);
     // A batch whose results cannot be written ends at once with a message,
     // never with the status of a complete run.
     auto writeFailed = [&]() {
-        toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + here.string() + ": " +
+        toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + where + ": " +
                   std::strerror(outputs.files.writeError()));
         outputs.flush();
         return kExitInputError;
@@ -88,6 +114,7 @@ int SHRBAT(unsigned workers) {
     if (!outputs.flush()) return writeFailed();
 
     indataStream() = &indata;
+    indataProgress() = IndataProgress{};
 
     RunRecord r;
     // The cohesive method's parameters, from the optional file COHESIVE.
@@ -103,22 +130,30 @@ int SHRBAT(unsigned workers) {
             Outputs::toStdout};
         status = computeRunsInParallel(indata, r, workers, out).status;
     } else {
-        try {
-            while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
-                           r.RHOS, r.RHOW, r.IP1, r.IP2)) {
-                computeRun(r);
-                if (!outputs.flush()) break;
+        // A run that cannot be computed ends with its message, and the batch
+        // goes on with the next run from the record as that run left it.
+        BatchTally tally;
+        bool reachedEnd = true;
+        while (READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.F,
+                       r.RHOS, r.RHOW, r.IP1, r.IP2)) {
+            ++tally.accepted;
+            if (!computeBatchRun(r)) ++tally.notComputed;
+            if (!outputs.flush()) {
+                reachedEnd = false;
+                break;
             }
-        } catch (const ProgramStop& stop) {
-            status = stop.status;
+        }
+        if (reachedEnd && !indata.bad()) {
+            tally.read = indataProgress();
+            status = endOfBatch(tally, channels().console);
         }
     }
     indataStream() = nullptr;
     if (!outputs.flush()) return writeFailed();
     // INDATA that could not be read to its end: the runs after the failure
     // are missing, which is no normal end.
-    if (status == kExitNormal && indata.bad()) {
-        toConsole(" INPUT FILE INDATA IN " + here.string() +
+    if (indata.bad()) {
+        toConsole(" INPUT FILE INDATA IN " + where +
                   " COULD NOT BE READ TO ITS END: THE RUNS AFTER THE LAST ONE REPORTED ARE MISSING");
         outputs.flush();
         return kExitInputError;

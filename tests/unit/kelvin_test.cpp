@@ -349,10 +349,10 @@ TEST(Kelvin, SmallestArgument) {
                 kelvin(ktype, 1, 0.4, x);
                 ADD_FAILURE() << "no stop at X = " << x;
             } catch (const ProgramStop& stop) {
-                EXPECT_EQ(stop.status, kExitFatal);
+                EXPECT_EQ(stop.message, " *** FATAL ****\n KELVIN FUNCTIONS AT X=0 ARE INFINITE");
             }
-            EXPECT_EQ(channels().console,
-                      " *** FATAL ****\n KELVIN FUNCTIONS AT X=0 ARE INFINITE\n");
+            // The run's driver writes the message.
+            EXPECT_EQ(channels().console, "");
             EXPECT_EQ(channels().outdata, "");
         }
     }

@@ -6,11 +6,13 @@
 //    fields that READBCH does not set, and a boundary-layer state, are
 //    poisoned; the output and the rewritten roughness height must be the
 //    same. This is what lets a worker start a run from a record that holds
-//    only what READBCH read.
+//    only what READBCH read; it holds after a run that could not be computed
+//    too (the batch goes on from the record as that run left it).
 // 2. Whole batches with null values (the roughness height among them, after
 //    runs whose friction step rewrote it), rejected and unreadable runs, runs
-//    over several lines, and an early stop: OUTDATA, SEDOUT, the console and
-//    the exit status of SHRBAT with several workers equal those with one.
+//    over several lines, and runs that cannot be computed: OUTDATA, SEDOUT,
+//    the console and the exit status of SHRBAT with several workers equal
+//    those with one.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -102,14 +104,14 @@ std::string join(const std::vector<std::string>& v, const char* sep, std::size_t
 
 // A batch that exercises everything the reader carries from run to run.
 // stopAt > 0: that run is an Ackers-White run with a grain too fine for the
-// method, which stops the program.
+// method, which cannot be computed, and so is every 500th run after it.
 std::string hostileIndata(std::uint64_t seed, int runs, int stopAt = 0) {
     Lcg g{seed};
     std::string text = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\r\n";
     for (int i = 1; i <= runs; ++i) {
         const int irun = (i - 1) % 999 + 1;
         std::vector<std::string> v = plausibleRun(g, irun);
-        if (i == stopAt) {
+        if (stopAt > 0 && i >= stopAt && (i - stopAt) % 500 == 0) {
             text += std::to_string(irun) + " 10 0.5 1 0 0 0 0 0.00002 0 1 2650 1025 5 1\r\n";
             continue;
         }
@@ -184,11 +186,7 @@ Computed compute(RunRecord r) {
     Computed c;
     Channels saved;
     std::swap(saved, channels());
-    try {
-        computeRun(r);
-    } catch (const ProgramStop& s) {
-        c.stop = s.status;
-    }
+    c.stop = computeBatchRun(r) ? -1 : 1;
     std::swap(c.out, channels());
     std::swap(saved, channels());
     c.record = r;
@@ -203,7 +201,7 @@ TEST(Batch, RunsReadNothingAnEarlierRunComputed) {
     const double poisons[] = {std::numeric_limits<double>::quiet_NaN(), 12345.678, -0.5, 0.0};
     int runs = 0, stops = 0;
     for (std::uint64_t seed : {11u, 12u, 13u}) {
-        std::istringstream in(hostileIndata(seed, 3000));
+        std::istringstream in(hostileIndata(seed, 3000, seed == 12 ? 700 : 0));
         std::string header;
         std::getline(in, header);
         indataStream() = &in;
@@ -232,16 +230,14 @@ TEST(Batch, RunsReadNothingAnEarlierRunComputed) {
             ASSERT_EQ(a.out.console, b.out.console) << "run " << r.IRUN << " seed " << seed;
             ASSERT_EQ(a.stop, b.stop);
             ASSERT_TRUE(sameBits(a.record.RH, b.record.RH)) << "run " << r.IRUN;
-            if (b.stop >= 0) {
-                ++stops;
-                break;
-            }
+            if (b.stop >= 0) ++stops;
             r = b.record;  // the sequential batch goes on from the full record
         }
         indataStream() = nullptr;
         channels().clear();
     }
     EXPECT_GT(runs, 6000);
+    EXPECT_GE(stops, 5);
 }
 
 // Runs SHRBAT in a fresh folder with `workers` workers; the console is the
@@ -306,25 +302,29 @@ TEST(Batch, ParallelBatchWritesTheSequentialBytes) {
     const std::string indata = hostileIndata(21, 4000);
     const BatchResult one = runBatch(indata, 1);
     // The batch holds what it is meant to test.
-    ASSERT_EQ(one.status, kExitNormal);
+    ASSERT_EQ(one.status, kExitPartial);
     EXPECT_GT(count(one.outdata, "THE RUN IS NOT COMPUTED"), 50u);
+    EXPECT_GT(count(one.outdata, "IS DROPPED; READING GOES ON AT LINE"), 50u);
     EXPECT_GT(count(one.console, "ONLY CURRENTS"), 50u);
     EXPECT_GT(count(one.sedout, "\n"), 3000u);
     expectSameBatch(indata, "batch to the end");
 }
 
-TEST(Batch, ParallelBatchStopsAfterTheStoppingRun) {
-    // Stops after a third of the batch, so that many later runs were read
-    // and computed ahead when the stop is met.
+TEST(Batch, ParallelBatchGoesOnAfterRunsNotComputed) {
+    // Runs 1000, 1500, 2000, 2500 and 3000 cannot be computed; the runs after
+    // each go on from the record as it left it, on any number of workers.
     const std::string indata = hostileIndata(22, 3000, 1000);
     const BatchResult one = runBatch(indata, 1);
-    ASSERT_EQ(one.status, kExitFatal);
-    EXPECT_NE(one.console.find(" FINE SEDIMENT - THEORY NOT APPLICABLE"), std::string::npos);
-    EXPECT_EQ(one.console.find("ALL DONE"), std::string::npos);
-    expectSameBatch(indata, "stopped batch");
-    // A stop in the first run, and in the last one.
-    expectSameBatch(hostileIndata(23, 40, 1), "stop in the first run");
-    expectSameBatch(hostileIndata(24, 40, 40), "stop in the last run");
+    ASSERT_EQ(one.status, kExitPartial);
+    EXPECT_EQ(count(one.console, "\n\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#"), 5u);
+    EXPECT_EQ(count(one.outdata, "\n\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#"), 5u);
+    EXPECT_NE(one.console.find(" NOT COMPUTED 5\n\nALL DONE, THANK YOU FOR USING SHOALRUN92.\n"),
+              std::string::npos);
+    EXPECT_GT(count(one.sedout, "\n"), 2500u);
+    expectSameBatch(indata, "batch with runs not computed");
+    // In the first run, and in the last one.
+    expectSameBatch(hostileIndata(23, 40, 1), "first run not computed");
+    expectSameBatch(hostileIndata(24, 40, 40), "last run not computed");
 }
 
 TEST(Batch, SmallBatches) {

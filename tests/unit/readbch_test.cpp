@@ -43,11 +43,14 @@ std::ostream& operator<<(std::ostream& os, const Fields& f) {
     return os << buf;
 }
 
-// Reads every run of `text` (INDATA without its header line) with READBCH,
-// starting from a zero record as the program does.
+// Reads every run of `text` (INDATA without its header line, so that its
+// first line is line 1 of the warnings) with READBCH, starting from a zero
+// record as the program does.
 std::vector<Fields> readAll(const std::string& text) {
     std::istringstream in(text);
     indataStream() = &in;
+    indataProgress() = IndataProgress{};
+    indataProgress().lines = 0;
     channels().clear();
     Fields f{};
     std::vector<Fields> runs;
@@ -76,10 +79,27 @@ Fields with(Fields f, const std::function<void(Fields&)>& change) {
     return f;
 }
 
+// The warning on a run dropped for an unreadable value, as the report shows
+// it: the value's line and text, its field and type, the run's lines and run
+// number (bt < 0: not read), and the line where reading goes on.
+std::string dropped(int line, const std::string& shown, const char* field, bool integer,
+                    int firstLine, int bt = -1) {
+    std::string runLines = firstLine == line ? "LINE " + std::to_string(line)
+                                             : "LINES " + std::to_string(firstLine) + " TO " +
+                                                   std::to_string(line);
+    char number[16] = "";
+    if (bt >= 0) std::snprintf(number, sizeof number, " (BT#%3d)", bt);
+    return "\n\n ***WARNING***\n INDATA LINE " + std::to_string(line) + ": " + shown +
+           " CANNOT BE READ AS " + field + (integer ? " (AN INTEGER)" : " (A REAL NUMBER)") +
+           "\n THE RUN OF " + runLines + number + " IS DROPPED; READING GOES ON AT LINE " +
+           std::to_string(line + 1) + "\n";
+}
+
 struct ReaderCase {
     const char* what;
     std::string text;
     std::vector<Fields> want;
+    std::string warned = "";  // the warnings on dropped runs, console and OUTDATA
 };
 
 TEST(ReadbchValues, TableOfInputs) {
@@ -118,31 +138,52 @@ TEST(ReadbchValues, TableOfInputs) {
         {"a slash right after r*", L1 + "\n2 2*/", {B, with(B, [](Fields& f) { f.IRUN = 2; })}},
         {"sixteen values: the sixteenth is ignored", L1 + " 0\n" + L2, {B, B2}},
         {"a word after the fifteenth value is ignored", L1 + " 0 end of run one\n" + L2, {B, B2}},
-        {"a line with words is skipped without a message", "Runs of 12 March\n" + L1, {B}},
-        {"a run with a word among its values is skipped and the next line is a run",
-         "1 10 abc 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2}},
+        {"a line with words is dropped with a warning", "Runs of 12 March\n" + L1, {B},
+         dropped(1, "\"Runs\"", "IRUN", true, 1)},
+        {"a run with a word among its values is dropped and the next line is a run",
+         "1 10 abc 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2},
+         dropped(1, "\"abc\"", "U", false, 1, 1)},
         {"a bad value on the second line of a run: reading resumes on the line after it",
-         "7 10 0.5\n1 45 x 0 0\n" + L2, {B2}},
+         "7 10 0.5\n1 45 x 0 0\n" + L2, {B2}, dropped(2, "\"x\"", "WHT", false, 1, 7)},
         {"a bad value on the first line of a run: the next line starts a new run",
-         "7 10 x\n" + L1, {B}},
+         "7 10 x\n" + L1, {B}, dropped(1, "\"x\"", "U", false, 1, 7)},
+        {"a missing value pulls the next line's run number in; its next value does not fit",
+         "\n8 10 0.5 1 45 0 0 0 0.0003 0 1 2650 1025\n9 10.5 0.5 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2,
+         {B2}, dropped(3, "\"10.5\"", "IP2", true, 2, 8)},
+        {"a letter O for a zero", "3 10 0.5 1 45 0 0 0 0.0O025 0 1 2650 1025 1 1\n" + L1, {B},
+         dropped(1, "\"0.0O025\"", "D50", false, 1, 3)},
+        {"control bytes and quotes are shown escaped",
+         "4 10 0.5 1 45 0 0 0 \x01\"a\\\x7f\x1b 0 1 2650 1025 1 1\n" + L1, {B},
+         dropped(1, "\"\\x01\\\"a\\\\\\x7F\\x1B\"", "D50", false, 1, 4)},
+        {"a very long bad text is cut", "5 10 0.5 1 45 0 0 0 " + std::string(100000, 'q') + "\n" + L1,
+         {B}, dropped(1, "\"" + std::string(40, 'q') + "\"... (100000 CHARACTERS)", "D50", false, 1, 5)},
+        {"a dropped run does not change what null values keep",
+         L1 + "\n9 x\n2,20" + std::string(14, ','),
+         {B, with(B, [](Fields& f) { f.IRUN = 2, f.D = 20; })}, dropped(2, "\"x\"", "D", false, 2, 9)},
         {"an incomplete last run (the front end's closing line) is dropped",
          L1 + "\r\n0 0 0 0 0\r\n", {B}},
         {"an incomplete last run without a line end", L1 + "\n0 0 0 0 0", {B}},
         {"only blank lines: no run", "\n\n  \n", {}},
         {"nothing at all: no run", "", {}},
-        {"a zero repeat count is unreadable", "1 10 0.5 1 45 0*0 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2}},
-        {"a signed repeat count is unreadable", "1 10 0.5 1 45 +3*0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2}},
+        {"a zero repeat count is unreadable", "1 10 0.5 1 45 0*0 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2,
+         {B2}, dropped(1, "\"0*0\"", "WHT", false, 1, 1)},
+        {"a signed repeat count is unreadable", "1 10 0.5 1 45 +3*0 0.0003 0 1 2650 1025 1 1\n" + L2,
+         {B2}, dropped(1, "\"+3*0\"", "WHT", false, 1, 1)},
         {"a real repeated into integer fields is unreadable",
-         "1 10 0.5 1 45 0 0 0 0.0003 0 1 2650 1025 2*1.5\n" + L2, {B2}},
+         "1 10 0.5 1 45 0 0 0 0.0003 0 1 2650 1025 2*1.5\n" + L2, {B2},
+         dropped(1, "\"2*1.5\"", "IP1", true, 1, 1)},
         {"a NUL byte among the values makes the line unreadable",
-         "1 10 0.5" + nul + " 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2}},
-        {"bytes that are not UTF-8 make the line unreadable", "\xff\xfe " + L1 + "\n" + L2, {B2}},
-        {"a semicolon is not a separator", "1;10 0.5 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2}},
+         "1 10 0.5" + nul + " 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2},
+         dropped(1, "\"0.5\\x00\"", "U", false, 1, 1)},
+        {"bytes that are not UTF-8 make the line unreadable", "\xff\xfe " + L1 + "\n" + L2, {B2},
+         dropped(1, "\"\\xFF\\xFE\"", "IRUN", true, 1)},
+        {"a semicolon is not a separator", "1;10 0.5 1 45 0 0 0 0.0003 0 1 2650 1025 1 1\n" + L2, {B2},
+         dropped(1, "\"1;10\"", "IRUN", true, 1)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readAll(c.text), c.want) << c.what;
-        EXPECT_EQ(channels().outdata, "") << c.what;
-        EXPECT_EQ(channels().console, kClosing) << c.what;
+        EXPECT_EQ(channels().outdata, c.warned) << c.what;
+        EXPECT_EQ(channels().console, c.warned + kClosing) << c.what;
     }
 }
 
@@ -237,6 +278,9 @@ std::string grainWarning(int ip1) {
         case 5:
             return "\n\n ***WARNING*** - ACKERS-WHITE FORMULA IS BASED ON LABORATORY\n" +
                    t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES") + t18("OF 0.05 TO 29.1 MM");
+        case 6:
+            return "\n\n ***WARNING*** - SMITH (1977) SUSPENDED LOAD METHOD IS NOT INTENDED\n" +
+                   t18("FOR SILT: GRAIN SIZES SMALLER THAN 0.0625 MM");
         case 7:
             return "\n\n ***WARNING*** - TARV-GREENBERG METHOD IS NOT INTEND   FOR NON-COHESIVE "
                    "SEDIMENTS\n";
@@ -261,7 +305,7 @@ TEST(ReadbchGrainSize, ThresholdsAtAndBesideEachValue) {
     // The thresholds as the model holds them: single-precision decimals widened.
     const double eh = SP(0.00015f), ebLo = SP(0.0003f), ebHi = SP(0.0286f), baLo = SP(0.00018f),
                  baHi = SP(0.00045f), ya = SP(0.0002f), awLo = SP(0.00005f), awHi = SP(0.0291f),
-                 co = SP(0.00001f);
+                 co = SP(0.00001f), si = SP(0.0000625f);
     const double down = 0, up = 1;
     const Case cases[] = {
         // The decimals themselves, as the model's thresholds classify them:
@@ -270,7 +314,7 @@ TEST(ReadbchGrainSize, ThresholdsAtAndBesideEachValue) {
         // while 0.0002, 0.00005 and 0.0291 lie on the safe side.
         {1, "0.00015", true}, {2, "0.0003", true}, {2, "0.0286", true}, {3, "0.00018", true},
         {3, "0.00045", true}, {4, "0.0002", false}, {5, "0.00005", false}, {5, "0.0291", false},
-        {7, "0.00001", true},
+        {7, "0.00001", true}, {6, "0.0000625", true},
         // The widened thresholds themselves give no warning; the next double
         // beyond them does.
         {1, exact(eh), false}, {1, exact(std::nextafter(eh, down)), true},
@@ -282,13 +326,15 @@ TEST(ReadbchGrainSize, ThresholdsAtAndBesideEachValue) {
         {5, exact(awLo), false}, {5, exact(std::nextafter(awLo, down)), true},
         {5, exact(awHi), false}, {5, exact(std::nextafter(awHi, up)), true},
         {7, exact(co), false}, {7, exact(std::nextafter(co, up)), true},
+        {6, exact(si), false}, {6, exact(std::nextafter(si, down)), true},
         // Decimals just beside each threshold.
         {1, "0.0001501", false}, {1, "0.0001499", true}, {2, "0.0003001", false},
         {2, "0.0285999", false}, {2, "0.0286001", true}, {3, "0.0004499", false},
         {4, "0.0001999", true}, {5, "0.0000499", true}, {5, "0.0291001", true},
-        {7, "0.0000099", false},
-        // Codes outside 1 to 7 use the Engelund-Hansen range; Smith never warns.
-        {0, "0.0001", true}, {8, "0.0001", true}, {-3, "0.0002", false}, {6, "0.00001", false},
+        {7, "0.0000099", false}, {6, "0.0000626", false}, {6, "0.0000624", true},
+        // Codes outside 1 to 7 use the Engelund-Hansen range; Smith warns for
+        // silt only, with no upper bound.
+        {0, "0.0001", true}, {8, "0.0001", true}, {-3, "0.0002", false}, {6, "0.00001", true},
         {6, "0.5", false},
     };
     for (const auto& c : cases) {

@@ -86,9 +86,10 @@ TEST(Steady, AckersWhiteStopsForFineSediment) {
             INTVAL(DGR, C, m, n);
             FAIL() << "no stop for DGR = " << DGR;
         } catch (const ProgramStop& stop) {
-            EXPECT_EQ(stop.status, kExitFatal);
+            EXPECT_EQ(stop.message, " FINE SEDIMENT - THEORY NOT APPLICABLE");
         }
-        EXPECT_EQ(channels().console, " FINE SEDIMENT - THEORY NOT APPLICABLE\n");
+        // The run's driver writes the message.
+        EXPECT_EQ(channels().console, "");
         EXPECT_EQ(channels().outdata, "");
     }
     double C = 0, m = 0, n = 0;

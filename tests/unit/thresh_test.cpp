@@ -156,9 +156,10 @@ TEST(Thresh, AckersWhiteFineSedimentStops) {
             run(d, 0, 5, 0.006);
             ADD_FAILURE() << "no stop for D50 = " << d;
         } catch (const ProgramStop& stop) {
-            EXPECT_EQ(stop.status, kExitFatal);
+            EXPECT_EQ(stop.message, " FINE SEDIMENT - THEORY NOT APPLICABLE");
         }
-        EXPECT_EQ(channels().console, " FINE SEDIMENT - THEORY NOT APPLICABLE\n");
+        // The run's driver writes the message.
+        EXPECT_EQ(channels().console, "");
         EXPECT_EQ(channels().outdata, "");
     }
     channels().clear();
