@@ -4,6 +4,6 @@
 #include "shrbat.h"
 
 int main() {
-    shoalrun::platform::keepConsoleLineEnds();
+    shoalrun::platform::prepareProgram();
     return shoalrun::SHRBAT();
 }

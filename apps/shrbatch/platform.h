@@ -66,10 +66,13 @@ private:
     alignas(std::max_align_t) unsigned char saved_[256];
 };
 
-// Makes standard output take the console text as written, a line end one
-// line feed, also where the C library would write it as a carriage return
-// and a line feed.
-void keepConsoleLineEnds();
+// Prepares the process for the batch; the first thing the program does,
+// before it starts a thread or touches a thread's own variable. Standard
+// output then takes the console text as written, a line end one line feed,
+// also where the C library would write it as a carriage return and a line
+// feed; and where the threads library needs it, the thread's own variables
+// of every thread are destroyed before their storage is freed.
+void prepareProgram();
 
 // The processors this program may use (its CPU affinity where the system
 // tells it, else the processors of the machine); 0 when unknown.

@@ -3,9 +3,10 @@
 // stream opened in binary (so a line end stays one line feed), the count of
 // characters that reached the file is what the writes report, a file is cut
 // back by its name, no termination signal is held back, and the processors
-// are those of the machine. (Only where the C library writes a line end to
-// standard output as carriage return and line feed, its own call puts that
-// stream into binary.)
+// are those of the machine. (Two calls outside standard C++ where the
+// system needs them: Windows's own call puts standard output into binary,
+// and with mingw-w64 the order in which threads' own variables are destroyed
+// is mended, see prepareProgram.)
 #include "platform.h"
 
 #include <cerrno>
@@ -85,7 +86,28 @@ TerminationSignalsHeld::TerminationSignalsHeld() : saved_() {}
 
 TerminationSignalsHeld::~TerminationSignalsHeld() = default;
 
-void keepConsoleLineEnds() {
+#if defined(__MINGW32__)
+// GCC on Windows keeps a thread's own variables in storage of its own
+// (emulated thread-local storage), freed at the end of the thread by a
+// destructor of the threads library's per-thread keys; the destructors of
+// the variables themselves (the model's strings and vectors) run from
+// another such key. The library calls the keys' destructors in the order
+// the keys were made, and the storage's key is made at the first touch of
+// a thread's own variable, before the first of the variables registers its
+// destructor: so the variables would be destroyed after their storage was
+// freed, and a thread that ends could crash the program. Registering a
+// destructor that does nothing before any thread's own variable is touched
+// makes the destructors' key first.
+extern "C" int __cxa_thread_atexit(void (*destructor)(void*), void* object, void* dso);
+namespace {
+void nothingToDestroy(void*) {}
+}  // namespace
+#endif
+
+void prepareProgram() {
+#if defined(__MINGW32__)
+    __cxa_thread_atexit(nothingToDestroy, nullptr, nullptr);
+#endif
 #if defined(_WIN32)
     // Standard output is a text stream there, which turns each line feed
     // into a carriage return and a line feed.

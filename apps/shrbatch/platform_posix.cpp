@@ -96,7 +96,7 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-void keepConsoleLineEnds() {}  // standard output takes the characters as written
+void prepareProgram() {}  // standard output takes the characters as written
 
 unsigned usableProcessors() {
     unsigned cpus = 0;
