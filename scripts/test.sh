@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the model's tests under the sanitizers (address and undefined behaviour;
-# threads for the batch program), the fuzz targets, and last builds everything
+# threads for the batch program), the fuzz targets, the Windows build of
+# SHRBATCH under wine (scripts/windows-check.sh), and last builds everything
 # (model, front end, tests) and runs all the tests.
 # Installs the Debian packages the build and the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev gfortran
-          python3-scipy python3-mpmath clang libclang-rt-14-dev)
+          python3-scipy python3-mpmath clang libclang-rt-14-dev
+          g++-mingw-w64-x86-64-posix wine64)
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" > /dev/null 2>&1 || need+=("$pkg")
@@ -44,6 +46,10 @@ done
 
 # The fuzz targets of the INDATA reader and of a whole run, 60 s each.
 bash scripts/fuzz.sh 60
+
+# SHRBATCH built for Windows with mingw-w64 and run on the whole-program
+# cases under wine (skipped, with a message, without the two).
+bash scripts/windows-check.sh
 
 # Last, the whole suite (model, cases, robustness scripts, front end) on the
 # ordinary build, so that the run ends with its summary.
