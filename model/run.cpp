@@ -8,6 +8,7 @@
 #include "record_format.h"
 #include "bedform.h"
 #include "steps.h"
+#include "transpo.h"
 
 namespace shoalrun {
 
@@ -70,11 +71,14 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
         r.TBEDOFF = r.TBEDON = r.TSUSOFF = r.TSUSON = r.PCTBED = r.PCTSUS = 0;
         r.USTCS1 = r.USTCSX = r.USTWSX = r.USTCWSX = r.USTCWSM = 0;
     }
-    TRANSPO(r.D, r.UA, r.UB, r.U100, r.PHIB, r.PHI100, r.FCW, r.PER, r.D50, r.RH, r.F, r.RHOS,
-            r.RHOW, r.UCR, r.UCRS, r.USTCR, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM, r.AGR, r.DGR,
-            r.DIR, r.WDIR, r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.IP1,
-            r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF, r.SEDV, r.SEDM, r.SEDIR,
-            r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
+    TRANSPO(r.IRUN, r.D, r.UA, r.UB, r.U100, r.PHIB, r.PHI100, r.FCW, r.PER, r.D50, r.RH, r.F,
+            r.RHOS, r.RHOW, r.UCR, r.UCRS, r.USTCR, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM,
+            r.AGR, r.DGR, r.DIR, r.WDIR, r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED,
+            r.PCTSUS, r.IP1, r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF,
+            r.SEDV, r.SEDM, r.SEDIR, r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
+    // Whatever the method, a rate beyond what the flow can carry is flagged
+    // before the results are written.
+    transportCapacityCheck(r.IRUN, r.SEDV, r.U100, r.D);
     OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
            r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
            r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,

@@ -1,5 +1,6 @@
 // Transport rates under a steady current alone: Engelund-Hansen, Einstein-Brown,
 // modified Bagnold, Yalin, Ackers-White, and the cohesive-sediment method.
+#include <algorithm>
 #include <cmath>
 
 #include "cohesive.h"
@@ -24,9 +25,10 @@ void EINBWN(const double& FALL, const double& D50, const double& TAUB, const dou
 }
 
 void BAGNLD(const double& RHOS, const double& U100, const double& UCR, double& SEDV) {
-    // The excess speed is cubed with its sign: a current below the critical
-    // speed gives a negative rate.
-    const double excess = U100 - UCR;
+    // Only the speed in excess of the critical one does work on the bed: a
+    // current below UCR moves nothing. (For fine grains the suspension
+    // threshold lies below the bedload one, so such currents reach here.)
+    const double excess = std::max(U100 - UCR, 0.0);
     SEDV = (1.73 / RHOS) * (excess * excess * excess);
 }
 
@@ -36,8 +38,10 @@ void YALIN(const double& FCW, const double& UA, const double& UCR, const double&
     const double ust = std::sqrt(FCW / 2) * UA;  // shear velocity of the current
     const double ratio = UA / UCR;
     const double YS = ratio * ratio - 1;  // excess shear over the threshold
-    if (YS == 0) {
-        // At the threshold the rate vanishes (limit of the formula).
+    if (YS <= 0) {
+        // At the threshold the rate vanishes (limit of the formula); below it
+        // the grains do not move (the formula's last factor would change sign
+        // and give a positive rate).
         SEDV = 0;
         return;
     }

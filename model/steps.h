@@ -48,19 +48,21 @@ void TIMING(const double& UA, const double& PHIB, const double& UB, const double
             double& USTCSX, double& USTWSX, double& USTCWSX, double& USTCWSM);
 
 // Step 7. Net transport rate and direction. EFFK receives the Bagnold
-// efficiency factor shown in the report (see OUTOUT).
-void TRANSPO(const double& D, const double& UA, const double& UB, const double& U100,
-             const double& PHIB, const double& PHI100, const double& FCW, const double& PER,
-             const double& D50, const double& RH, const double& F, const double& RHOS,
-             const double& RHOW, const double& UCR, const double& UCRS, const double& USTCR,
-             const double& USTCSX, const double& USTWSX, const double& USTCWSX,
-             const double& USTCWSM, const double& AGR, const double& DGR, const double& DIR,
-             const double& WDIR, const double& TBEDOFF, const double& TBEDON,
-             const double& TSUSOFF, const double& TSUSON, const double& PCTBED,
-             const double& PCTSUS, const INT& IP1, const INT& IP2, const double& CINIT,
-             const double& TAUCD, const double& TAUCE, const double& WSET, const double& PROBR,
-             const double& ERCOEF, double& SEDV, double& SEDM, double& SEDIR, double& SEDXC,
-             double& SEDXT, double& SEDYM, double& CCALC, double& EFFK);
+// efficiency factor shown in the report (see OUTOUT). IRUN names the run in
+// the warning of the Bagnold efficiency limit.
+void TRANSPO(const INT& IRUN, const double& D, const double& UA, const double& UB,
+             const double& U100, const double& PHIB, const double& PHI100, const double& FCW,
+             const double& PER, const double& D50, const double& RH, const double& F,
+             const double& RHOS, const double& RHOW, const double& UCR, const double& UCRS,
+             const double& USTCR, const double& USTCSX, const double& USTWSX,
+             const double& USTCWSX, const double& USTCWSM, const double& AGR,
+             const double& DGR, const double& DIR, const double& WDIR, const double& TBEDOFF,
+             const double& TBEDON, const double& TSUSOFF, const double& TSUSON,
+             const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
+             const double& CINIT, const double& TAUCD, const double& TAUCE, const double& WSET,
+             const double& PROBR, const double& ERCOEF, double& SEDV, double& SEDM,
+             double& SEDIR, double& SEDXC, double& SEDXT, double& SEDYM, double& CCALC,
+             double& EFFK);
 
 // Step 8. RESULTS section of the report and the run's SEDOUT line.
 void OUTOUT(const INT& IRUN, const double& UB, const double& AB, const double& WL,

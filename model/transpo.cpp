@@ -10,6 +10,7 @@
 #include "smith.h"
 #include "steps.h"
 #include "channels.h"
+#include "record_format.h"
 
 namespace shoalrun {
 
@@ -67,18 +68,31 @@ void noPureBedloadNote(const char* formula) {
 
 }  // namespace
 
-void TRANSPO(const double& D, const double& UA, const double& UB, const double& U100,
-             const double& PHIB, const double& PHI100, const double& FCW, const double& PER,
-             const double& D50, const double& RH, const double& F, const double& RHOS,
-             const double& RHOW, const double& UCR, const double& UCRS, const double& USTCR,
-             const double& USTCSX, const double& USTWSX, const double& USTCWSX,
-             const double& /*USTCWSM*/, const double& AGR, const double& DGR, const double& DIR,
-             const double& WDIR, const double& TBEDOFF, const double& TBEDON,
-             const double& TSUSOFF, const double& TSUSON, const double& PCTBED,
-             const double& PCTSUS, const INT& IP1, const INT& IP2, const double& CINIT,
-             const double& TAUCD, const double& TAUCE, const double& WSET, const double& PROBR,
-             const double& ERCOEF, double& SEDV, double& SEDM, double& SEDIR, double& SEDXC,
-             double& SEDXT, double& SEDYM, double& CCALC, double& EFFK) {
+void transportCapacityCheck(const INT& IRUN, const double& SEDV, const double& U100,
+                            const double& D) {
+    const double capacity = PACKED_BED_CONCENTRATION * U100 * D;
+    if (!(SEDV > capacity)) return;
+    warning("transport_exceeds_capacity", {"", "", " ***WARNING***",
+            Rec(" FOR BT#").I(3, IRUN).A(" NET TRANSPORT RATE").PE(10, 3, SEDV)
+                .A(" M**3/S/M IS MORE THAN THE FLOW CAN CARRY"),
+            " (A PACKED BED, VOLUME CONCENTRATION 0.635, MOVING WITH THE CURRENT",
+            Rec(" THROUGH THE WHOLE DEPTH:").PE(10, 3, capacity).A(" M**3/S/M)"),
+            " THE TRANSPORT FORMULA IS OUTSIDE ITS RANGE FOR THIS RUN; THE RATE IS NOT CHANGED"});
+}
+
+void TRANSPO(const INT& IRUN, const double& D, const double& UA, const double& UB,
+             const double& U100, const double& PHIB, const double& PHI100, const double& FCW,
+             const double& PER, const double& D50, const double& RH, const double& F,
+             const double& RHOS, const double& RHOW, const double& UCR, const double& UCRS,
+             const double& USTCR, const double& USTCSX, const double& USTWSX,
+             const double& USTCWSX, const double& /*USTCWSM*/, const double& AGR,
+             const double& DGR, const double& DIR, const double& WDIR, const double& TBEDOFF,
+             const double& TBEDON, const double& TSUSOFF, const double& TSUSON,
+             const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
+             const double& CINIT, const double& TAUCD, const double& TAUCE, const double& WSET,
+             const double& PROBR, const double& ERCOEF, double& SEDV, double& SEDM,
+             double& SEDIR, double& SEDXC, double& SEDXT, double& SEDYM, double& CCALC,
+             double& EFFK) {
     const double G = GRAV_SI;
     const double DRHO = RHOS - RHOW;
     const double DGAMMA = DRHO * G;  // submerged specific weight of the grains
@@ -146,8 +160,8 @@ void TRANSPO(const double& D, const double& UA, const double& UB, const double& 
                     ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
             break;
         case 3:
-            BAGNLDB(RHOW, USTCSX, USTWSX, USTCWSX, USTCR, U100, DGAMMA, DIR, WDIR, PHIB, SEDV,
-                    SEDIR, EFFK);
+            BAGNLDB(IRUN, RHOW, USTCSX, USTWSX, USTCWSX, USTCR, U100, DGAMMA, DIR, WDIR, PHIB,
+                    SEDV, SEDIR, EFFK);
             SEDM = RHOS * SEDV;
             return;
         case 4:

@@ -33,6 +33,16 @@ struct PhaseSetup {
 };
 PhaseSetup phaseSetup(double PER, double TBEDOFF, double TBEDON, double TSUSOFF, double TSUSON);
 
+// Volume concentration of a packed bed: a net rate above this concentration
+// moving at the current speed through the whole depth cannot be carried.
+const double PACKED_BED_CONCENTRATION = SP(0.635f);
+
+// Warns (console, then OUTDATA) when the net volume rate SEDV of run IRUN is
+// more than PACKED_BED_CONCENTRATION * U100 * D: the transport formula is then
+// outside its range. The rate itself is left as it is.
+void transportCapacityCheck(const INT& IRUN, const double& SEDV, const double& U100,
+                            const double& D);
+
 // ---------------------------------------------------------------------------
 // Steady current (no waves).
 
@@ -72,9 +82,10 @@ void YALINB(const double& RHOW, const double& RHOS, const double& DGAMMA, const 
             const double& W, const INT& NPH1, const INT& NPH2, const double& DTPH1,
             const double& DTPH2, const double& TPH2S, double& SEDXC, double& SEDXT,
             double& SEDYC, double& SEDYT);
-// RK receives the efficiency factor (0 when the peak stress is below the
-// threshold), for the report.
-void BAGNLDB(const double& RHOW, const double& USTCSX, const double& USTWSX,
+// RK receives the efficiency factor used (0 when the peak stress is below the
+// threshold, at most 1), for the report; when the limit of 1 acts, a warning
+// names the run IRUN.
+void BAGNLDB(const INT& IRUN, const double& RHOW, const double& USTCSX, const double& USTWSX,
              const double& USTCWSX, const double& USTCR, const double& U100,
              const double& DGAMMA, const double& DIR, const double& WDIR, const double& PHIB,
              double& SEDV, double& SEDIR, double& RK);

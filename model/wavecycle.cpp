@@ -119,7 +119,7 @@ void YALINB(const double& RHOW, const double& RHOS, const double& DGAMMA, const 
     SEDYT *= 2;
 }
 
-void BAGNLDB(const double& RHOW, const double& USTCSX, const double& USTWSX,
+void BAGNLDB(const INT& IRUN, const double& RHOW, const double& USTCSX, const double& USTWSX,
              const double& USTCWSX, const double& USTCR, const double& U100,
              const double& DGAMMA, const double& DIR, const double& WDIR, const double& PHIB,
              double& SEDV, double& SEDIR, double& RK) {
@@ -132,13 +132,25 @@ void BAGNLDB(const double& RHOW, const double& USTCSX, const double& USTWSX,
         SEDV = 0;
         return;
     }
-    RK = SP(0.005f) * std::exp(SP(0.7f) * EST);
+    // The efficiency grows without bound with the excess stress, but the
+    // transport cannot do more work than the stream power supplies: it is
+    // limited to 1 (reached at EST of about 7.569).
+    const double efficiency = SP(0.005f) * std::exp(SP(0.7f) * EST);
+    const bool limited = efficiency > 1;
+    RK = limited ? 1.0 : efficiency;
     SEDV = RK * TAUMAX * U100 / DGAMMA;
     consoleValue("taumax= ", TAUMAX);
     consoleValue("rk= ", RK);
     consoleValue("u100= ", U100);
     consoleValue("dgamma= ", DGAMMA);
     consoleValue("sed= ", SEDV);
+    if (limited) {
+        warning("bagnold_efficiency_limited", {"", "", " ***WARNING***",
+                Rec(" FOR BT#")
+                    .I(3, IRUN)
+                    .A(" BAGNOLD EFFICIENCY FACTOR 0.005*EXP(0.7*EST) ABOVE 1, SET TO 1:"),
+                " THE WORK OF TRANSPORT CANNOT EXCEED THE STREAM POWER AVAILABLE"});
+    }
     // Transport goes the way of the peak combined shear velocity under the crest.
     const double x = USTCSX * std::cos(PHIB) + USTWSX;
     const double y = USTCSX * std::sin(PHIB);

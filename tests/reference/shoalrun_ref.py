@@ -1048,7 +1048,9 @@ class Program:
                 th = taub / (dgamma * r.D50)
                 r.SEDV = 40.0 * fall * r.D50 * (th * th * th)
             elif ip1 == 3:
-                du = r.U100 - r.UCR
+                # no transport below the threshold: the excess speed is
+                # max(U100 - UCR, 0) before it is cubed
+                du = max(r.U100 - r.UCR, 0.0)
                 r.SEDV = (1.73 / r.RHOS) * (du * du * du)
                 r.EFFK = 0.0
             elif ip1 == 4:
@@ -1189,11 +1191,27 @@ class Program:
             r.SEDIR = self.direction_rule(r.PHI100, sedxm, r.SEDYM)
         r.SEDM = r.RHOS * r.SEDV
 
+    def capacity_guard(self):
+        """Every method: a net volume rate above what a packed bed
+        (volume concentration 0.635, single precision) moving with the
+        current U100 through the whole depth D could carry is flagged;
+        the numbers are not changed."""
+        r = self.r
+        cap = sp(0.635) * r.U100 * r.D
+        if r.SEDV > cap:
+            self.both('', '', ' ***WARNING***',
+                      ' FOR BT#' + fI(r.IRUN, 3) + ' NET TRANSPORT RATE' + fE(r.SEDV, 10, 3, 1)
+                      + ' M**3/S/M IS MORE THAN THE FLOW CAN CARRY',
+                      ' (A PACKED BED, VOLUME CONCENTRATION 0.635, MOVING WITH THE CURRENT',
+                      ' THROUGH THE WHOLE DEPTH:' + fE(cap, 10, 3, 1) + ' M**3/S/M)',
+                      ' THE TRANSPORT FORMULA IS OUTSIDE ITS RANGE FOR THIS RUN; THE RATE IS NOT CHANGED')
+
     def yalin(self, taucr, drho):
         r = self.r
         ust = math.sqrt(r.FCW / 2.0) * r.UA
         ys = (r.UA / r.UCR) * (r.UA / r.UCR) - 1.0
-        if ys == 0.0:
+        if ys <= 0.0:
+            # at or below the threshold nothing moves
             return 0.0
         ya = sp(2.45) * (r.RHOW / r.RHOS) ** sp(0.4) * math.sqrt(taucr / (G * drho * r.D50))
         return sp(0.635) * r.D50 * ust * ys * (1.0 - math.log(1.0 + ya * ys) / (ya * ys))
@@ -1275,12 +1293,20 @@ class Program:
         if est < 0.0:
             r.SEDV = 0.0
             return
-        rk = sp(0.005) * math.exp(sp(0.7) * est)
+        # the efficiency is bounded by energy: RK = min(0.005 e^(0.7 EST), 1);
+        # the bound warns exactly when the unbounded factor exceeds 1
+        unbounded = sp(0.005) * math.exp(sp(0.7) * est)
+        rk = min(unbounded, 1.0)
         r.EFFK = rk
         r.SEDV = rk * taumax * r.U100 / dgamma
         for lab, v in (('taumax= ', taumax), ('rk= ', rk), ('u100= ', r.U100),
                        ('dgamma= ', dgamma), ('sed= ', r.SEDV)):
             self.con.append(lab + repr(v))
+        if unbounded > 1.0:
+            self.both('', '', ' ***WARNING***',
+                      ' FOR BT#' + fI(r.IRUN, 3)
+                      + ' BAGNOLD EFFICIENCY FACTOR 0.005*EXP(0.7*EST) ABOVE 1, SET TO 1:',
+                      ' THE WORK OF TRANSPORT CANNOT EXCEED THE STREAM POWER AVAILABLE')
         x = r.USTCSX * math.cos(r.PHIB) + r.USTWSX
         y = r.USTCSX * math.sin(r.PHIB)
         r.SEDIR = self.direction_rule(r.PHIB, x, y)
@@ -1826,17 +1852,25 @@ class Program:
         try:
             while True:
                 self.readbch()
-                self.inout()
-                self.oscil()
-                self.fricfac()
-                if self.r.IP1 != 7:
-                    self.thresh()
-                    self.timing()
-                else:
-                    self.clear_threshold_and_timing()
-                self.transpo()
-                self.outout()
-                self.bedform()
+                self.accepted += 1
+                try:
+                    self.inout()
+                    self.oscil()
+                    self.fricfac()
+                    if self.r.IP1 != 7:
+                        self.thresh()
+                        self.timing()
+                    else:
+                        self.clear_threshold_and_timing()
+                    self.transpo()
+                    self.capacity_guard()
+                    self.outout()
+                    self.bedform()
+                except RunNotComputed as stop:
+                    # after what the run wrote so far: two empty lines, the
+                    # message, the run number; no results, no table line
+                    self.not_computed += 1
+                    self.both('', '', *stop.lines, rec(' FOR BT#', fI(self.r.IRUN, 3)))
         except Stop as s:
             return s.status
 

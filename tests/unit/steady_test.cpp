@@ -43,13 +43,23 @@ TEST(Steady, EinsteinBrownIsCubicInTheBedStress) {
     expectRel(SEDV2 / SEDV, 8, 1e-14);
 }
 
-TEST(Steady, ModifiedBagnoldKeepsTheSignOfTheExcessSpeed) {
+TEST(Steady, ModifiedBagnoldMovesNothingBelowTheCriticalSpeed) {
     double SEDV = 0;
     BAGNLD(2650, 0.5, 0.3, SEDV);
     expectRel(SEDV, 1.73 * 0.008 / 2650, 1e-12);
     EXPECT_NEAR(SEDV, 5.2226e-6, 0.00005e-6);
-    BAGNLD(2650, 0.1, 0.3, SEDV);
-    expectRel(SEDV, -1.73 * 0.008 / 2650, 1e-12);
+    // Below UCR (fine grains, whose suspension threshold lets such a current
+    // through the gate) and at it: no transport, not the negative cube
+    // -1.73 * 0.008 / 2650.
+    for (double U100 : {0.1, 0.299999, 0.3}) {
+        SEDV = -1;
+        BAGNLD(2650, U100, 0.3, SEDV);
+        EXPECT_EQ(SEDV, 0) << U100;
+    }
+    // Fine sand of the whole-program case: 0.16 m/s against UCR = 0.1701 m/s.
+    SEDV = -1;
+    BAGNLD(2650, 0.16, 0.1701, SEDV);
+    EXPECT_EQ(SEDV, 0);
 }
 
 TEST(Steady, Yalin) {
@@ -64,6 +74,23 @@ TEST(Steady, Yalin) {
     // At the threshold the rate is zero, not 0/0.
     YALIN(FCW, UCR, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV);
     EXPECT_EQ(SEDV, 0);
+}
+
+TEST(Steady, YalinBelowTheThresholdIsZero) {
+    const double UCR = 0.3, TAUCR = 0.2;
+    for (double ua : {0.2, 0.29999, 0.01}) {
+        // YS < 0: the formula's last factor changes sign with YS, so that the
+        // unguarded expression would give a positive rate.
+        const double ys = (ua / UCR) * (ua / UCR) - 1;
+        const double ya =
+            SP(2.45f) * std::pow(RHOW / RHOS, SP(0.4f)) * std::sqrt(TAUCR / (G * DRHO * D50));
+        const double unguarded = SP(0.635f) * D50 * std::sqrt(FCW / 2) * ua * ys *
+                                 (1 - std::log(1 + ya * ys) / (ya * ys));
+        EXPECT_GT(unguarded, 0) << ua;
+        double SEDV = -1;
+        YALIN(FCW, ua, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV);
+        EXPECT_EQ(SEDV, 0) << ua;
+    }
 }
 
 TEST(Steady, AckersWhiteCoefficientsAtTheirRangeBound) {

@@ -9,6 +9,9 @@
 #include "steps.h"
 #include "transpo.h"
 #include "channels.h"
+#include "record.h"
+#include "record_format.h"
+#include "run.h"
 
 namespace shoalrun {
 namespace {
@@ -24,7 +27,7 @@ struct In {
            DGR = 10;
     double DIR = 30, WDIR = 0, TBEDOFF = 0, TBEDON = 0, TSUSOFF = 0, TSUSON = 0;
     double PCTBED = 100, PCTSUS = 0;
-    INT IP1 = 1, IP2 = 1;
+    INT IP1 = 1, IP2 = 1, IRUN = 7;
     double CINIT = 0, TAUCD = 0, TAUCE = 0, WSET = 0, PROBR = 0, ERCOEF = 0;
 };
 
@@ -36,11 +39,11 @@ struct Out {
 
 Out transpo(const In& i, Out o = Out{}) {
     channels().clear();
-    TRANSPO(i.D, i.UA, i.UB, i.U100, i.PHIB, i.PHI100, i.FCW, i.PER, i.D50, i.RH, i.F, i.RHOS,
-            i.RHOW, i.UCR, i.UCRS, i.USTCR, i.USTCSX, i.USTWSX, i.USTCWSX, i.USTCWSM, i.AGR,
-            i.DGR, i.DIR, i.WDIR, i.TBEDOFF, i.TBEDON, i.TSUSOFF, i.TSUSON, i.PCTBED, i.PCTSUS,
-            i.IP1, i.IP2, i.CINIT, i.TAUCD, i.TAUCE, i.WSET, i.PROBR, i.ERCOEF, o.SEDV, o.SEDM,
-            o.SEDIR, o.SEDXC, o.SEDXT, o.SEDYM, o.CCALC, o.EFFK);
+    TRANSPO(i.IRUN, i.D, i.UA, i.UB, i.U100, i.PHIB, i.PHI100, i.FCW, i.PER, i.D50, i.RH, i.F,
+            i.RHOS, i.RHOW, i.UCR, i.UCRS, i.USTCR, i.USTCSX, i.USTWSX, i.USTCWSX, i.USTCWSM,
+            i.AGR, i.DGR, i.DIR, i.WDIR, i.TBEDOFF, i.TBEDON, i.TSUSOFF, i.TSUSON, i.PCTBED,
+            i.PCTSUS, i.IP1, i.IP2, i.CINIT, i.TAUCD, i.TAUCE, i.WSET, i.PROBR, i.ERCOEF,
+            o.SEDV, o.SEDM, o.SEDIR, o.SEDXC, o.SEDXT, o.SEDYM, o.CCALC, o.EFFK);
     return o;
 }
 
@@ -310,17 +313,138 @@ TEST(Transpo, WaveCycleWithoutAnyShearHasNoDirection) {
 
 TEST(Transpo, BagnoldEfficiencyFactorIsShown) {
     In i = combined(3);
+    // EST = (0.035^2 - 0.015^2) / 0.015^2 = 4.4444; K = 0.005 exp(0.7 EST) = 0.11223.
+    i.USTCWSX = 0.035;
     Out o = transpo(i);
-    // EST = (0.06^2 - 0.015^2) / 0.015^2 = 15; K = 0.005 exp(0.7 * 15).
-    expectRel(o.EFFK, SP(0.005f) * std::exp(SP(0.7f) * 15), 1e-6);
-    expectRel(o.SEDV, o.EFFK * 1025 * 0.06 * 0.06 * 0.6 / (1625 * GRAV_SI), 1e-12);
+    expectRel(o.EFFK, SP(0.005f) * std::exp(SP(0.7f) * (0.035 * 0.035 / 0.000225 - 1)), 1e-9);
+    EXPECT_NEAR(o.EFFK, 0.11223, 0.000005);
+    expectRel(o.SEDV, o.EFFK * 1025 * 0.035 * 0.035 * 0.6 / (1625 * GRAV_SI), 1e-12);
+    EXPECT_EQ(channels().outdata, "");
+    // EST = (0.06^2 - 0.015^2) / 0.015^2 = 15: 0.005 exp(10.5) = 181.6 is
+    // limited to 1, which the report shows, with the warning of run 7.
+    i.USTCWSX = 0.06;
+    o = transpo(i);
+    EXPECT_EQ(o.EFFK, 1);
+    expectRel(o.SEDV, 1025 * 0.06 * 0.06 * 0.6 / (1625 * GRAV_SI), 1e-12);
+    expectRel(o.SEDV, 1.3888496e-4, 1e-7);  // by hand
     expectRel(o.SEDM, 2650 * o.SEDV, 1e-15);
+    EXPECT_EQ(channels().outdata,
+              "\n\n ***WARNING***\n"
+              " FOR BT#  7 BAGNOLD EFFICIENCY FACTOR 0.005*EXP(0.7*EST) ABOVE 1, SET TO 1:\n"
+              " THE WORK OF TRANSPORT CANNOT EXCEED THE STREAM POWER AVAILABLE\n");
     // Below the threshold the factor shown is 0, not the previous run's.
     i.USTCWSX = 0.01;
     o = transpo(i, o);
     EXPECT_EQ(o.EFFK, 0);
     EXPECT_EQ(o.SEDV, 0);
     EXPECT_EQ(o.SEDIR, 0);
+}
+
+TEST(Transpo, BagnoldCurrentAloneBelowTheCriticalSpeedMovesNothing) {
+    // Fine grains: suspended from 0.0019 m/s of shear velocity, moved as
+    // bedload only from 0.0093 m/s, so a current of 0.16 m/s below UCR =
+    // 0.1701 m/s has a suspension phase and passes the gate.
+    In i;
+    i.IP1 = 3;
+    i.D50 = 0.00006;
+    i.U100 = i.UA = 0.16;
+    i.UCR = 0.1701;
+    i.PCTBED = 0;
+    i.PCTSUS = 100;
+    Out o = transpo(i);
+    EXPECT_EQ(o.SEDV, 0);
+    EXPECT_EQ(o.SEDM, 0);
+    EXPECT_EQ(o.EFFK, 0);
+    EXPECT_EQ(channels().outdata, "");
+    // Yalin on the same flow: YS = (0.16 / 0.1701)^2 - 1 < 0 gives 0 (with
+    // its note on the missing bedload-only phase).
+    i.IP1 = 4;
+    o = transpo(i);
+    EXPECT_EQ(o.SEDV, 0);
+}
+
+// The capacity warning of run 12 for a rate and the capacity it exceeds.
+std::string capacityWarning(const char* rate, const char* capacity) {
+    return std::string("\n\n ***WARNING***\n FOR BT# 12 NET TRANSPORT RATE ") + rate +
+           " M**3/S/M IS MORE THAN THE FLOW CAN CARRY\n"
+           " (A PACKED BED, VOLUME CONCENTRATION 0.635, MOVING WITH THE CURRENT\n"
+           " THROUGH THE WHOLE DEPTH: " + capacity + " M**3/S/M)\n"
+           " THE TRANSPORT FORMULA IS OUTSIDE ITS RANGE FOR THIS RUN; THE RATE IS NOT CHANGED\n";
+}
+
+TEST(Transpo, CapacityWarningOnlyAboveWhatThePackedBedCarries) {
+    // 0.635 (single precision) x 1.5 m/s x 2 m = 1.905 m3/s/m.
+    const double capacity = SP(0.635f) * 1.5 * 2;
+    EXPECT_NEAR(capacity, 1.905, 1e-7);
+    struct Case {
+        double SEDV;
+        bool warns;
+    };
+    for (const Case c : {Case{capacity, false}, Case{std::nextafter(capacity, 10.0), true},
+                         Case{3.5, true}, Case{0, false}, Case{-5, false},
+                         Case{std::nan(""), false}}) {
+        channels().clear();
+        double SEDV = c.SEDV;
+        transportCapacityCheck(12, SEDV, 1.5, 2);
+        EXPECT_TRUE(SEDV == c.SEDV || std::isnan(c.SEDV));  // the rate is not changed
+        ASSERT_EQ(channels().warnings.size(), c.warns ? 1u : 0u) << c.SEDV;
+        if (!c.warns) {
+            EXPECT_EQ(channels().console, "");
+            EXPECT_EQ(channels().outdata, "");
+            continue;
+        }
+        EXPECT_EQ(channels().warnings[0].code, "transport_exceeds_capacity");
+        const std::string text =
+            capacityWarning(c.SEDV == 3.5 ? "3.500E+00" : "1.905E+00", "1.905E+00");
+        EXPECT_EQ(channels().console, text);
+        EXPECT_EQ(channels().outdata, text);
+    }
+}
+
+// A current-alone run through the model's steps, with the codes of the
+// warnings it wrote.
+RunRecord currentRun(INT IRUN, double D, double U, double D50, INT IP1) {
+    RunRecord r;
+    r.IRUN = IRUN;
+    r.D = D;
+    r.U = U;
+    r.Z = 1;
+    r.D50 = D50;
+    r.F = 1;
+    r.RHOS = 2650;
+    r.RHOW = 1025;
+    r.IP1 = IP1;
+    r.IP2 = 1;
+    channels().clear();
+    computeRun(r);
+    return r;
+}
+
+TEST(Transpo, CapacityWarningOnAckersWhiteAtTheEdgeOfItsRange) {
+    // 1 m deep, 1.5 m/s at 1 m, 0.07 mm (DGR = 1.49): SEDV = 2.04 m3/s/m
+    // against 0.635 x 1.5 x 1 = 0.9525 m3/s/m.
+    const RunRecord r = currentRun(12, 1, 1.5, 0.00007, 5);
+    EXPECT_NEAR(r.DGR, 1.49, 0.005);
+    EXPECT_NEAR(r.SEDV, 2.04, 0.005);
+    const std::string text = capacityWarning(
+        std::string(Rec().PE(9, 3, r.SEDV).str()).c_str(), "9.525E-01");
+    // On the console, and in the report just before the RESULTS section.
+    EXPECT_NE(channels().console.find(text), std::string::npos);
+    const std::size_t at = channels().outdata.find(text);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(channels().outdata.compare(at + text.size(), 13, "\n   RESULTS:\n"), 0);
+    // The report still shows the rate the formula gives.
+    EXPECT_NE(channels().outdata.find(Rec().T(6).A("TIME-AVERAGED NET SEDIMENT TRANSPORT =")
+                                          .G(12, 4, r.SEDV).str()),
+              std::string::npos);
+    ASSERT_EQ(channels().warnings.size(), 1u);
+    EXPECT_EQ(channels().warnings[0].code, "transport_exceeds_capacity");
+
+    // An ordinary Ackers-White run, 10 m deep, 0.8 m/s, 0.3 mm: no warning.
+    const RunRecord ordinary = currentRun(12, 10, 0.8, 0.0003, 5);
+    EXPECT_GT(ordinary.SEDV, 0);
+    EXPECT_EQ(channels().warnings.size(), 0u);
+    EXPECT_EQ(channels().console.find("WARNING"), std::string::npos);
 }
 
 TEST(Transpo, SmithMethodGoesInTheCurrentDirection) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,7 +154,7 @@ TEST(WaveCycle, BagnoldAtTheThreshold) {
     channels().clear();
     double SEDV = -1, SEDIR = 0, RK = -1;
     const double PHIB = 30 * PI / 180;
-    BAGNLDB(RHOW, 0.02, 0.05, 0.015, 0.015, 0.6, DGAMMA, 30, 0, PHIB, SEDV, SEDIR, RK);
+    BAGNLDB(1, RHOW, 0.02, 0.05, 0.015, 0.015, 0.6, DGAMMA, 30, 0, PHIB, SEDV, SEDIR, RK);
     EXPECT_EQ(RK, SP(0.005f));  // EST = 0
     const double TAUCR = RHOW * 0.015 * 0.015;
     expectRel(SEDV, SP(0.005f) * TAUCR * 0.6 / DGAMMA, 1e-12);
@@ -174,7 +175,7 @@ TEST(WaveCycle, BagnoldAtTheThreshold) {
 TEST(WaveCycle, BagnoldBelowTheThreshold) {
     channels().clear();
     double SEDV = -1, SEDIR = 0, RK = -1;
-    BAGNLDB(RHOW, 0.02, 0.05, 0.01, 0.015, 0.6, DGAMMA, 30, 0, 0.5, SEDV, SEDIR, RK);
+    BAGNLDB(1, RHOW, 0.02, 0.05, 0.01, 0.015, 0.6, DGAMMA, 30, 0, 0.5, SEDV, SEDIR, RK);
     EXPECT_EQ(SEDV, 0);
     EXPECT_EQ(SEDIR, 0);
     EXPECT_EQ(RK, 0);
@@ -182,6 +183,89 @@ TEST(WaveCycle, BagnoldBelowTheThreshold) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].first, " est= ");
     expectRel(v[0].second, (0.01 * 0.01 - 0.015 * 0.015) / (0.015 * 0.015), 1e-7);
+}
+
+const char* const BAGNOLD_LIMIT_WARNING =
+    "\n\n ***WARNING***\n"
+    " FOR BT#  4 BAGNOLD EFFICIENCY FACTOR 0.005*EXP(0.7*EST) ABOVE 1, SET TO 1:\n"
+    " THE WORK OF TRANSPORT CANNOT EXCEED THE STREAM POWER AVAILABLE\n";
+
+// 0.005 e^(0.7 EST) with the single-precision constants passes 1 at
+// EST = ln(1 / 0.005f) / 0.7f = 7.5690249702 (mpmath); just below it the
+// factor is 0.99999995, just above 1.00000009.
+TEST(WaveCycle, BagnoldEfficiencyLimitActsAndWarnsExactlyAboveOne) {
+    const double USTCR = 0.015, U100 = 0.6;
+    const char* labels[] = {" est= ", " taumax= ", " rk= ", " u100= ", " dgamma= ", " sed= "};
+    for (double est : {7.5690249, 7.5690251}) {
+        channels().clear();
+        const bool above = est > 7.56902497;
+        const double USTCWSX = USTCR * std::sqrt(1 + est);
+        double SEDV = -1, SEDIR = 0, RK = -1;
+        BAGNLDB(4, RHOW, 0.02, 0.05, USTCWSX, USTCR, U100, DGAMMA, 30, 0, 0.3, SEDV, SEDIR, RK);
+        const double unbounded = SP(0.005f) * std::exp(SP(0.7f) * est);
+        EXPECT_EQ(unbounded > 1, above);
+        const double TAUMAX = RHOW * USTCWSX * USTCWSX;
+        if (above) {
+            EXPECT_EQ(RK, 1);
+            expectRel(SEDV, TAUMAX * U100 / DGAMMA, 1e-14);
+        } else {
+            expectRel(RK, unbounded, 1e-12);
+            EXPECT_LT(RK, 1);
+            expectRel(SEDV, unbounded * TAUMAX * U100 / DGAMMA, 1e-12);
+        }
+        // The method's six console lines, then (only when the limit acts) the
+        // warning, which OUTDATA receives alone.
+        const auto v = consoleValues();
+        ASSERT_EQ(v.size(), above ? 11u : 6u) << est;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k].first, labels[k]);
+        expectRel(v[0].second, est, 1e-7);   // est= shows the unbounded EST
+        expectRel(v[2].second, RK, 1e-7);    // rk= the factor used
+        const std::string warning = above ? BAGNOLD_LIMIT_WARNING : "";
+        EXPECT_EQ(channels().outdata, warning);
+        EXPECT_EQ(channels().console.substr(channels().console.size() - warning.size()), warning);
+        ASSERT_EQ(channels().warnings.size(), above ? 1u : 0u);
+        if (above) {
+            EXPECT_EQ(channels().warnings[0].code, "bagnold_efficiency_limited");
+        }
+    }
+}
+
+TEST(WaveCycle, BagnoldStormRateIsTheStreamPowerBound) {
+    // A storm: peak skin shear velocity 0.07 m/s against a critical 0.012 m/s,
+    // EST = (0.0049 - 0.000144) / 0.000144 = 33.03, where 0.005 e^(0.7 EST) is
+    // 5.4e7. With the factor 1 the rate is TAUMAX U100 / DGAMMA =
+    // 1025 * 0.0049 * 0.6 / (1625 * 9.8100004) = 1.8903787e-4 m3/s/m (by hand),
+    // 0.50095 kg/s/m for quartz, instead of 1.0e4 m3/s/m.
+    channels().clear();
+    double SEDV = -1, SEDIR = 0, RK = -1;
+    BAGNLDB(4, RHOW, 0.03, 0.06, 0.07, 0.012, 0.6, DGAMMA, 30, 0, 0.3, SEDV, SEDIR, RK);
+    EXPECT_EQ(RK, 1);
+    EXPECT_NEAR(SEDV, 1.8903787e-4, 0.0000001e-4);
+    EXPECT_NEAR(RHOS * SEDV, 0.50095, 0.000005);
+    const auto v = consoleValues();
+    ASSERT_GE(v.size(), 6u);
+    EXPECT_NEAR(v[0].second, 33.027778, 0.000001);
+    EXPECT_EQ(v[2].second, 1);
+    EXPECT_EQ(channels().outdata, BAGNOLD_LIMIT_WARNING);
+}
+
+TEST(WaveCycle, BagnoldConsoleValuesKeepTwoDigitExponents) {
+    // The highest excess stress ratio met on plausible runs, EST = 627, made
+    // the factor 10^188; limited, every console value is d.dddddddd followed
+    // by E, a sign and two digits.
+    channels().clear();
+    double SEDV = -1, SEDIR = 0, RK = -1;
+    BAGNLDB(4, RHOW, 0.1, 0.25, 0.012 * std::sqrt(628.0), 0.012, 0.6, DGAMMA, 30, 0, 0.3, SEDV,
+            SEDIR, RK);
+    EXPECT_EQ(RK, 1);
+    std::istringstream in(channels().console);
+    std::string line;
+    int values = 0;
+    for (; values < 6 && std::getline(in, line); ++values) {
+        EXPECT_TRUE(std::regex_search(line, std::regex("= +-?[0-9]\\.[0-9]{8}E[+-][0-9]{2}$")))
+            << line;
+    }
+    EXPECT_EQ(values, 6);
 }
 
 // Ackers-White over the cycle, checked against a fine trapezoid sum of the
