@@ -1852,25 +1852,18 @@ class Program:
         try:
             while True:
                 self.readbch()
-                self.accepted += 1
-                try:
-                    self.inout()
-                    self.oscil()
-                    self.fricfac()
-                    if self.r.IP1 != 7:
-                        self.thresh()
-                        self.timing()
-                    else:
-                        self.clear_threshold_and_timing()
-                    self.transpo()
-                    self.capacity_guard()
-                    self.outout()
-                    self.bedform()
-                except RunNotComputed as stop:
-                    # after what the run wrote so far: two empty lines, the
-                    # message, the run number; no results, no table line
-                    self.not_computed += 1
-                    self.both('', '', *stop.lines, rec(' FOR BT#', fI(self.r.IRUN, 3)))
+                self.inout()
+                self.oscil()
+                self.fricfac()
+                if self.r.IP1 != 7:
+                    self.thresh()
+                    self.timing()
+                else:
+                    self.clear_threshold_and_timing()
+                self.transpo()
+                self.capacity_guard()
+                self.outout()
+                self.bedform()
         except Stop as s:
             return s.status
 
