@@ -3,5 +3,6 @@
 #pragma once
 
 #include "shoalrun/compute.h"
+#include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/run.h"
