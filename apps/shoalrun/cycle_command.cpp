@@ -1,0 +1,277 @@
+// shoalrun cycle: for each run of an input file, the wave cycle sampled over
+// one period, one CSV or JSON Lines row per sample.
+#include "cycle_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "shoalrun/compute.h"
+#include "shoalrun/cycle.h"
+#include "shoalrun/indata.h"
+
+namespace shoalrun {
+
+const char* const kCycleColumns[14] = {
+    "line",           "run_number",        "sample",         "time",
+    "period",         "velocity_along",    "velocity_across", "ustar_combined",
+    "ustar_current",  "ustar_wave",        "threshold_bedload",
+    "threshold_suspension",                "phase",          "status"};
+
+namespace {
+
+constexpr int kDefaultSamples = 100;
+// A cycle of a million samples is finer than any plot; the limit keeps a
+// mistyped count from filling the memory.
+constexpr int kMaxSamples = 1000000;
+
+const char* const kUsage =
+    "usage: shoalrun cycle INPUT [--samples N] [--format csv|jsonl]\n";
+
+enum class Format { Csv, Jsonl };
+
+// The shortest text that reads back to the same double.
+void putNumber(std::string& line, double v, Format format) {
+    if (!std::isfinite(v)) {
+        line += format == Format::Jsonl ? "null" : "";
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr);
+}
+
+void putInteger(std::string& line, std::int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr);
+}
+
+// One row: the values of the fourteen columns, numbers as numbers, the phase
+// and status as text; an absent value is empty in CSV and null in JSON.
+struct Row {
+    std::int64_t line = 0;
+    bool hasRun = false;
+    std::int32_t run_number = 0;
+    bool hasSample = false;
+    int sample = 0;
+    const CycleSample* s = nullptr;  // null for a status row
+    double period = 0, threshold_bedload = 0, threshold_suspension = 0;
+    const char* status = "";
+};
+
+void writeRow(std::ostream& out, const Row& row, Format format, std::string& line) {
+    line.clear();
+    const bool json = format == Format::Jsonl;
+    int column = 0;
+    auto key = [&] {
+        if (json) {
+            line += column == 0 ? "{\"" : ",\"";
+            line += kCycleColumns[column];
+            line += "\":";
+        } else if (column > 0) {
+            line += ',';
+        }
+        ++column;
+    };
+    auto absent = [&] {
+        key();
+        if (json) line += "null";
+    };
+    auto integer = [&](bool present, std::int64_t v) {
+        if (!present) return absent();
+        key();
+        putInteger(line, v);
+    };
+    auto number = [&](double v) {
+        if (!row.s) return absent();
+        key();
+        putNumber(line, v, format);
+    };
+    auto text = [&](const char* v) {
+        key();
+        if (json) line += '"';
+        line += v;
+        if (json) line += '"';
+    };
+    const CycleSample none;
+    const CycleSample& s = row.s ? *row.s : none;
+    integer(true, row.line);
+    integer(row.hasRun, row.run_number);
+    integer(row.hasSample, row.sample);
+    number(s.time);
+    number(row.period);
+    number(s.velocity_along);
+    number(s.velocity_across);
+    number(s.ustar_combined);
+    number(s.ustar_current);
+    number(s.ustar_wave);
+    number(row.threshold_bedload);
+    number(row.threshold_suspension);
+    if (row.s) {
+        text(phaseName(s.phase));
+    } else {
+        absent();
+    }
+    text(row.status);
+    line += json ? "}\n" : "\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+// A message of the report on one line: its lines joined, runs of blanks as one.
+std::string oneLine(const std::string& text) {
+    std::string s;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (!blank) {
+            s += c;
+        } else if (!s.empty() && s.back() != ' ') {
+            s += ' ';
+        }
+    }
+    if (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool parseSamples(std::string_view text, int& samples) {
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, samples);
+    return r.ec == std::errc() && r.ptr == end && samples >= 1 && samples <= kMaxSamples;
+}
+
+}  // namespace
+
+int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string input;
+    int samples = kDefaultSamples;
+    Format format = Format::Csv;
+    bool haveInput = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const char* missing = nullptr;
+        // An option's value follows it, or after '=' in the same word.
+        auto value = [&](const char* name, std::string& v) {
+            const std::string prefix = std::string(name) + "=";
+            if (a.rfind(prefix, 0) == 0) {
+                v = a.substr(prefix.size());
+                return true;
+            }
+            if (a != name) return false;
+            if (i + 1 >= args.size()) {
+                missing = name;
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "-h" || a == "--help") {
+            out << kUsage
+                << "Writes, for each run of INPUT (an INDATA file), one row per sample of the\n"
+                   "wave cycle: time after the crest, near-bed velocity along and across the\n"
+                   "waves, the instantaneous skin-friction shear velocity and its current and\n"
+                   "wave parts, the thresholds of bedload and suspension and the transport\n"
+                   "phase (none, bedload, suspension). N samples per period (default 100).\n"
+                   "See shoalrun(1).\n";
+            return 0;
+        } else if (value("--samples", v)) {
+            if (!parseSamples(v, samples)) {
+                err << "shoalrun cycle: --samples '" << v
+                    << "': the number of samples must be a whole number from 1 to "
+                    << kMaxSamples << "\n";
+                return 1;
+            }
+        } else if (value("--format", v)) {
+            if (v == "csv") {
+                format = Format::Csv;
+            } else if (v == "jsonl") {
+                format = Format::Jsonl;
+            } else {
+                err << "shoalrun cycle: --format '" << v << "': the format is csv or jsonl\n";
+                return 1;
+            }
+        } else if (missing) {
+            err << "shoalrun cycle: " << missing << " needs a value\n" << kUsage;
+            return 1;
+        } else if (a.size() > 1 && a[0] == '-') {
+            err << "shoalrun cycle: unknown option '" << a << "'\n" << kUsage;
+            return 1;
+        } else if (haveInput) {
+            err << "shoalrun cycle: one input file only ('" << input << "' and '" << a << "')\n"
+                << kUsage;
+            return 1;
+        } else {
+            input = a;
+            haveInput = true;
+        }
+    }
+    if (!haveInput) {
+        err << "shoalrun cycle: no input file\n" << kUsage;
+        return 1;
+    }
+
+    // The runs one at a time, so that a long file needs no more memory than a short one.
+    IndataReader reader(input);
+    if (!reader.error().empty()) {
+        err << "shoalrun cycle: " << reader.error() << "\n";
+        return 1;
+    }
+    if (!reader.cohesiveWarning().empty()) err << "shoalrun cycle: " << reader.cohesiveWarning() << "\n";
+
+    std::string line;
+    if (format == Format::Csv) {
+        for (int c = 0; c < 14; ++c) {
+            if (c) line += ',';
+            line += kCycleColumns[c];
+        }
+        line += '\n';
+        out << line;
+    }
+    bool everyRun = true;
+    std::int64_t runs = 0;
+    for (InputRow in; reader.next(in); ++runs) {
+        Row row;
+        row.line = in.line;
+        WaveCycle cycle;
+        if (in.status == RunStatus::Unreadable) {
+            cycle.status = RunStatus::Unreadable;
+            cycle.message = in.message;
+        } else {
+            row.hasRun = true;
+            row.run_number = in.input.run_number;
+            cycle = waveCycle(in.input, samples);
+        }
+        if (cycle.status != RunStatus::Computed) {
+            everyRun = false;
+            row.status = statusName(cycle.status);
+            writeRow(out, row, format, line);
+            err << input << ":" << in.line << ": ";
+            if (row.hasRun) err << "run " << row.run_number << ": ";
+            err << statusName(cycle.status) << ": " << oneLine(cycle.message) << "\n";
+            continue;
+        }
+        row.hasSample = true;
+        row.period = cycle.period;
+        row.threshold_bedload = cycle.threshold_bedload;
+        row.threshold_suspension = cycle.threshold_suspension;
+        row.status = statusName(RunStatus::Computed);
+        for (std::size_t k = 0; k < cycle.samples.size(); ++k) {
+            row.sample = static_cast<int>(k);
+            row.s = &cycle.samples[k];
+            writeRow(out, row, format, line);
+        }
+    }
+    out.flush();
+    if (!reader.error().empty()) {
+        err << "shoalrun cycle: " << reader.error() << "\n";
+        return runs == 0 ? 1 : 2;
+    }
+    if (!out) {
+        err << "shoalrun cycle: the output could not be written\n";
+        return 1;
+    }
+    return everyRun ? 0 : 2;
+}
+
+}  // namespace shoalrun

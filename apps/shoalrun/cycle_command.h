@@ -1,0 +1,24 @@
+// shoalrun cycle: the wave cycle of every run of an input file as numbers.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace shoalrun {
+
+// The columns of `shoalrun cycle`, in order (CSV header and JSON keys).
+extern const char* const kCycleColumns[14];
+
+// Runs `shoalrun cycle INPUT [--samples N] [--format csv|jsonl]`.
+// `args` are the arguments after the word "cycle". Writes one row per sample
+// of each run to `out` (a run without a cycle gets one row with its status
+// and empty numbers, and its reason on `err`); errors of the arguments or of
+// the input file go to `err`.
+//   @return 0 every run has its cycle, 1 no usable input (bad arguments, a
+//           file that cannot be read), 2 some runs have no cycle (rejected,
+//           unreadable, not computable, the cohesive method) or the file
+//           could not be read to its end
+int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace shoalrun
