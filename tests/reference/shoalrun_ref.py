@@ -265,11 +265,28 @@ def _psi(n):
     return -EULER_SP + sum(1.0 / i for i in range(1, n))
 
 
+class RunNotComputed(Exception):
+    """A run meets a case the model cannot compute: the run ends with these
+    message lines, and the batch goes on with the next run."""
+
+    def __init__(self, *lines):
+        super().__init__(*lines)
+        self.lines = list(lines)
+
+
+def kelvin_argument(x):
+    """The Kelvin functions are infinite at 0: an argument below 1e-6 (the
+    single-precision constant) ends the run."""
+    if not x >= sp(1e-6):
+        raise RunNotComputed(' *** FATAL ****', ' KELVIN FUNCTIONS AT X=0 ARE INFINITE')
+
+
 def kelvin_int(n, x):
     """ker and kei of integer order n from their power series: 16 terms for
     ber and bei, 31 (n <= 1) or 17 terms for the digamma sum.  The model
     holds Euler's constant in single precision, which moves ker and kei in
     the eighth digit; an exact library function would not reproduce that."""
+    kelvin_argument(x)
     pi = 4.0 * math.atan(1.0)
     h = x / 2.0
     q = h * h
@@ -328,6 +345,7 @@ def uertst(ier, name):
 def kelvin_nu(nu, x):
     """ker and kei of real order nu:
     ker_nu(x) + i kei_nu(x) = exp(-i nu pi/2) K_nu(x exp(i pi/4))."""
+    kelvin_argument(x)
     v = numpy.exp(-1j * nu * math.pi / 2.0) * special.kv(nu, x * numpy.exp(1j * math.pi / 4.0))
     return float(v.real), float(v.imag)
 
@@ -420,8 +438,28 @@ def expand(tok):
         c = m.group(2)
         if c == '':
             return [('null',)] * r
-        return [('val', c)] * r
-    return [tok]
+        return [('val', c, t)] * r
+    return [('val', t, t)]
+
+
+def shown_text(text):
+    """A text of INDATA as the warning shows it: in double quotes, each
+    character that is not printable ASCII as \\xHH, a double quote and a
+    backslash after a backslash; only the first 40 characters, a longer
+    text followed by ... and its length."""
+    out = []
+    for ch in text[:40]:
+        c = ord(ch)
+        if ch in '"\\':
+            out.append('\\' + ch)
+        elif 0x20 <= c < 0x7f:
+            out.append(ch)
+        else:
+            out.append('\\x%02X' % c)
+    shown = '"' + ''.join(out) + '"'
+    if len(text) > 40:
+        shown += '... (%d CHARACTERS)' % len(text)
+    return shown
 
 
 # ---------------------------------------------------------------------------
@@ -446,7 +484,7 @@ class Record:
 
 
 class Stop(Exception):
-    """The program ends (at the end of INDATA, or a fatal stop)."""
+    """The program ends at the end of INDATA."""
 
     def __init__(self, status):
         super().__init__(status)
@@ -464,6 +502,10 @@ class Program:
         self.sed = []                  # SEDOUT records
         self.con = []                  # console records
         self.r = Record()
+        # what became of the runs: read in full (computed or rejected),
+        # dropped for a value that cannot be read, handed on to be
+        # computed, and of those not computed
+        self.taken = self.dropped = self.accepted = self.not_computed = 0
         if cohesive_text is not None:
             vals = cohesive_text.replace(',', ' ').split()
             (self.r.CINIT, self.r.TAUCE, self.r.TAUCD, self.r.WSET,
@@ -490,13 +532,17 @@ class Program:
             state = {'pending': True}
             bad = False
             done = False
+            first = None               # line number of the run's first item
             while not done:
                 if self.li >= len(self.lines):
                     return None
                 line = self.lines[self.li]
-                self.li += 1
+                self.li += 1           # now the number of this line in INDATA
+                toks = tokens_of(line, state)
+                if toks and first is None:
+                    first = self.li
                 items = []
-                for t in tokens_of(line, state):
+                for t in toks:
                     items.extend(expand(t))
                 for t in items:
                     if t[0] == 'slash':
@@ -509,6 +555,8 @@ class Program:
                             vals[FIELDS[k]] = parse_value(t[1], FIELDS[k])
                         except BadValue:
                             bad = True
+                            self.unreadable(self.li, first, t[2], FIELDS[k],
+                                            vals.get('IRUN') if k > 0 else None)
                             break
                         k += 1
                     if k == 15:
@@ -517,10 +565,20 @@ class Program:
                 if bad:
                     break
             if bad:
+                self.dropped += 1
                 continue
             for f, v in vals.items():
                 setattr(r, f, v)
             return True
+
+    def unreadable(self, line, first, text, field, irun):
+        """The warning on a run dropped for a value that cannot be read."""
+        kind = ' (AN INTEGER)' if field in INT_FIELDS else ' (A REAL NUMBER)'
+        lines = ('LINE %d' % line) if first == line else ('LINES %d TO %d' % (first, line))
+        bt = '' if irun is None else ' (BT#' + fI(irun, 3) + ')'
+        self.both('', '', ' ***WARNING***',
+                  ' INDATA LINE %d: %s CANNOT BE READ AS %s%s' % (line, shown_text(text), field, kind),
+                  ' THE RUN OF %s%s IS DROPPED; READING GOES ON AT LINE %d' % (lines, bt, line + 1))
 
     def readbch(self):
         r = self.r
@@ -529,8 +587,16 @@ class Program:
             # run refer to the last computed run
             kept = {f: getattr(r, f) for f in FIELDS}
             if self.read_values() is None:
+                rejected = self.taken - self.accepted
+                if rejected or self.dropped or self.not_computed:
+                    self.con.append(' RUNS READ %d, COMPUTED %d, REJECTED %d, DROPPED %d, NOT COMPUTED %d'
+                                    % (self.taken + self.dropped, self.accepted - self.not_computed,
+                                       rejected, self.dropped, self.not_computed))
+                    self.con.extend(['', 'ALL DONE, THANK YOU FOR USING SHOALRUN92.'])
+                    raise Stop(2)
                 self.con.extend(['', 'ALL DONE, THANK YOU FOR USING SHOALRUN92.'])
                 raise Stop(0)
+            self.taken += 1
             reals = [getattr(r, f) for f in FIELDS if f not in INT_FIELDS]
             if (not all(math.isfinite(x) for x in reals) or r.D <= 0.0 or r.Z <= 0.0
                     or r.D50 <= 0.0 or r.RHOW <= 0.0 or r.RHOS <= r.RHOW or r.U < 0.0
@@ -863,8 +929,7 @@ class Program:
         s1 = drho / r.RHOW
         r.DGR = d * (s1 * G / (nu * nu)) ** sp(1.0 / 3.0)
         if r.DGR <= 1.0:
-            self.con.append(' FINE SEDIMENT - THEORY NOT APPLICABLE')
-            raise Stop(3)
+            raise RunNotComputed(' FINE SEDIMENT - THEORY NOT APPLICABLE')
         if r.UB == 0.0:
             if r.DGR > 60.0:
                 r.AGR = sp(0.17)
@@ -1852,18 +1917,25 @@ class Program:
         try:
             while True:
                 self.readbch()
-                self.inout()
-                self.oscil()
-                self.fricfac()
-                if self.r.IP1 != 7:
-                    self.thresh()
-                    self.timing()
-                else:
-                    self.clear_threshold_and_timing()
-                self.transpo()
-                self.capacity_guard()
-                self.outout()
-                self.bedform()
+                self.accepted += 1
+                try:
+                    self.inout()
+                    self.oscil()
+                    self.fricfac()
+                    if self.r.IP1 != 7:
+                        self.thresh()
+                        self.timing()
+                    else:
+                        self.clear_threshold_and_timing()
+                    self.transpo()
+                    self.capacity_guard()
+                    self.outout()
+                    self.bedform()
+                except RunNotComputed as stop:
+                    # after what the run wrote so far: two empty lines, the
+                    # message, the run number; no results, no table line
+                    self.not_computed += 1
+                    self.both('', '', *stop.lines, rec(' FOR BT#', fI(self.r.IRUN, 3)))
         except Stop as s:
             return s.status
 
@@ -1873,7 +1945,8 @@ SEDOUT_HEADER = (' BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM'
 
 
 def run_case(case_dir):
-    with open(os.path.join(case_dir, 'INDATA')) as fh:
+    # the bytes of INDATA as they stand (NUL and control bytes included)
+    with open(os.path.join(case_dir, 'INDATA'), encoding='latin-1', newline='') as fh:
         indata = fh.read()
     coh = None
     cpath = os.path.join(case_dir, 'COHESIVE')
@@ -1890,7 +1963,7 @@ def main():
     p, status = run_case(case_dir)
 
     def put(name, lines):
-        with open(os.path.join(case_dir, name), 'w', newline='\n') as fh:
+        with open(os.path.join(case_dir, name), 'w', newline='\n', encoding='latin-1') as fh:
             for ln in lines:
                 fh.write(ln + '\n')
 
@@ -1898,9 +1971,12 @@ def main():
     put('SEDOUT.expected', [SEDOUT_HEADER] + p.sed)
     if '--no-console' not in sys.argv:
         put('CONSOLE.expected', p.con)
+    status_file = os.path.join(case_dir, 'STATUS.expected')
     if status != 0:
-        with open(os.path.join(case_dir, 'STATUS.expected'), 'w') as fh:
+        with open(status_file, 'w') as fh:
             fh.write('%d\n' % status)
+    elif os.path.exists(status_file):
+        os.remove(status_file)
 
 
 if __name__ == '__main__':
