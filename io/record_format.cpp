@@ -1,6 +1,7 @@
 #include "record_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -37,8 +38,19 @@ bool incrementDigits(std::string& digits) {
 // without being on it.
 constexpr int kGuard = 60;
 
+// The exact roundings in integer arithmetic below take 128-bit integers,
+// which GCC and Clang give beyond standard C++; without them (or with
+// SHOALRUN_DECIMAL_EXPANSION_ONLY defined, as a test does) every field takes
+// the long decimal expansion, with the same digits.
+#if defined(__SIZEOF_INT128__) && !defined(SHOALRUN_DECIMAL_EXPANSION_ONLY)
+#define SHOALRUN_ROUND_IN_128_BITS 1
+#else
+#define SHOALRUN_ROUND_IN_128_BITS 0
+#endif
+#if SHOALRUN_ROUND_IN_128_BITS
+
 // Powers of ten up to 10^38 as 128-bit integers.
-using u128 = unsigned __int128;
+__extension__ typedef unsigned __int128 u128;
 struct Tens128 {
     u128 p[39];
     constexpr Tens128() : p() {
@@ -87,6 +99,10 @@ bool roundFixedInteger(double ax, int d, std::string& ip, std::string& fp) {
     return true;
 }
 
+#else
+bool roundFixedInteger(double, int, std::string&, std::string&) { return false; }
+#endif
+
 // |x| rounded half away from zero to d decimals, as integer and fraction digits.
 // (std::to_chars writes the same exactly rounded digits as printf's %.*f,
 // without its arbitrary-precision arithmetic.)
@@ -113,6 +129,7 @@ void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
     }
 }
 
+#if SHOALRUN_ROUND_IN_128_BITS
 // |x| (> 0) rounded half away from zero to n significant digits, exactly,
 // in integer arithmetic: with x = m 2^e2 and the decimal exponent E of its
 // first digit, x 10^(n-1-E) is a fraction num / den of 128-bit integers
@@ -125,7 +142,7 @@ bool roundSignificantInteger(double ax, int n, std::string& digits, int& e) {
     const double fr = std::frexp(ax, &ex);
     std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fr, 53));  // exact, not 0
     int e2 = ex - 53;
-    const int zeros = __builtin_ctzll(m);
+    const int zeros = std::countr_zero(m);
     m >>= zeros;
     e2 += zeros;
     const u128 all = ~static_cast<u128>(0);
@@ -170,6 +187,10 @@ bool roundSignificantInteger(double ax, int n, std::string& digits, int& e) {
     }
     return false;
 }
+
+#else
+bool roundSignificantInteger(double, int, std::string&, int&) { return false; }
+#endif
 
 // |x| (> 0) rounded half away from zero to n significant digits: the digits and
 // the decimal exponent e of the first one (|x| ~ 0.d1d2... * 10^(e+1)).
