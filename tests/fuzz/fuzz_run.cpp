@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             computeRun(r);
         } catch (const ProgramStop&) {
-            // A case the model stops on (a grain too fine, a Kelvin argument
-            // of zero): a normal end of the batch.
+            // A case the model cannot compute (a grain too fine, a Kelvin
+            // argument of zero): the run ends there, the batch goes on.
             stopped = true;
         }
         // A computed run leaves exactly one table line of 75 characters.

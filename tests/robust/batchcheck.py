@@ -1,7 +1,10 @@
 """Runs SHRBATCH on an INDATA in a fresh folder and checks what every batch
-must leave behind, whatever its input: an exit status of 0, 1 or 3 and no
-signal, a table whose every line has its complete report section in OUTDATA,
-and no text of a number that is not finite in any output."""
+must leave behind, whatever its input: an exit status of 0, 1 or 2 and no
+signal, a table whose every line has its complete report section in OUTDATA
+(a run that could not be computed ends its section with its message and run
+number), the count line exactly when the status is 2, and no text of a
+number that is not finite in any output (the quoted INDATA text of an
+unreadable value aside)."""
 
 import os
 import re
@@ -13,7 +16,17 @@ import tempfile
 SEDOUT_HEADER = (" BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM"
                  "  USTCW   SEDM    SEDIR")
 CLOSING = "ALL DONE, THANK YOU FOR USING SHOALRUN92."
-EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_FATAL = 0, 1, 3
+EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_PARTIAL = 0, 1, 2
+# The count line before the closing line of a batch with runs rejected,
+# dropped or not computed.
+COUNT_LINE = re.compile(r"^ RUNS READ (\d+), COMPUTED (\d+), REJECTED (\d+), DROPPED (\d+), "
+                        r"NOT COMPUTED (\d+)$")
+# The messages of a run the model cannot compute, each followed by the run's
+# " FOR BT#" line.
+STOP_MESSAGES = (" FINE SEDIMENT - THEORY NOT APPLICABLE", " KELVIN FUNCTIONS AT X=0 ARE INFINITE")
+# The warning on a run dropped for an unreadable value quotes the INDATA
+# text, which may be any word.
+QUOTED_TEXT = re.compile(r'^( INDATA LINE \d+: )"(?:\\.|[^"\\])*"', re.MULTILINE)
 
 RUN_LINE = re.compile(r"^ {20}RUN NUMBER (.{9})$")
 # "NaN", "Inf", "Infinity" as words of their own (not inside INFINITE).
@@ -130,15 +143,17 @@ def check(res, killed=None):
         tail = (res.console or b"")[-1500:].decode("latin-1")
         if res.status < 0:
             problems.append("ended by signal %d; console ends:\n%s" % (-res.status, tail))
-        elif res.status not in (EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_FATAL):
+        elif res.status not in (EXIT_NORMAL, EXIT_INPUT_ERROR, EXIT_PARTIAL):
             problems.append("exit status %d; console ends:\n%s" % (res.status, tail))
     for name, data in (("console", res.console), ("OUTDATA", res.outdata),
                        ("SEDOUT", res.sedout)):
         if data is None:
             continue
-        m = NON_FINITE.search(data.decode("latin-1"))
+        m = NON_FINITE.search(QUOTED_TEXT.sub(r"\1", data.decode("latin-1")))
         if m:
             problems.append("%s holds the text %r" % (name, m.group(0)))
+    if res.outdata is None and res.sedout is None and res.status == EXIT_INPUT_ERROR:
+        return problems  # a batch that could not start creates no output file
     if res.outdata is None or res.sedout is None:
         problems.append("OUTDATA or SEDOUT missing")
         return problems
@@ -146,10 +161,23 @@ def check(res, killed=None):
     console = res.console.decode("latin-1")
     if killed is None:
         ended = console.endswith("\n" + CLOSING + "\n")
-        if res.status == EXIT_NORMAL and not ended:
-            problems.append("normal end without the closing line")
-        if res.status != EXIT_NORMAL and CLOSING in console:
+        if res.status in (EXIT_NORMAL, EXIT_PARTIAL) and not ended:
+            problems.append("end of INDATA without the closing line")
+        if res.status not in (EXIT_NORMAL, EXIT_PARTIAL) and CLOSING in console:
             problems.append("closing line with exit status %d" % res.status)
+        before = console[:-len(CLOSING) - 3].rsplit("\n", 1)[-1] if ended else ""
+        counted = COUNT_LINE.match(before)
+        if ended and res.status == EXIT_PARTIAL and not counted:
+            problems.append("exit status 2 without the count line before the closing line")
+        if ended and res.status == EXIT_NORMAL and counted:
+            problems.append("a count line with exit status 0")
+        if counted:
+            read, computed, rejected, dropped, not_computed = map(int, counted.groups())
+            if read != computed + rejected + dropped + not_computed:
+                problems.append("count line does not add up: %r" % before)
+            if computed + rejected + dropped + not_computed and not (rejected or dropped
+                                                                     or not_computed):
+                problems.append("count line without a run rejected, dropped or not computed")
 
     sed, sed_complete = split_lines(res.sedout)
     if not sed or sed[0] != SEDOUT_HEADER:
@@ -168,13 +196,19 @@ def check(res, killed=None):
     sections = report_sections(out)
     complete = [s for s in sections if section_is_complete(s[1])]
     cut = [s for s in sections if not section_is_complete(s[1])]
-    # A cut section may only be the last one: of a run stopped by a fatal
-    # error (the report keeps what was written before the stop), or of a run
-    # that a killed process had not finished.
-    if cut:
-        last_cut = cut == sections[-1:]
-        if not (last_cut and (allow_cut_last or res.status == EXIT_FATAL)):
-            problems.append("report section of run %s is cut" % cut[0][0].strip())
+    # A cut section is of a run the model could not compute (the report keeps
+    # what the run wrote, then its message and run number), or the last one,
+    # of a run that a killed process had not finished.
+    for num, body in cut:
+        if (num, body) == sections[-1] and allow_cut_last:
+            continue
+        try:
+            tag = " FOR BT#" + i3(int(num))
+        except ValueError:
+            tag = " FOR BT#***"
+        if not any(l == tag and k > 0 and body[k - 1] in STOP_MESSAGES
+                   for k, l in enumerate(body)):
+            problems.append("report section of run %s is cut" % num.strip())
     # A batch killed outright may have written report sections whose table
     # lines it had not yet written; never the other way round.
     extra = len(complete) - len(table)

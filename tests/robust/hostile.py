@@ -37,9 +37,8 @@ def sound_runs():
     return runs
 
 
-# Texts put into one column. Each says how the reader must take it:
-# "drop" (unreadable: the run is dropped without a message), or None (any
-# outcome the general checks allow).
+# Texts put into one column: numbers that the reader reads (any outcome the
+# general checks allow), and words, which it cannot.
 BAD_NUMBERS = ["-1", "0", "-0", "1e308", "-1e308", "1e-308", "-1e-308", "1D308", "4.9e-324",
                "1e-400", "1e400", "-1e400", "NaN", "nan", "Inf", "-inf", "Infinity",
                "+INFINITY", "2147483647", "-2147483648", "2147483648", "-2147483649",
@@ -47,7 +46,7 @@ BAD_NUMBERS = ["-1", "0", "-0", "1e308", "-1e308", "1e-308", "-1e-308", "1D308",
                "123456789012345678901234567890e-20", "3.4028235e38", "1e38", "-1e38",
                "1e10", "1e-10", "359.999999", "-720", "1e16"]
 # Texts that are not a number of any field's type: the reader drops the run
-# without a message, whatever the column.
+# with a warning that names its line, text and field, whatever the column.
 WORDS = ["abc", "+", "-", ".", "e5", "1e", "1e+", "1.2.3", "0x10", "--1", "1-",
          "\u00e9".encode("utf-8").decode("latin-1"), "\xff\xfe", "1\x00", "\x00",
          "2*x", "0*1", "*", "**", "1*2*3"]
@@ -102,9 +101,9 @@ def file_cases(rng):
          + b"99999999999999999999*2 9 9\r\n" + b"1000000000* 5\r\n" + crlf, False),
         ("slash ends", HEADER + b"/\r\n" + b"1 20 /\r\n" + crlf + b"/", False),
         ("nulls only", HEADER + b"," * 14 + b"\r\n" + b"15*\r\n" + crlf, False),
-        # Run 500 of 1000 has a grain too fine for Ackers-White: the batch
-        # stops there, keeping runs 1 to 499 and nothing after.
-        ("fatal stop in the middle",
+        # Run 500 of 1000 has a grain too fine for Ackers-White: it gets its
+        # message and no results, and the batch goes on with run 501.
+        ("run not computed in the middle",
          HEADER + b"".join(line([str(i)] + good[i % len(good)][1:]) if i != 500 else
                            line(["500"] + good[0][1:8] + ["0.00001"] + good[0][9:13] + ["5", "1"])
                            for i in range(1, 1001)), False),
@@ -139,8 +138,9 @@ def expectations(name, res, all_dropped):
     """What the case itself implies, beyond the general checks."""
     problems = []
     runs = [l[:3] for l in bc.table_lines(res)]
-    if name == "empty file" and res.status != bc.EXIT_INPUT_ERROR:
-        problems.append("an empty INDATA must end with an input error")
+    if name == "empty file" and (res.status != bc.EXIT_INPUT_ERROR or res.outdata is not None
+                                 or res.sedout is not None):
+        problems.append("an empty INDATA must end with an input error and create no output")
     if name.startswith("header") and (res.status != bc.EXIT_NORMAL or runs):
         problems.append("a header-only INDATA must end normally with no table line")
     if name in SOUND_FILES and (res.status != bc.EXIT_NORMAL or len(runs) != len(sound_runs())):
@@ -150,21 +150,35 @@ def expectations(name, res, all_dropped):
                                                             or runs != ["117"]):
         problems.append("exit status %d and table lines %s; expected 0 and run 117"
                         % (res.status, runs))
-    if name == "fatal stop in the middle":
-        want = [bc.i3(i) for i in range(1, 500)]
-        if res.status != bc.EXIT_FATAL or runs != want:
-            problems.append("exit status %d and %d table lines (last %s); expected 3 and runs 1-499"
-                            % (res.status, len(runs), runs[-1:] if runs else None))
-        if b"FINE SEDIMENT - THEORY NOT APPLICABLE" not in (res.console or b""):
-            problems.append("no fine-sediment message on the console")
+    if name == "run not computed in the middle":
+        want = [bc.i3(i) for i in range(1, 1001) if i != 500]
+        if res.status != bc.EXIT_PARTIAL or runs != want:
+            problems.append("exit status %d and %d table lines; expected 2 and every run but 500"
+                            % (res.status, len(runs)))
+        stop = b"\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#500\n"
+        if stop not in (res.console or b"") or stop not in (res.outdata or b""):
+            problems.append("no fine-sediment message for run 500 on the console and in OUTDATA")
+        if b" RUNS READ 1000, COMPUTED 999, REJECTED 0, DROPPED 0, NOT COMPUTED 1\n" \
+                not in (res.console or b""):
+            problems.append("no count line of 1000 runs, one not computed")
+    if name == "NUL bytes between runs" and (
+            res.status != bc.EXIT_PARTIAL or len(runs) != len(sound_runs())
+            or (res.outdata or b"").count(b'INDATA LINE 2: "\\x00" CANNOT BE READ AS IRUN') != 1):
+        problems.append("the line of a NUL byte must be dropped with one warning, the runs after "
+                        "it computed, exit status 2")
     if all_dropped:
-        # Every run had an unreadable text: all are dropped silently, and the
-        # sound run after them is computed.
-        if res.status != bc.EXIT_NORMAL or runs != ["999"]:
-            problems.append("table lines %s, expected only run 999" % runs)
-        if b"***WARNING***" in (res.outdata or b""):
-            problems.append("a dropped run left a message")
-    elif name.split("=", 1)[-1] in NUMBER_CASES and res.status == bc.EXIT_NORMAL \
+        # Every run had an unreadable text: all are dropped, each with a
+        # warning naming the column, and the sound run after them is computed.
+        column = name.split("=", 1)[0]
+        warned = (res.outdata or b"").count(b" CANNOT BE READ AS " + column.encode() + b" (")
+        if res.status != bc.EXIT_PARTIAL or runs != ["999"]:
+            problems.append("exit status %d, table lines %s, expected 2 and only run 999"
+                            % (res.status, runs))
+        if warned != len(sound_runs()):
+            problems.append("%d warnings on %s for %d dropped runs"
+                            % (warned, column, len(sound_runs())))
+    elif name.split("=", 1)[-1] in NUMBER_CASES and res.status in (bc.EXIT_NORMAL,
+                                                                    bc.EXIT_PARTIAL) \
             and "999" not in runs:
         problems.append("the sound run after the bad ones was not computed")
     return problems
@@ -175,7 +189,7 @@ NUMBER_CASES = {repr(t) for t in BAD_NUMBERS}
 
 # Files whose every run is sound despite their bytes and line ends.
 SOUND_FILES = {"LF line ends", "CR-only line ends", "no final line end", "blank lines and tabs",
-               "NUL bytes between runs", "invalid UTF-8 in the header", "1 MB header",
+               "invalid UTF-8 in the header", "1 MB header",
                "1 MB line of blanks"}
 
 

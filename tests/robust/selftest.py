@@ -15,6 +15,10 @@ SECTION = ["", "", "                    RUN NUMBER         %d", "   INPUT DATA:"
            "          EXPECTED BEDFORMS ARE (J. K. TARV):", ""]
 ROW = "%3d  0.0060  0.0274  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000000   45"
 CLOSING = ("\n" + bc.CLOSING + "\n").encode()
+COUNT = b" RUNS READ 3, COMPUTED 2, REJECTED 0, DROPPED 0, NOT COMPUTED 1\n" + CLOSING
+NOT_COMPUTED = b"\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#  2\n"
+DROPPED = (b'\n\n ***WARNING***\n INDATA LINE 3: "NaN\\"inf" CANNOT BE READ AS IRUN (AN INTEGER)\n'
+           b" THE RUN OF LINE 3 IS DROPPED; READING GOES ON AT LINE 4\n")
 
 
 def outdata(*runs, cut_last=False):
@@ -36,7 +40,7 @@ CASES = [
     ("sound", bc.Result(0, False, CLOSING, outdata(1, 2), sedout(1, 2)), None, None),
     ("signal", bc.Result(-11, False, b"", outdata(1), sedout(1)), None, "ended by signal 11"),
     ("timeout", bc.Result(-9, True, b"", b"", b""), None, "time bound"),
-    ("odd status", bc.Result(2, False, b"", outdata(1), sedout(1)), None, "exit status 2"),
+    ("odd status", bc.Result(3, False, b"", outdata(1), sedout(1)), None, "exit status 3"),
     ("NaN text", bc.Result(0, False, CLOSING, outdata(1).replace(b"45.00", b"  NaN"),
                            sedout(1)), None, "the text 'NaN'"),
     ("inf in table", bc.Result(0, False, CLOSING, outdata(1),
@@ -46,9 +50,26 @@ CASES = [
      "1 complete report sections but 2 table lines"),
     ("cut section", bc.Result(0, False, CLOSING, outdata(1, 2, cut_last=True), sedout(1)),
      None, "run 2 is cut"),
-    ("cut section at a fatal stop", bc.Result(3, False, b" FINE SEDIMENT\n",
-                                              outdata(1, 2, cut_last=True), sedout(1)),
-     None, None),
+    ("cut section of a run not computed",
+     bc.Result(2, False, NOT_COMPUTED + COUNT, outdata(1, 2, cut_last=True) + NOT_COMPUTED
+               + outdata(3), sedout(1, 3)), None, None),
+    ("cut section with the message of another run",
+     bc.Result(2, False, COUNT, outdata(1, 2, cut_last=True)
+               + NOT_COMPUTED.replace(b"BT#  2", b"BT#  7"), sedout(1)), None, "run 2 is cut"),
+    ("status 2 without the count line", bc.Result(2, False, CLOSING, outdata(1), sedout(1)),
+     None, "without the count line"),
+    ("count line with status 0", bc.Result(0, False, COUNT, outdata(1), sedout(1)), None,
+     "count line with exit status 0"),
+    ("count line that does not add up",
+     bc.Result(2, False, COUNT.replace(b"READ 3", b"READ 4"), outdata(1), sedout(1)), None,
+     "does not add up"),
+    ("a quoted unreadable text may be any word",
+     bc.Result(2, False, DROPPED + COUNT, DROPPED + outdata(1), sedout(1)), None, None),
+    ("NaN outside the quotes", bc.Result(2, False, DROPPED.replace(b"IRUN", b"NaN") + COUNT,
+                                         outdata(1), sedout(1)), None, "the text 'NaN'"),
+    ("no output files from a batch that could not start",
+     bc.Result(1, False, b" INPUT FILE INDATA NOT FOUND IN /tmp/x\n", None, None), None, None),
+    ("no output files after a batch", bc.Result(0, False, CLOSING, None, None), None, "missing"),
     ("cut section of a killed batch", bc.Result(-9, False, b"", outdata(1, 2, cut_last=True),
                                                 sedout(1)), "any", None),
     ("killed between reports and tables", bc.Result(-9, False, b"", outdata(1, 2, 3, 4),
