@@ -1,0 +1,74 @@
+// Shoalrun: the runs of an INDATA file as data, read with the batch
+// program's rules, so that computing each row gives the numbers the batch
+// program computes for that file.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shoalrun/run.h"
+
+namespace shoalrun {
+
+// One run of an input file.
+struct InputRow {
+    RunInput input;            // the run's values as the batch reader takes them (null values carried over)
+    std::int64_t line = 0;     // 1-based line of INDATA where the run's values start
+    RunStatus status = RunStatus::Computed;  // Unreadable: the reader dropped this run (message says line, text, field); otherwise the run is to be computed (compute() itself rejects what the reader's checks reject)
+    std::string message;
+};
+
+struct InputFile {
+    std::vector<InputRow> rows;
+    std::string error;         // non-empty when the file could not be read (missing, no header, read error); rows read before it are kept
+};
+
+// Reads an INDATA file with the batch reader's rules (header line, free-form
+// values, r*c, nulls, slash; null values keep the last accepted run's values;
+// the cohesive parameters from the file COHESIVE in the same folder, as
+// SHRBATCH reads it from its folder). A null roughness height takes the
+// roughness height the friction step left for the last accepted run
+// (RunResult::roughness_height_used), as the run record carries it.
+// A run that the file ends in the middle of (some of its values given, the
+// rest missing) gets an Unreadable row; the batch program ends there without
+// a word about it.
+InputFile readIndata(const std::string& path);
+
+// The same, one run at a time, for files too large to hold: rows come in
+// file order and need nothing but the rows before them.
+class IndataReader {
+public:
+    // Opens the file and reads its header line; error() says why it could not.
+    explicit IndataReader(const std::string& path);
+    ~IndataReader();
+    IndataReader(const IndataReader&) = delete;
+    IndataReader& operator=(const IndataReader&) = delete;
+
+    // The next run; false at the end of the file or when it cannot be read
+    // on (then error() is set).
+    bool next(InputRow& row);
+    // Why the file could not be opened or read to its end ("" while it could).
+    const std::string& error() const { return error_; }
+    // The lines read so far, the header included.
+    std::int64_t linesRead() const { return lines_; }
+    // Why the file COHESIVE beside the input could not be read ("" when it
+    // was read or is absent); its six parameters are then taken as zero, as
+    // the batch program takes them.
+    const std::string& cohesiveWarning() const { return cohesiveWarning_; }
+
+private:
+    std::ifstream in_;
+    std::string path_;
+    std::string error_;
+    std::int64_t lines_ = 0;
+    bool ended_ = false;
+    RunInput last_;              // the values of the last accepted run (the run record's)
+    bool roughnessPending_ = false;  // last_'s roughness height is still the one given, not the one used
+    CohesiveInput cohesive_;
+    std::string cohesiveWarning_;
+};
+
+}  // namespace shoalrun

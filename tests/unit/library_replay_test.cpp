@@ -1,0 +1,432 @@
+// The INDATA reader as data against the batch program: every case folder and
+// a random corpus of more than 10^4 runs read with readIndata and computed
+// with compute(), each field bit for bit against the run record that the
+// batch routine (READBCH and computeBatchRun on one record, as SHRBATCH runs
+// them) leaves for the same file, and the rows of dropped and rejected runs
+// against the batch reader's own count and warnings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "blcom.h"
+#include "channels.h"
+#include "cohesive.h"
+#include "readbch.h"
+#include "record.h"
+#include "run.h"
+#include "steps.h"
+#include "shoalrun/compute.h"
+#include "shoalrun/indata.h"
+
+namespace fs = std::filesystem;
+using namespace shoalrun;
+
+namespace {
+
+// One run the batch handed on, as the record held it before and after.
+struct BatchRun {
+    RunRecord before;  // the values READBCH put in the record
+    RunRecord after;   // the record after computeBatchRun
+    bool computed = false;
+    RunRecord touched;  // the run again on a record whose results hold kPoison: what it assigns
+};
+
+// A quiet NaN with a payload no step computes: a result field that still
+// holds it after a run was not assigned by that run, and keeps the previous
+// run's value in the batch record.
+const double kPoison = [] {
+    const std::uint64_t u = 0x7FF8DEADBEEF1616ULL;
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}();
+
+constexpr INT kPoisonFlag = -1616;
+
+// The real result fields of the record (the values after the inputs and the
+// cohesive parameters).
+constexpr double RunRecord::*kResults[] = {
+    &RunRecord::UB,      &RunRecord::AB,      &RunRecord::WL,      &RunRecord::Z0C,
+    &RunRecord::FCW,     &RunRecord::UA,      &RunRecord::PHIB,    &RunRecord::U100,
+    &RunRecord::PHI100,  &RunRecord::USTCS,   &RunRecord::USTWS,   &RunRecord::USTCWS,
+    &RunRecord::USTC,    &RunRecord::USTW,    &RunRecord::USTCW,   &RunRecord::USTCR,
+    &RunRecord::USTCRS,  &RunRecord::UCR,     &RunRecord::UCRS,    &RunRecord::DGR,
+    &RunRecord::AGR,     &RunRecord::AWFAC,   &RunRecord::TBEDOFF, &RunRecord::TBEDON,
+    &RunRecord::TSUSOFF, &RunRecord::TSUSON,  &RunRecord::PCTBED,  &RunRecord::PCTSUS,
+    &RunRecord::USTCS1,  &RunRecord::USTCSX,  &RunRecord::USTWSX,  &RunRecord::USTCWSX,
+    &RunRecord::USTCWSM, &RunRecord::SEDV,    &RunRecord::SEDM,    &RunRecord::SEDIR,
+    &RunRecord::SEDXC,   &RunRecord::SEDXT,   &RunRecord::SEDYM,   &RunRecord::CCALC,
+    &RunRecord::EFFK};
+
+// Every real result field of the record (IBRK, a flag, is poisoned apart).
+template <class F>
+void forEachResult(RunRecord& r, F f) {
+    for (auto m : kResults) f(r.*m);
+}
+
+// A run the batch reader dropped: the line where its values start and the
+// line of the value that could not be read, from its warning.
+struct Dropped {
+    long long first = 0, line = 0;
+};
+
+struct Batch {
+    std::vector<BatchRun> runs;  // (`touched` filled by markTouched)
+    std::vector<Dropped> dropped;
+    IndataProgress progress;
+};
+
+void collectDropped(Batch& b) {
+    static const std::regex valueLine(R"( INDATA LINE (\d+): )");
+    static const std::regex runLines(R"( THE RUN OF LINES? (\d+)(?: TO (\d+))? )");
+    for (const auto& w : channels().warnings) {
+        if (w.code != "unreadable_value") continue;
+        std::smatch a, r;
+        ASSERT_TRUE(std::regex_search(w.text, a, valueLine)) << w.text;
+        ASSERT_TRUE(std::regex_search(w.text, r, runLines)) << w.text;
+        b.dropped.push_back({std::stoll(r[1]), std::stoll(a[1])});
+    }
+}
+
+// The batch routine on one INDATA, as SHRBATCH's driver runs it on one
+// processor: the cohesive parameters loaded into a fresh record, the header
+// line skipped, then READBCH and computeBatchRun on the same record.
+Batch runBatch(const fs::path& indata) {
+    Batch b;
+    channels().clear();
+    RunRecord r;
+    loadCohesiveParameters(r, (indata.parent_path() / "COHESIVE").string());
+    std::ifstream in(indata, std::ios::binary);
+    std::string header;
+    readLine(in, header);
+    indataStream() = &in;
+    indataProgress() = IndataProgress{};
+    for (;;) {
+        const bool more = READBCH(r.IRUN, r.D, r.U, r.Z, r.DIR, r.WHT, r.PER, r.WDIR, r.D50, r.RH,
+                                  r.F, r.RHOS, r.RHOW, r.IP1, r.IP2);
+        collectDropped(b);
+        channels().clear();
+        if (!more) break;
+        BatchRun run;
+        run.before = r;
+        run.computed = computeBatchRun(r);
+        run.after = r;
+        b.runs.push_back(run);
+        channels().clear();
+    }
+    b.progress = indataProgress();
+    indataStream() = nullptr;
+    // Which result fields each run assigns: the run once more on a record
+    // holding its inputs and poisoned results, from a fresh boundary layer.
+    for (auto& run : b.runs) {
+        RunRecord p = run.before;
+        forEachResult(p, [](double& v) { v = kPoison; });
+        p.IBRK = kPoisonFlag;
+        BLCOM() = Blcom{};
+        computeBatchRun(p);
+        channels().clear();
+        run.touched = p;
+    }
+    return b;
+}
+
+std::uint64_t bits(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+#define EXPECT_BITS(a, b, what) \
+    EXPECT_EQ(bits(a), bits(b)) << what << ": " << (a) << " vs " << (b) << " (" #a ")"
+
+// Every input value of the row against the record READBCH filled.
+void compareInput(const RunInput& in, const RunRecord& r, const std::string& what) {
+    EXPECT_EQ(in.run_number, r.IRUN) << what;
+    EXPECT_BITS(in.depth, r.D, what);
+    EXPECT_BITS(in.current_speed, r.U, what);
+    EXPECT_BITS(in.current_height, r.Z, what);
+    EXPECT_BITS(in.current_direction, r.DIR, what);
+    EXPECT_BITS(in.wave_height, r.WHT, what);
+    EXPECT_BITS(in.wave_period, r.PER, what);
+    EXPECT_BITS(in.wave_direction, r.WDIR, what);
+    EXPECT_BITS(in.grain_size, r.D50, what);
+    EXPECT_BITS(in.roughness_height, r.RH, what);
+    EXPECT_BITS(in.fraction, r.F, what);
+    EXPECT_BITS(in.sediment_density, r.RHOS, what);
+    EXPECT_BITS(in.water_density, r.RHOW, what);
+    EXPECT_EQ(in.method, r.IP1) << what;
+    EXPECT_EQ(in.friction, r.IP2) << what;
+    EXPECT_BITS(in.cohesive.initial_concentration, r.CINIT, what);
+    EXPECT_BITS(in.cohesive.erosion_stress, r.TAUCE, what);
+    EXPECT_BITS(in.cohesive.deposition_stress, r.TAUCD, what);
+    EXPECT_BITS(in.cohesive.settling_velocity, r.WSET, what);
+    EXPECT_BITS(in.cohesive.resuspension_probability, r.PROBR, what);
+    EXPECT_BITS(in.cohesive.erosion_coefficient, r.ERCOEF, what);
+}
+
+// Every result field against the record the batch left; a field the run
+// does not assign is 0 in the result (the batch record keeps an older value).
+void compareResult(const RunResult& x, const RunRecord& batch, const RunRecord& touched,
+                   const std::string& what) {
+    RunRecord r = batch;
+    {
+        RunRecord t = touched;
+        std::vector<bool> untouched;
+        forEachResult(t, [&](double& v) { untouched.push_back(bits(v) == bits(kPoison)); });
+        std::size_t k = 0;
+        forEachResult(r, [&](double& v) {
+            if (untouched[k++]) v = 0;
+        });
+    }
+    EXPECT_BITS(x.orbital_velocity, r.UB, what);
+    EXPECT_BITS(x.orbital_excursion, r.AB, what);
+    EXPECT_BITS(x.wavelength, r.WL, what);
+    EXPECT_EQ(x.breaking, touched.IBRK != kPoisonFlag && r.IBRK != 0) << what;
+    EXPECT_BITS(x.roughness_height_used, r.RH, what);
+    EXPECT_BITS(x.apparent_roughness, r.Z0C, what);
+    EXPECT_BITS(x.friction_factor, r.FCW, what);
+    EXPECT_BITS(x.current_speed_bl, r.UA, what);
+    EXPECT_BITS(x.angle_bl, r.PHIB, what);
+    EXPECT_BITS(x.current_speed_1m, r.U100, what);
+    EXPECT_BITS(x.angle_folded, r.PHI100, what);
+    EXPECT_BITS(x.ustar_current_skin, r.USTCS, what);
+    EXPECT_BITS(x.ustar_wave_skin, r.USTWS, what);
+    EXPECT_BITS(x.ustar_combined_skin, r.USTCWS, what);
+    EXPECT_BITS(x.ustar_current, r.USTC, what);
+    EXPECT_BITS(x.ustar_wave, r.USTW, what);
+    EXPECT_BITS(x.ustar_combined, r.USTCW, what);
+    EXPECT_BITS(x.ustar_critical_bedload, r.USTCR, what);
+    EXPECT_BITS(x.ustar_critical_suspension, r.USTCRS, what);
+    EXPECT_BITS(x.velocity_critical_bedload, r.UCR, what);
+    EXPECT_BITS(x.velocity_critical_suspension, r.UCRS, what);
+    EXPECT_BITS(x.dimensionless_grain_size, r.DGR, what);
+    EXPECT_BITS(x.critical_mobility, r.AGR, what);
+    EXPECT_BITS(x.time_bedload_off, r.TBEDOFF, what);
+    EXPECT_BITS(x.time_bedload_on, r.TBEDON, what);
+    EXPECT_BITS(x.time_suspension_off, r.TSUSOFF, what);
+    EXPECT_BITS(x.time_suspension_on, r.TSUSON, what);
+    EXPECT_BITS(x.percent_bedload, r.PCTBED, what);
+    EXPECT_BITS(x.percent_suspension, r.PCTSUS, what);
+    EXPECT_BITS(x.ustar_current_sternberg, r.USTCS1, what);
+    EXPECT_BITS(x.ustar_current_transport, r.USTCSX, what);
+    EXPECT_BITS(x.ustar_wave_transport, r.USTWSX, what);
+    EXPECT_BITS(x.ustar_combined_transport, r.USTCWSX, what);
+    EXPECT_BITS(x.ustar_combined_gm, r.USTCWSM, what);
+    EXPECT_BITS(x.volume_rate, r.SEDV, what);
+    EXPECT_BITS(x.mass_rate, r.SEDM, what);
+    EXPECT_BITS(x.direction, r.SEDIR, what);
+    EXPECT_BITS(x.crest_transport, r.SEDXC, what);
+    EXPECT_BITS(x.trough_transport, r.SEDXT, what);
+    EXPECT_BITS(x.across_rate, r.SEDYM, what);
+    EXPECT_BITS(x.concentration, r.CCALC, what);
+    EXPECT_BITS(x.bagnold_efficiency, r.EFFK, what);
+}
+
+struct ReplayCount {
+    std::size_t computed = 0, rejected = 0, notComputable = 0, unreadable = 0;
+};
+
+// readIndata and compute against the batch routine on one file.
+ReplayCount replay(const fs::path& indata) {
+    ReplayCount n;
+    const Batch batch = runBatch(indata);
+    const InputFile file = readIndata(indata.string());
+    EXPECT_EQ(file.error, "") << indata;
+    std::vector<RunInput> inputs;
+    for (const auto& row : file.rows) inputs.push_back(row.input);
+    std::vector<RunResult> results(inputs.size());
+    compute(inputs, results, 4);
+
+    std::size_t next = 0, nextDropped = 0;
+    auto failures = [] {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    };
+    const int failuresBefore = failures();
+    for (std::size_t i = 0; i < file.rows.size(); ++i) {
+        const InputRow& row = file.rows[i];
+        const std::string what = indata.string() + " row " + std::to_string(i) + " (line " +
+                                 std::to_string(row.line) + ")";
+        if (row.status == RunStatus::Unreadable) {
+            ++n.unreadable;
+            // The run the batch reader dropped, from the same line, with the
+            // same line of the bad value; or the run the file ends in.
+            if (nextDropped < batch.dropped.size()) {
+                const Dropped& d = batch.dropped[nextDropped++];
+                EXPECT_EQ(row.line, d.first) << what << ": " << row.message;
+                EXPECT_EQ(row.message.rfind("line " + std::to_string(d.line) + ": ", 0), 0u)
+                    << what << ": " << row.message;
+            } else {
+                EXPECT_EQ(i + 1, file.rows.size()) << what << ": " << row.message;
+                EXPECT_NE(row.message.find("the file ends before"), std::string::npos) << what;
+            }
+            continue;
+        }
+        const RunResult& x = results[i];
+        if (x.status == RunStatus::Rejected) {
+            ++n.rejected;
+            continue;
+        }
+        if (next >= batch.runs.size()) {
+            ADD_FAILURE() << what << ": the batch computed fewer runs";
+            break;
+        }
+        const BatchRun& b = batch.runs[next++];
+        compareInput(row.input, b.before, what);
+        EXPECT_EQ(x.status == RunStatus::Computed, b.computed) << what << ": " << x.message;
+        if (b.computed) {
+            ++n.computed;
+            compareResult(x, b.after, b.touched, what);
+        } else {
+            ++n.notComputable;
+            EXPECT_EQ(x.status, RunStatus::NotComputable) << what;
+            EXPECT_BITS(x.roughness_height_used, b.after.RH, what);
+        }
+        if (failures() != failuresBefore) return n;  // one faulty run tells the story
+    }
+    EXPECT_EQ(next, batch.runs.size()) << indata << ": runs the batch computed that have no row";
+    EXPECT_EQ(nextDropped, batch.dropped.size()) << indata;
+    EXPECT_EQ(static_cast<long long>(n.unreadable - (n.unreadable > batch.dropped.size() ? 1 : 0)),
+              batch.progress.runsDropped) << indata;
+    EXPECT_EQ(static_cast<long long>(n.computed + n.notComputable + n.rejected),
+              batch.progress.runsTaken) << indata;
+    return n;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        char tmpl[] = "/tmp/shr_replay_XXXXXX";
+        if (mkdtemp(tmpl)) path = tmpl;
+    }
+    ~TempFolder() {
+        if (!path.empty()) fs::remove_all(path);
+    }
+    fs::path path;
+};
+
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+const char* kHeader = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\n";
+
+}  // namespace
+
+TEST(LibraryReplay, EveryCaseFolder) {
+    std::size_t cases = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(SHOALRUN_TEST_DATA) / "cases")) {
+        const fs::path indata = entry.path() / "INDATA";
+        if (!fs::is_regular_file(indata)) continue;
+        ++cases;
+        SCOPED_TRACE(indata.string());
+        replay(indata);
+    }
+    EXPECT_GE(cases, 20u);
+}
+
+TEST(LibraryReplay, RandomCorpus) {
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string gen =
+        "python3 '" + (fs::path(SHOALRUN_TEST_DATA) / ".." / "bench" / "gen_indata.py").string() + "'";
+    struct Corpus {
+        const char* args;
+        std::size_t runs;
+    };
+    const Corpus corpora[] = {{"mixed 6000 --seed 16", 6000},
+                              {"hostile 4000 --seed 17", 4000},
+                              {"hostile 2000 --seed 18 --stop 700", 2000}};
+    ReplayCount total;
+    int k = 0;
+    for (const auto& c : corpora) {
+        const fs::path dir = tmp.path / std::to_string(k++);
+        fs::create_directory(dir);
+        const fs::path indata = dir / "INDATA";
+        ASSERT_EQ(std::system((gen + " " + c.args + " > '" + indata.string() + "'").c_str()), 0);
+        if (k == 3) write(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
+        SCOPED_TRACE(c.args);
+        const ReplayCount n = replay(indata);
+        total.computed += n.computed;
+        total.rejected += n.rejected;
+        total.unreadable += n.unreadable;
+        total.notComputable += n.notComputable;
+    }
+    // The corpus reaches every kind of row.
+    EXPECT_GE(total.computed + total.rejected + total.unreadable + total.notComputable, 10000u);
+    EXPECT_GT(total.rejected, 100u);
+    EXPECT_GT(total.unreadable, 50u);
+    EXPECT_GE(total.notComputable, 1u);
+}
+
+// Line numbers, nulls and the end of the file on a small file whose rows are
+// known by hand.
+TEST(LibraryReplay, LinesNullsAndTheEndOfTheFile) {
+    TempFolder tmp;
+    const fs::path indata = tmp.path / "INDATA";
+    write(indata, std::string(kHeader) +
+                      "\r\n"                                                           // 2
+                      "  1 10 0.5 1 0 0 0 0 0.0002 0 1 2650 1025 1 1\r\n"              // 3
+                      "\n"                                                             // 4
+                      "  2 10 0.5 1 0 1 8 0 0.0002,,1 2650 1025 1 1\n"                  // 5: RH null
+                      "  3 10 X 1 0 1 8 0 0.0002 0 1 2650 1025 1 1\n"                  // 6: unreadable
+                      "  4 -10 0.5 1 0 1 8 0 0.0002 0.01 1 2650 1025 1 1\n"            // 7: rejected
+                      "  5 12 0.4\n 1 0 1 8 0 0.0003,,1 2650 1025 1 1\n"              // 8-9: over two lines
+                      "  6 12 0.4 1 0 1 8\n");                                          // 10: incomplete
+    write(tmp.path / "COHESIVE", "1 2 3 4 5 6\n");
+    const InputFile f = readIndata(indata.string());
+    EXPECT_EQ(f.error, "");
+    ASSERT_EQ(f.rows.size(), 6u);
+    const std::int64_t lines[] = {3, 5, 6, 7, 8, 10};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(f.rows[i].line, lines[i]) << i;
+    EXPECT_EQ(f.rows[0].status, RunStatus::Computed);
+    // Run 1, a current alone with RH 0: its friction step takes the grain size, and run 2's
+    // null RH carries that over.
+    EXPECT_EQ(f.rows[1].input.roughness_height, 0.0002);
+    EXPECT_EQ(f.rows[2].status, RunStatus::Unreadable);
+    EXPECT_EQ(f.rows[2].message,
+              "line 6: \"X\" cannot be read as U (current_speed, a real number): the run is dropped");
+    EXPECT_EQ(f.rows[2].input.run_number, 3);
+    EXPECT_EQ(f.rows[3].status, RunStatus::Computed);
+    EXPECT_EQ(compute(f.rows[3].input).status, RunStatus::Rejected);
+    // The rejected run 4 is not carried: run 5's null RH is run 2's.
+    EXPECT_EQ(f.rows[4].input.roughness_height, 0.0002);
+    EXPECT_EQ(f.rows[4].input.grain_size, 0.0003);
+    EXPECT_EQ(f.rows[4].input.cohesive.erosion_coefficient, 6.0);
+    EXPECT_EQ(f.rows[5].status, RunStatus::Unreadable);
+    EXPECT_EQ(f.rows[5].message,
+              "line 10: the file ends before the value of WDIR (wave_direction): the run is incomplete");
+    replay(indata);
+}
+
+TEST(LibraryReplay, FilesThatCannotBeRead) {
+    TempFolder tmp;
+    EXPECT_NE(readIndata((tmp.path / "none").string()).error.find("none: cannot be opened for reading: No such file"),
+              std::string::npos);
+    EXPECT_NE(readIndata(tmp.path.string()).error.find("it is a folder"), std::string::npos);
+    write(tmp.path / "empty", "");
+    EXPECT_NE(readIndata((tmp.path / "empty").string()).error.find("is empty: it has no header line"),
+              std::string::npos);
+    write(tmp.path / "header", kHeader);
+    const InputFile h = readIndata((tmp.path / "header").string());
+    EXPECT_EQ(h.error, "");
+    EXPECT_TRUE(h.rows.empty());
+    // A COHESIVE that cannot be read: zeros, as the batch takes them.
+    write(tmp.path / "INDATA", std::string(kHeader) + "1 10 0.5 1 0 1 8 0 0.00002 0 1 2650 1025 7 1\n");
+    write(tmp.path / "COHESIVE", "1 2 nonsense\n");
+    IndataReader reader((tmp.path / "INDATA").string());
+    InputRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.input.cohesive.initial_concentration, 0.0);
+    EXPECT_NE(reader.cohesiveWarning().find("COHESIVE: cannot be read"), std::string::npos);
+    replay(tmp.path / "INDATA");
+}
