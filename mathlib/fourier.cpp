@@ -48,4 +48,11 @@ void fourier50(const double c[50], double* AM, double* BM) {
     }
 }
 
+SeriesTerm seriesTerm50(const double* AM, const double* BM, int M) {
+    if (M == 0) return {AM[1], 0};
+    if (M < kHighestHarmonic50) return {2 * AM[M + 1], 2 * BM[M + 1]};
+    if (M == kHighestHarmonic50) return {AM[M + 1], 0};  // sin(25 w t) vanishes at every sample
+    return {};
+}
+
 }  // namespace shoalrun

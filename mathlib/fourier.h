@@ -7,4 +7,19 @@ namespace shoalrun {
 // for k = 1..50 (AM[0], BM[0] unused). Entries above 50 are left alone.
 void fourier50(const double c[50], double* AM, double* BM);
 
+// The real trigonometric series through the 50 samples, from the
+// coefficients of fourier50: c(t) = a_0 + sum over M = 1..25 of
+// a_M cos(M w t) + b_M sin(M w t), with t in units of the period / (2 pi).
+// Harmonics 1 to 24 take their own and their mirror index 50 - M together
+// (twice the coefficient); harmonic 25, the highest that 50 samples resolve,
+// is its cosine coefficient once. At the sample times j * period / 50 the
+// series gives the samples back.
+constexpr int kHighestHarmonic50 = 25;
+struct SeriesTerm {
+    double a = 0;  // cosine amplitude
+    double b = 0;  // sine amplitude
+};
+// Term M (0..25) of the series; M = 0 is the mean.
+SeriesTerm seriesTerm50(const double* AM, const double* BM, int M);
+
 }  // namespace shoalrun

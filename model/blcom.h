@@ -20,10 +20,13 @@ struct Blcom {
     double XIAKER = 0, XIAKEI = 0;  // ker, kei of order PN at XIA
     double PN = 0;      // settling exponent FALL / EVK0
     double T1 = 0, T2 = 0;          // suspension time window after the crest (s)
+    // Transform of the reference-concentration samples (fourier50): AM[1] the
+    // mean, AM[k], BM[k] the cosine and sine sums of frequency index k - 1;
+    // the series terms are formed from them by seriesTerm50.
     double AM[101] = {};  // cosine coefficients, AM[1..100]
     double BM[101] = {};  // sine coefficients, BM[1..100]
     double W = 0;       // wave angular frequency (rad/s)
-    INT NSAMP = 0;  // number of Fourier terms summed by F9Z
+    INT NSAMP = 0;  // samples per period; F9Z sums harmonics 1..NSAMP/2
 };
 
 // The program's one boundary-layer state (per thread, so that runs computed on

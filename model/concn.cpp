@@ -1,6 +1,8 @@
 #include "concn.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstring>
 
 #include "blcom.h"
@@ -23,6 +25,20 @@ constexpr int kCoefLen = 100;
 
 void writeRslt(double RSLT) { toConsole(Rec(" RSLT = ").E(10, 3, RSLT)); }
 
+// The method suspends grains while 0.8 w_s stays below the sum of its shear
+// velocities USTAR1 + USTARM; with the settling exponent PN = w_s / (VK
+// (USTAR1 + USTARM)) that is PN <= 1 / (0.8 VK) = 3.125.
+constexpr double kLargestSettlingExponent = 3.125;
+
+void settlingExponentWarning(double PN) {
+    const std::string value =
+        std::fabs(PN) < 1e5 ? editF(10, 4, PN) : editE(11, 4, PN);
+    warning("smith_settling_exponent_too_large",
+            {"", "", " ***WARNING*** - SMITH (1977) SETTLING EXPONENT PN =" + value + " ABOVE 3.125:",
+             Rec().T(18).A("0.8 X SETTLING VELOCITY EXCEEDS USTAR1 + USTARM, SO THE").str(),
+             Rec().T(18).A("GRAINS ARE NOT SUSPENDED AND THE SUSPENDED LOAD IS SET TO ZERO").str()});
+}
+
 // The integrals over the suspension window of the wave harmonics depend on
 // the wave frequency and the window only, not on the height: they are formed
 // once for the window of the run and used at every height of the
@@ -31,7 +47,7 @@ struct WindowHarmonics {
     double W = 0, T1 = 0, T2 = 0;
     bool formed = false;
     WindowIntegrals wi;
-    HarmonicIntegrals hi[kSamples + 1];  // index 1..kSamples
+    HarmonicIntegrals hi[kHighestHarmonic50 + 1];  // index 1..25
 };
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -43,7 +59,7 @@ const WindowHarmonics& windowHarmonics(double W, double T1, double T2) {
         h.T1 = T1;
         h.T2 = T2;
         h.wi = windowIntegrals(W, T1, T2);
-        for (INT M = 1; M <= kSamples; ++M) h.hi[M] = harmonicIntegrals(M, W, T1, T2);
+        for (INT M = 1; M <= kHighestHarmonic50; ++M) h.hi[M] = harmonicIntegrals(M, W, T1, T2);
         h.formed = true;
     }
     return h;
@@ -108,42 +124,56 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     // Settling exponent of the profile and the reference height.
     bl.PN = FALL / bl.EVK0;
     bl.ZA = 2 * D50;
-    const double XIA = 2 * std::sqrt(bl.ZA * bl.W / bl.EVK0);
-    KELVIN(2, 0, bl.PN, XIA, bl.XIAKER, bl.XIAKEI);
+    // Beyond the largest settling exponent the method suspends nothing, and
+    // the profile is not formed.
+    const bool suspends = !(bl.PN > kLargestSettlingExponent);
 
-    // Wave boundary-layer solution at the roughness length.
-    const double XI0 = 2 * std::sqrt(bl.W * bl.Z0 / bl.EVK0);
-    KELVIN(1, 0, 0, XI0, bl.XI0KER, bl.XI0KEI);
-    double XI0KER1 = 0, XI0KEI1 = 0;
-    KELVIN(1, 1, 0, XI0, XI0KER1, XI0KEI1);
+    if (suspends) {
+        const double XIA = 2 * std::sqrt(bl.ZA * bl.W / bl.EVK0);
+        KELVIN(2, 0, bl.PN, XIA, bl.XIAKER, bl.XIAKEI);
 
-    // Logarithmic derivative (ker' + i kei') / (ker + i kei) of order 0 at XI0.
-    const double S0 = bl.XI0KER * bl.XI0KER + bl.XI0KEI * bl.XI0KEI;
-    const double root2 = std::sqrt(2.0);
-    const double DF1 =
-        ((XI0KER1 + XI0KEI1) * bl.XI0KER + (XI0KEI1 - XI0KER1) * bl.XI0KEI) / (root2 * S0);
-    const double DF2 =
-        -((XI0KER1 + XI0KEI1) * bl.XI0KEI - (XI0KEI1 - XI0KER1) * bl.XI0KER) / (root2 * S0);
+        // Wave boundary-layer solution at the roughness length.
+        const double XI0 = 2 * std::sqrt(bl.W * bl.Z0 / bl.EVK0);
+        KELVIN(1, 0, 0, XI0, bl.XI0KER, bl.XI0KEI);
+        double XI0KER1 = 0, XI0KEI1 = 0;
+        KELVIN(1, 1, 0, XI0, XI0KER1, XI0KEI1);
 
-    // Reference concentration GAMN (tau(t) / TAUCS - 1): mean C1, amplitude C2
-    // and phase of the wave part.
-    const double stressScale = GAMN * RHOW / TAUCS;
-    const double C1 = stressScale * (bl.EVK0 * bl.USTAR1 / bl.VK) / (bl.USTARM / bl.USTAR1 + 1) -
-                      GAMN;
-    const double C2 = stressScale * (bl.EVK0 * bl.U0 * XI0 / 2) * std::sqrt(DF1 * DF1 + DF2 * DF2);
-    const double PHASE = std::atan2(DF2, DF1);
+        // Logarithmic derivative (ker' + i kei') / (ker + i kei) of order 0 at XI0.
+        const double S0 = bl.XI0KER * bl.XI0KER + bl.XI0KEI * bl.XI0KEI;
+        const double root2 = std::sqrt(2.0);
+        const double DF1 =
+            ((XI0KER1 + XI0KEI1) * bl.XI0KER + (XI0KEI1 - XI0KER1) * bl.XI0KEI) / (root2 * S0);
+        const double DF2 =
+            -((XI0KER1 + XI0KEI1) * bl.XI0KEI - (XI0KEI1 - XI0KER1) * bl.XI0KER) / (root2 * S0);
 
-    // Samples from the wave crest to one period later, both ends included.
-    const double DT = PER / (bl.NSAMP - 1);
-    for (INT IT = 1; IT <= bl.NSAMP; ++IT) {
-        const double T = (IT - 1) * DT;
-        CNZA[IT] = C2 * std::cos(bl.W * T + PHASE) + C1;
+        // Reference concentration GAMN (tau(t) / TAUCS - 1): mean C1, amplitude
+        // C2 and phase of the wave part.
+        const double stressScale = GAMN * RHOW / TAUCS;
+        const double C1 =
+            stressScale * (bl.EVK0 * bl.USTAR1 / bl.VK) / (bl.USTARM / bl.USTAR1 + 1) - GAMN;
+        const double C2 =
+            stressScale * (bl.EVK0 * bl.U0 * XI0 / 2) * std::sqrt(DF1 * DF1 + DF2 * DF2);
+        const double PHASE = std::atan2(DF2, DF1);
+
+        // One period from the wave crest in NSAMP equal steps. The bed stress of
+        // the boundary-layer solution goes as -cos(W t + PHASE) (PHASE near -3,
+        // so it peaks just before the crest); where it is below the critical
+        // stress nothing is in suspension, and the concentration is 0, not
+        // negative.
+        const double DT = PER / bl.NSAMP;
+        for (INT IT = 1; IT <= bl.NSAMP; ++IT) {
+            const double T = (IT - 1) * DT;
+            CNZA[IT] = std::max(0.0, C1 - C2 * std::cos(bl.W * T + PHASE));
+        }
+        fourier50(CNZA + 1, bl.AM, bl.BM);
     }
-    fourier50(CNZA + 1, bl.AM, bl.BM);
 
     toConsole(" BEGIN INTEGRATION OVER WATER DEPTH");
     double RSLT = 0, ERR = 0;
-    if (bl.ZA <= bl.Z0) {
+    if (!suspends) {
+        settlingExponentWarning(bl.PN);
+        writeRslt(RSLT);
+    } else if (bl.ZA <= bl.Z0) {
         // The flux is integrated from the roughness length up to the reference
         // height; with the reference height at or below the roughness length
         // there is no such layer, and no suspended transport.
@@ -160,9 +190,12 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     }
     toConsole(" END INTEGRATION OVER WATER DEPTH");
 
-    // The method's transport is twice the height integral from Z0 to ZA; it
-    // has no component across the common direction of waves and current.
-    SEDX = 2 * RSLT;
+    // RSLT is the height integral of the flux averaged over the window T1..T2
+    // after the crest; the same span before the crest doubles it, and the
+    // rest of the period carries nothing, so the period average is 2 RSLT
+    // (T2 - T1) / PER. There is no component across the common direction of
+    // waves and current.
+    SEDX = 2 * RSLT * (bl.T2 - bl.T1) / PER;
     const double SEDY = 0;
     toConsole(Rec(" SEDX = ").E(11, 4, SEDX));
     toConsole(Rec(" SEDY = ").E(11, 4, SEDY));
@@ -217,19 +250,25 @@ void F9Z(double& FZ, const double& Z) {
         F2P = (XIKERP * bl.XIAKEI - XIKEIP * bl.XIAKER) / Sa;
     }
 
-    // First harmonic of the concentration, against cos^2, sin^2 and cos sin.
-    const double TR12 = bl.AM[2] * F1P + bl.BM[2] * F2P;
-    const double TR21 = bl.AM[2] * F2P + bl.BM[2] * F1P;
+    // Harmonic M of the concentration at ZA, a cos Mwt + b sin Mwt, is
+    // Re[(a - i b) exp(i M w t)]; at height z its complex amplitude is
+    // multiplied by the Kelvin ratio F1P - i F2P (F2P carries the opposite
+    // sign of the ratio's imaginary part), which gives the cosine part
+    // a F1P - b F2P and the sine part a F2P + b F1P.
+    const SeriesTerm first = seriesTerm50(bl.AM, bl.BM, 1);
+    const double TR12 = first.a * F1P - first.b * F2P;
+    const double TR21 = first.a * F2P + first.b * F1P;
 
     double SUM[6] = {};  // SUM[1..5]
-    const WindowHarmonics* window =
-        bl.NSAMP <= kSamples ? &windowHarmonics(bl.W, bl.T1, bl.T2) : nullptr;
-    const WindowIntegrals wi = window ? window->wi : windowIntegrals(bl.W, bl.T1, bl.T2);
-    for (INT M = 1; M <= bl.NSAMP; ++M) {
-        const double TRM12 = bl.AM[M + 1] * F1P + bl.BM[M + 1] * F2P;
-        const double TRM21 = bl.AM[M + 1] * F2P + bl.BM[M + 1] * F1P;
-        const HarmonicIntegrals hi =
-            window ? window->hi[M] : harmonicIntegrals(M, bl.W, bl.T1, bl.T2);
+    const WindowHarmonics& window = windowHarmonics(bl.W, bl.T1, bl.T2);
+    const WindowIntegrals& wi = window.wi;
+    // Harmonics 1 to NSAMP / 2, the highest that NSAMP samples resolve.
+    const INT harmonics = std::min<INT>(bl.NSAMP / 2, kHighestHarmonic50);
+    for (INT M = 1; M <= harmonics; ++M) {
+        const SeriesTerm term = seriesTerm50(bl.AM, bl.BM, M);
+        const double TRM12 = term.a * F1P - term.b * F2P;
+        const double TRM21 = term.a * F2P + term.b * F1P;
+        const HarmonicIntegrals& hi = window.hi[M];
         SUM[1] = SUM[1] + TRM12 * hi.RI3 + TRM21 * hi.RI4;
         if (M == 1) {
             SUM[2] += TR12 * wi.RI5;

@@ -14,7 +14,9 @@ namespace shoalrun {
 // D50 (cm), RHOS and RHOW (g/cm3), F fraction of the bed material, PER (s),
 // UCRS critical near-bed velocity for suspension (cm/s), FCW friction factor,
 // UB near-bed orbital velocity (cm/s). Needs USTAR1, USTARM, Z0, EVK0, T1, T2
-// in BLCOM. Writes five progress lines to the console.
+// in BLCOM. Writes five progress lines to the console. The result is the
+// average over the wave period; it is 0, with a warning, when the settling
+// exponent PN exceeds 3.125.
 void CONCN(const double& D50, const double& RHOS, const double& RHOW, const double& F,
            const double& PER, const double& UCRS, const double& FCW, const double& UB,
            double& SEDX);
@@ -26,7 +28,8 @@ void ROMBZ(const INT& NLEV, const double& ZLOW, const double& ZUP, const INT& ME
            double& ERR);
 
 // FZ: mean over the suspension window T1..T2 of u(z, t) c(z, t) at height Z
-// (cm). Requires T2 > T1.
+// (cm), with c the real series of the reference concentration (harmonics 1
+// to 25) carried down from ZA. Requires T2 > T1.
 void F9Z(double& FZ, const double& Z);
 
 // Closed-form integrals over T1..T2 of the products of the wave harmonics

@@ -213,14 +213,94 @@ want = 0.3 * (2.0 ** 10 - 0.5 ** 10) - (2.0 ** 5 - 0.5 ** 5) / 5 + 2 * 1.5
 check('Romberg, degree-9 polynomial', close(got, want, 1e-12), '%r / %r' % (got, want))
 
 
-# -- Smith suspended load: the closed-form window averages of the flux at one
-# height against a brute-force time average of u(z, t) c(z, t) built with
-# numpy's FFT and complex Kelvin ratios; the height integral against quad.
+# -- Smith suspended load, from first principles: the wave boundary layer of
+# the eddy viscosity EVK0 z solved with scipy's Kelvin functions, the bed
+# stress from its height derivative at Z0, the reference concentration
+# GAMN (tau / TAUCS - 1) bounded below by 0, its real series from numpy's
+# real FFT, and the flux u(z, t) c(z, t) integrated over time and height by
+# adaptive quadrature (scipy) instead of the closed-form window integrals and
+# the 65-point Romberg sum.
 import numpy  # noqa: E402
 from scipy import special  # noqa: E402
 
+
+def kc(nu, x):
+    """ker_nu(x) + i kei_nu(x)."""
+    return complex(numpy.exp(-1j * nu * math.pi / 2) * special.kv(nu, x * numpy.exp(1j * math.pi / 4)))
+
+
+def smith_setup(p):
+    """Everything the method defines for the run of p, computed here."""
+    r, bl = p.r, p.bl
+    u1, um, ev, z0 = bl['USTAR1'], bl['USTARM'], bl['EVK0'], bl['Z0']
+    rhow, rhos, d50 = r.RHOW / 1000, r.RHOS / 1000, 100 * r.D50
+    s = dict(u1=u1, um=um, ev=ev, z0=z0, za=2 * d50, u0=100 * r.UB, per=r.PER,
+             w=2 * math.pi / r.PER)
+    gamn = 0.635 * r.F
+    taucs = r.FCW / 2 * rhow * (100 * r.UCRS) ** 2
+    rad = d50 / 2
+    fall = ((-3 * 0.013 + math.sqrt(9 * 0.013 ** 2 + rad * rad * 981 * rhow * (rhos - rhow)
+                                    * (0.015476 + 0.099205 * d50)))
+            / (rhow * (0.011607 + 0.074405 * d50)))
+    s['pn'] = fall / ev
+    w = s['w']
+    xi = lambda z: 2 * math.sqrt(w * z / ev)  # noqa: E731
+    s['xi'] = xi
+
+    def u(z, t):
+        """Current (log profile inside the layer) plus the wave solution
+        U0 Re[(1 - K0(xi(z)) / K0(xi(Z0))) e^{i w t}], zero at Z0."""
+        c30 = (u1 / 0.4) * math.log(z / z0) / (um / u1 + 1)
+        return c30 + (s['u0'] * (1 - kc(0, xi(z)) / kc(0, xi(z0))) * numpy.exp(1j * w * t)).real
+
+    s['u'] = u
+    # bed stress rho EVK0 z du/dz at Z0 through the cycle, current and waves,
+    # by a central difference in height (not the closed-form derivative)
+    h = 1e-6 * z0
+
+    def tau(t):
+        # the current's share, rho USTAR1^2, comes from the log profile
+        return rhow * ev * z0 * (u(z0 + h, t) - u(z0 - h, t)) / (2 * h)
+
+    tt = numpy.linspace(0, r.PER, 20001)[:-1]
+    s['t_peak_stress'] = tt[numpy.argmax(tau(tt))]
+    samples_t = numpy.arange(50) * r.PER / 50
+    samples = numpy.maximum(0.0, gamn * (tau(samples_t) / taucs - 1))
+    s['samples'], s['samples_t'] = samples, samples_t
+    X = numpy.fft.rfft(samples) / 50
+    a = 2 * X.real
+    b = -2 * X.imag
+    a[0] /= 2
+    a[25] /= 2
+    b[0] = b[25] = 0.0
+    s['a'], s['b'] = a, b
+    m = numpy.arange(26)
+
+    def c_ref(t):
+        t = numpy.atleast_1d(t)
+        return (a[None, :] * numpy.cos(numpy.outer(t, m * w))
+                + b[None, :] * numpy.sin(numpy.outer(t, m * w))).sum(1)
+
+    s['c_ref'] = c_ref
+
+    def c(z, t):
+        """The series carried down from ZA: the mean as (ZA/z)^PN, each
+        harmonic a cos + b sin = Re[(a - i b) e^{i m w t}] multiplied by
+        (ZA/z)^(PN/2) K_PN(xi(z)) / K_PN(xi(ZA))."""
+        pn, za = s['pn'], s['za']
+        ratio = kc(pn, xi(z)) / kc(pn, xi(za)) if z != za else 1.0
+        t = numpy.atleast_1d(t)
+        amp = (a[1:] - 1j * b[1:]) * ratio * (za / z) ** (pn / 2)
+        osc = (amp[None, :] * numpy.exp(1j * numpy.outer(t, m[1:] * w))).real.sum(1)
+        return a[0] * (za / z) ** pn + osc
+
+    s['c'] = c
+    return s
+
+
 for line in ('1 10 0.4 1 30 1.5 8 30 0.0002 0 1 2650 1025 6 1',
-             '4 8 0.8 2 90 1 7 80 0.0002 0 1 2650 1025 6 2'):
+             '4 8 0.8 2 90 1 7 80 0.0002 0 1 2650 1025 6 2',
+             '5 10 0.3 1 0 1.5 9 20 0.0003 0 0.02 2650 1025 6 2'):
     p = whole_program(line)
     r = p.r
     captured = {}
@@ -232,55 +312,64 @@ for line in ('1 10 0.4 1 30 1.5 8 30 0.0002 0 1 2650 1025 6 1',
 
     p.rombz = capture
     p.transpo()
-    f9z, z0, za = captured['f'], captured['zlow'], captured['zup']
-    bl = p.bl
-    u1, um, ev = bl['USTAR1'], bl['USTARM'], bl['EVK0']
-    rhow, rhos, d50 = r.RHOW / 1000, r.RHOS / 1000, 100 * r.D50
-    u0, w, per, t2 = 100 * r.UB, 2 * math.pi / r.PER, r.PER, r.TSUSOFF
-    gamn = 0.635 * r.F
-    taucs = r.FCW / 2 * rhow * (100 * r.UCRS) ** 2
-    rad = d50 / 2
-    fall = ((-3 * 0.013 + math.sqrt(9 * 0.013 ** 2 + rad * rad * 981 * rhow * (rhos - rhow)
-                                    * (0.015476 + 0.099205 * d50)))
-            / (rhow * (0.011607 + 0.074405 * d50)))
-    pn = fall / ev
+    s = smith_setup(p)
+    run = 'Smith run %s: ' % line.split()[0]
+    check(run + 'co-directional run with suspension moves sediment with the current', r.SEDV > 0,
+          '%r' % r.SEDV)
+    # peak stress and peak reference concentration within one sample
+    dt = r.PER / 50
+    model = numpy.array(p.smith_samples)
+    check(run + 'reference concentration = GAMN (tau / TAUCS - 1), at least 0',
+          numpy.max(abs(model - s['samples'])) <= 1e-6 * s['samples'].max(),
+          '%r' % numpy.max(abs(model - s['samples'])))
+    t_peak_c = s['samples_t'][numpy.argmax(model)]
+    gap = abs((t_peak_c - s['t_peak_stress'] + r.PER / 2) % r.PER - r.PER / 2)
+    check(run + 'peak bed stress and peak concentration within one sample', gap <= dt,
+          '%.3f s / %.3f s' % (s['t_peak_stress'], t_peak_c))
+    check(run + 'stress peaks before the crest', r.PER / 2 < s['t_peak_stress'] < r.PER,
+          '%.3f s of %g' % (s['t_peak_stress'], r.PER))
+    back = s['c_ref'](s['samples_t'])
+    check(run + 'series gives the 50 samples back', numpy.max(abs(back - s['samples'])) <= 1e-12 * max(1e-30, s['samples'].max()))
+    # the window mean at several heights and the period average, for windows
+    # of 1 %, 30 % and 100 % of the half period, against the reference
+    z0, za = s['z0'], s['za']
+    d50, rhow, rhos = 100 * r.D50, r.RHOW / 1000, r.RHOS / 1000
+    for frac in (0.01, 0.3, 1.0):
+        t2 = frac * r.PER / 2
+        p.con = []
+        sedx = p.concn(d50, rhos, rhow, r.F, r.PER, 100 * r.UCRS, r.FCW, 100 * r.UB, 0.0, t2)
+        f9z = captured['f']
+        for zf in (0.05, 0.5, 1.0):
+            z = z0 * (za / z0) ** zf
+            brute = integrate.quad(lambda t: s['u'](z, t) * s['c'](z, t)[0], 0.0, t2,
+                                   limit=400, epsabs=0, epsrel=1e-11)[0] / t2
+            got = f9z(z)
+            check(run + 'window %g %%: flux at z = Z0 (ZA/Z0)^%.2f by time quadrature' % (100 * frac, zf),
+                  close(got, brute, 1e-6), '%r / %r' % (got, brute))
+        # the 65-point Romberg of the time integrals, and adaptive quadrature
+        # over both height and time: the method's sum keeps its own error
+        # against the exact double integral (a few per cent where the flux is
+        # steep above Z0). Agreement to 1e-6: the model's Kelvin functions of
+        # order 0 hold Euler's constant in single precision.
+        def time_integral(z):
+            return integrate.quad(lambda t: s['u'](z, t) * s['c'](z, t)[0], 0.0, t2,
+                                  limit=400, epsabs=0, epsrel=1e-11)[0]
+        romb = ref.Program.romb2(6, z0, za, time_integral, 5)
+        check(run + 'window %g %%: period average 2 x integral / PER' % (100 * frac),
+              close(sedx, 2 * romb / r.PER, 1e-6), '%r / %r' % (sedx, 2 * romb / r.PER))
+        exact = 2 * integrate.quad(time_integral, z0, za, limit=200, epsrel=1e-9)[0] / r.PER
+        check(run + 'window %g %%: 65-point height sum within 5 %% of adaptive quadrature' % (100 * frac),
+              close(sedx, exact, 5e-2), '%r / %r (%.2f %%)' % (sedx, exact, 100 * (sedx / exact - 1)))
+    check(run + 'flux at Z0 is 0', captured['f'](z0) == 0.0)
 
-    def kc(nu, x):
-        return numpy.exp(-1j * nu * math.pi / 2) * special.kv(nu, x * numpy.exp(1j * math.pi / 4))
-
-    xi0 = 2 * math.sqrt(w * z0 / ev)
-    dlog = (special.kerp(xi0) + 1j * special.keip(xi0)) / kc(0, xi0)
-    c1 = gamn * (rhow * u1 * u1 / taucs - 1)
-    c2 = gamn * rhow / taucs * (ev * u0 * xi0 / 2) * abs(dlog)
-    ph = math.atan2(dlog.imag, dlog.real)
-    samples = numpy.array([c2 * math.cos(w * j * per / 49 + ph) + c1 for j in range(50)])
-    spec_ = numpy.fft.fft(samples) / 50
-    am = numpy.concatenate(([0.0], spec_.real, [0.0]))
-    bm = numpy.concatenate(([0.0], -spec_.imag, [0.0]))
-    check('Smith: mean of the samples is the mean concentration', close(am[1], samples.mean(), 1e-12))
-    tt = numpy.linspace(0.0, t2, 40001)
-    for frac in (0.05, 0.3, 0.7, 1.0):
-        z = z0 + frac * (za - z0)
-        ratio_u = kc(0, 2 * math.sqrt(w * z / ev)) / kc(0, xi0)
-        ratio_c = kc(pn, 2 * math.sqrt(w * z / ev)) / kc(pn, 2 * math.sqrt(za * w / ev))
-        f1p, f2p = ratio_c.real, -ratio_c.imag
-        c30 = (u1 / 0.4) * math.log(z / z0) / (um / u1 + 1)
-        u = c30 + u0 * ((1 - ratio_u.real) * numpy.cos(w * tt) + ratio_u.imag * numpy.sin(w * tt))
-        q = za / z
-        c = am[1] * q ** pn + numpy.zeros_like(tt)
-        for M in range(1, 51):
-            trm12 = am[M + 1] * f1p + bm[M + 1] * f2p
-            trm21 = am[M + 1] * f2p + bm[M + 1] * f1p
-            c = c + q ** (pn / 2) * (trm12 * numpy.cos(M * w * tt) + trm21 * numpy.sin(M * w * tt))
-        brute = numpy.trapz(u * c, tt) / t2
-        got = f9z(z)
-        check('Smith: flux at z = Z0 + %.2f (ZA - Z0) by time average' % frac,
-              close(got, brute, 1e-5), '%r / %r' % (got, brute))
-    check('Smith: flux at Z0 is 0', f9z(z0) == 0.0)
-    # the model's fixed 64-interval Romberg sum against adaptive quadrature:
-    # the flux varies steeply just above Z0, so they agree to a few 0.1 %
-    total = 2 * integrate.quad(f9z, z0, za, limit=200)[0] / 10000
-    check('Smith: height integral by quad', close(r.SEDV, total, 5e-3), '%r / %r' % (r.SEDV, total))
+# settling exponent at and beyond 1 / (0.8 x 0.4): coarse grains under weak
+# flow give no suspended load and the warning, console first
+p = whole_program('6 10 0.3 1 20 1 8 20 0.0008 0 1 2650 1025 6 1')
+p.transpo()
+s = smith_setup(p)
+check('Smith: PN %.3f > 3.125 gives 0' % s['pn'], s['pn'] > 3.125 and p.r.SEDV == 0.0)
+check('Smith: the settling-exponent warning is written',
+      any('SETTLING EXPONENT PN =' in l for l in p.out) and any('SETTLING EXPONENT PN =' in l for l in p.con))
 
 
 # -- Kelvin functions and the boundary-layer tables ---------------------------

@@ -19,13 +19,15 @@ program's own output.  It covers:
 Not covered, because the program reports them in its own wording: a run
 with a value for which the model is undefined (rejected by the reader) and a
 Smith suspended-load run whose reference height lies at or below the
-roughness length; such a run raises NotImplementedError.
+roughness length (and whose settling exponent is at most 3.125); such a run
+raises NotImplementedError.
 
 Usage:  shoalrun_ref.py CASE_DIR
 reads CASE_DIR/INDATA (and CASE_DIR/COHESIVE if present) and writes
 CASE_DIR/OUTDATA.expected, SEDOUT.expected and CONSOLE.expected.
 """
 
+import cmath
 import math
 import os
 import re
@@ -632,7 +634,9 @@ class Program:
                        rec(18, 'EXPERIMENTS USING SEDIMENTS WITH', ' GRAIN SIZES'),
                        rec(18, 'OF 0.05 TO 29.1 MM'))
         elif ip1 == 6:
-            pass
+            if d50 < sp(0.0000625):
+                self.o('', '', ' ***WARNING*** - SMITH (1977) SUSPENDED LOAD METHOD IS NOT INTENDED',
+                       rec(18, 'FOR SILT: GRAIN SIZES SMALLER THAN 0.0625 MM'))
         elif ip1 == 7:
             if d50 > sp(0.00001):
                 self.o('', '', ' ***WARNING*** - TARV-GREENBERG METHOD IS NOT INTEND   FOR NON-COHESIVE SEDIMENTS')
@@ -1487,6 +1491,19 @@ class Program:
                 / (rhow * (sp(0.011607) + sp(0.074405) * d50)))
         pn = fall / evk0
         za = 2.0 * d50
+        if pn > 3.125:
+            # 0.8 w_s above USTAR1 + USTARM: by the method's own criterion
+            # nothing is suspended; the warning replaces the integration
+            self.con.append(' BEGIN INTEGRATION OVER WATER DEPTH')
+            shown = fF(pn, 10, 4) if abs(pn) < 1e5 else fE(pn, 11, 4)
+            self.both('', '', ' ***WARNING*** - SMITH (1977) SETTLING EXPONENT PN =' + shown + ' ABOVE 3.125:',
+                      rec(18, '0.8 X SETTLING VELOCITY EXCEEDS USTAR1 + USTARM, SO THE'),
+                      rec(18, 'GRAINS ARE NOT SUSPENDED AND THE SUSPENDED LOAD IS SET TO ZERO'))
+            self.con.append(' RSLT = ' + fE(0.0, 10, 3))
+            self.con.append(' END INTEGRATION OVER WATER DEPTH')
+            self.con.append(' SEDX = ' + fE(0.0, 11, 4))
+            self.con.append(' SEDY = ' + fE(0.0, 11, 4))
+            return 0.0
         if za <= z0:
             raise NotImplementedError('reference height at or below the roughness length')
         xia = 2.0 * math.sqrt(za * w / evk0)
@@ -1500,17 +1517,35 @@ class Program:
         c1 = (gamn * rhow / taucs) * (evk0 * ustar1 / vk) / (ustarm / ustar1 + 1.0) - gamn
         c2 = (gamn * rhow / taucs) * (evk0 * u0 * xi0 / 2.0) * math.sqrt(df1 * df1 + df2 * df2)
         phase = math.atan2(df2, df1)
-        dt = per / (nsamp - 1)
-        samples = [c2 * math.cos(w * ((it - 1) * dt) + phase) + c1 for it in range(1, nsamp + 1)]
-        # Fourier coefficients of the 50 samples, index 1..51 (51 is zero)
-        am = [0.0] * 52
-        bm = [0.0] * 52
-        for k in range(1, nsamp + 1):
-            am[k] = sum(c * math.cos(2.0 * math.pi * j * (k - 1) / nsamp)
-                        for j, c in enumerate(samples)) / nsamp
-            bm[k] = sum(c * math.sin(2.0 * math.pi * j * (k - 1) / nsamp)
-                        for j, c in enumerate(samples)) / nsamp
-        sa = xiaker * xiaker + xiakei * xiakei
+        # The bed stress of the boundary layer goes as -cos(w t + phase), so
+        # the reference concentration is C1 - C2 cos(w t + phase), and none
+        # where that is negative; sampled over one period from the crest.
+        dt = per / nsamp
+        samples = [max(0.0, c1 - c2 * math.cos(w * ((it - 1) * dt) + phase))
+                   for it in range(1, nsamp + 1)]
+        self.smith_samples = samples
+        # One-sided real series of the samples: mean, harmonics 1..24 with
+        # their mirror (factor 2), harmonic 25 (Nyquist) once as a cosine.
+        # Harmonic m is held as one complex amplitude A_m with
+        # c = Re(sum A_m exp(i m w t)), A_m = a_m - i b_m.
+        nh = nsamp // 2
+        amp = [complex(sum(samples) / nsamp, 0.0)]
+        for m in range(1, nh + 1):
+            a = sum(c * math.cos(2.0 * math.pi * j * m / nsamp) for j, c in enumerate(samples))
+            b = sum(c * math.sin(2.0 * math.pi * j * m / nsamp) for j, c in enumerate(samples))
+            if m < nh:
+                amp.append(complex(2.0 * a / nsamp, -2.0 * b / nsamp))
+            else:
+                amp.append(complex(a / nsamp, 0.0))
+        k0_bed = complex(xi0ker, xi0kei)
+        kp_ref = complex(xiaker, xiakei)
+
+        def window_mean(k):
+            """Mean of exp(i k w t) over the window t1..t2."""
+            if k == 0:
+                return 1.0
+            return ((cmath.exp(1j * k * w * t2) - cmath.exp(1j * k * w * t1))
+                    / (1j * k * w * (t2 - t1)))
 
         def f9z(z):
             if t2 == t1:
@@ -1519,67 +1554,35 @@ class Program:
                 return 0.0
             c30 = (ustar1 / vk) * math.log(z / z0) / (ustarm / ustar1 + 1.0)
             q = za / z
-            c3 = q ** pn * c30 * am[1]
-            c4 = q ** (pn / 2.0) * c30
-            c5 = u0 * am[1] * q ** pn
-            c6 = q ** (pn / 2.0) * u0
             xi = 2.0 * math.sqrt(w * z / evk0)
             xiker, xikei = kelvin0(xi)
+            # wave velocity Re(U exp(i w t)), vanishing at z0
             if abs(xiker - xi0ker) < 1e-14 and abs(xikei - xi0kei) < 1e-14:
-                f1, f2 = 1.0, 0.0
+                uw = 0.0j
             else:
-                f1 = (xiker * xi0ker + xikei * xi0kei) / s0
-                f2 = (xikei * xi0ker - xiker * xi0kei) / s0
-            d1, d2 = 1.0 - f1, f2
+                uw = u0 * (1.0 - complex(xiker, xikei) / k0_bed)
             xikerp, xikeip = kelvin_nu(pn, xi)
             if abs(xikerp - xiaker) < 1e-14 and abs(xikeip - xiakei) < 1e-14:
-                f1p, f2p = 1.0, 0.0
+                ratio = 1.0 + 0.0j
             else:
-                f1p = (xikerp * xiaker + xikeip * xiakei) / sa
-                f2p = (xikerp * xiakei - xikeip * xiaker) / sa
-            tr12 = am[2] * f1p + bm[2] * f2p
-            tr21 = am[2] * f2p + bm[2] * f1p
-            s = [0.0] * 6
-            ri1 = (math.sin(w * t2) - math.sin(w * t1)) / w
-            ri2 = -(math.cos(w * t2) - math.cos(w * t1)) / w
-            ri5 = 0.5 * (t2 - t1) + (math.sin(2.0 * w * t2) - math.sin(2.0 * w * t1)) / (4.0 * w)
-            ri7 = 0.5 * (t2 - t1) - (math.sin(2.0 * w * t2) - math.sin(2.0 * w * t1)) / (4.0 * w)
-            ri9 = (math.sin(w * t2) ** 2 - math.sin(w * t1) ** 2) / (2.0 * w)
-            for M in range(1, nsamp + 1):
-                m = float(M)
-                trm12 = am[M + 1] * f1p + bm[M + 1] * f2p
-                trm21 = am[M + 1] * f2p + bm[M + 1] * f1p
-                ri3 = (math.sin(m * w * t2) - math.sin(m * w * t1)) / (m * w)
-                ri4 = -(math.cos(m * w * t2) - math.cos(m * w * t1)) / (m * w)
-                s[1] += trm12 * ri3 + trm21 * ri4
-                if M == 1:
-                    s[2] += tr12 * ri5
-                    s[3] += tr21 * ri7
-                    s[4] += tr21 * ri9
-                    s[5] += tr12 * ri9
-                else:
-                    p = m - 1.0
-                    ss = m + 1.0
-                    ri6 = ((math.sin(p * w * t2) - math.sin(p * w * t1)) / (2.0 * p * w)
-                           + (math.sin(ss * w * t2) - math.sin(ss * w * t1)) / (2.0 * ss * w))
-                    ri8 = ((math.sin(p * w * t2) - math.sin(p * w * t1)) / (2.0 * p * w)
-                           - (math.sin(ss * w * t2) - math.sin(ss * w * t1)) / (2.0 * ss * w))
-                    ri10 = (-(math.cos(p * w * t2) - math.cos(p * w * t1)) / (2.0 * p * w)
-                            - (math.cos(ss * w * t2) - math.cos(ss * w * t1)) / (2.0 * ss * w))
-                    n1 = 1.0 - m
-                    ri11 = (-(math.cos(n1 * w * t2) - math.cos(n1 * w * t1)) / (2.0 * n1 * w)
-                            - (math.cos(ss * w * t2) - math.cos(ss * w * t1)) / (2.0 * ss * w))
-                    s[2] += trm12 * ri6
-                    s[3] += trm21 * ri8
-                    s[4] += trm21 * ri10
-                    s[5] += trm12 * ri11
-            return c3 + (c4 * s[1] + c5 * (d1 * ri1 + d2 * ri2)
-                         + c6 * (d1 * s[2] + d2 * s[3] + d1 * s[4] + d2 * s[5])) / (t2 - t1)
+                ratio = complex(xikerp, xikeip) / kp_ref
+            cmean = amp[0].real * q ** pn
+            cw = [amp[m] * ratio * q ** (pn / 2.0) for m in range(nh + 1)]
+            # mean over the window of (c30 + Re uw e^{iwt}) (cmean + Re sum cw_m e^{imwt});
+            # Re x Re y = (Re(x y) + Re(x conj y)) / 2
+            total = c30 * cmean + cmean * (uw * window_mean(1)).real
+            for m in range(1, nh + 1):
+                total += c30 * (cw[m] * window_mean(m)).real
+                total += 0.5 * ((uw * cw[m] * window_mean(m + 1)).real
+                                + (uw * cw[m].conjugate() * window_mean(1 - m)).real)
+            return total
 
         self.con.append(' BEGIN INTEGRATION OVER WATER DEPTH')
         rslt = self.rombz(6, z0, za, 5, f9z)
         self.con.append(' END INTEGRATION OVER WATER DEPTH')
-        sedx = 2.0 * rslt
+        # window mean, doubled for the same span before the crest, as a
+        # fraction of the period
+        sedx = 2.0 * rslt * (t2 - t1) / per
         self.con.append(' SEDX = ' + fE(sedx, 11, 4))
         self.con.append(' SEDY = ' + fE(0.0, 11, 4))
         return sedx

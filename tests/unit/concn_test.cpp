@@ -23,6 +23,8 @@
 #include "record_format.h"
 #include "kelvin.h"
 #include "smith.h"
+#include "settle.h"
+#include "romberg.h"
 #include "channels.h"
 
 namespace shoalrun {
@@ -66,17 +68,32 @@ DF = -cmath.exp(0.25j * math.pi) * kv(1, zz) / kv(0, zz)
 C1 = GAMN * (RHOW * USTAR1 ** 2 / TAUCS - 1)
 C2 = GAMN * RHOW / TAUCS * EVK0 * UB * XI0 / 2 * abs(DF)
 PHASE = cmath.phase(DF)
-t = np.arange(50) * PER / 49
-c = C2 * np.cos(W * t + PHASE) + C1
+# The bed stress rho EVK0 z du/dz at Z0 of the wave solution goes as
+# -cos(W t + PHASE); the concentration follows it, and is never negative.
+t = np.arange(50) * PER / 50
+c = np.maximum(0.0, C1 - C2 * np.cos(W * t + PHASE))
 X = np.fft.fft(c)
 AM = np.zeros(52); BM = np.zeros(52)
 AM[1:51] = X.real / 50
 BM[1:51] = -X.imag / 50
+# One-sided real series: mean, harmonics 1..24 twice, 25 once (cosine).
+A = np.zeros(26); B = np.zeros(26)
+A[0] = AM[1]
+A[1:25] = 2 * AM[2:26]; B[1:25] = 2 * BM[2:26]
+A[25] = AM[26]
+# Time of the peak bed stress, from a central difference of the velocity
+# profile U0 Re[(1 - K0(xi(z)) / K0(XI0)) e^{iWt}] at Z0 on a fine grid.
+def wave_u(z, tt):
+    return (UB * (1 - kelvin(0, xi(z)) / K00) * np.exp(1j * W * tt)).real
+tt = np.linspace(0, PER, 20001)[:-1]
+h = 1e-6 * Z0
+tau = RHOW * EVK0 * Z0 * (wave_u(Z0 + h, tt) - wave_u(Z0 - h, tt)) / (2 * h)
+print('TPEAK', repr(tt[np.argmax(tau)]))
 
 nodes, weights = np.polynomial.legendre.leggauss(400)
 tq = T1 + (nodes + 1) * (T2 - T1) / 2
 wq = weights * (T2 - T1) / 2
-M = np.arange(1, 51)
+M = np.arange(1, 26)
 
 def f9z(z):
     C30 = (USTAR1 / VK) * math.log(z / Z0) / (USTARM / USTAR1 + 1)
@@ -86,11 +103,11 @@ def f9z(z):
     rp = kelvin(PN, xi(z)) / KA
     F1P, F2P = rp.real, -rp.imag
     if z == ZA: F1P, F2P = 1.0, 0.0
-    TRM12 = AM[2:52] * F1P + BM[2:52] * F2P
-    TRM21 = AM[2:52] * F2P + BM[2:52] * F1P
+    # each harmonic Re[(A - iB) e^{iMWt}] times the complex ratio rp
+    amp = (A[1:] - 1j * B[1:]) * (rp if z != ZA else 1.0)
     u = C30 + UB * (D1 * np.cos(W * tq) + D2 * np.sin(W * tq))
-    wave = (TRM12[:, None] * np.cos(np.outer(M, W * tq)) + TRM21[:, None] * np.sin(np.outer(M, W * tq))).sum(0)
-    cz = AM[1] * q ** PN + q ** (PN / 2) * wave
+    wave = (amp[:, None] * np.exp(1j * np.outer(M, W * tq))).real.sum(0)
+    cz = A[0] * q ** PN + q ** (PN / 2) * wave
     return float((u * cz * wq).sum() / (T2 - T1))
 
 def romberg(f, lo, up, nlev, mext):
@@ -113,7 +130,7 @@ for frac in (0.25, 0.5, 0.9):
     z = Z0 * (ZA / Z0) ** frac
     print('F9Z_%g' % frac, repr(z), repr(f9z(z)))
 print('F9Z_ZA', repr(ZA), repr(f9z(ZA)))
-print('SEDX', repr(2 * romberg(f9z, Z0, ZA, 6, 5)))
+print('SEDX', repr(2 * romberg(f9z, Z0, ZA, 6, 5) * (T2 - T1) / PER))
 )PY";
 
 constexpr double kPi = 3.14159265358979323846;
@@ -218,10 +235,31 @@ std::map<std::string, std::vector<double>> pythonReference(const CgsRun& r) {
 // moves its values from the exact ones by about 1e-9 (relative).
 constexpr double kRel = 1e-7;
 
+// The reference concentration as the model's series gives it at the time t
+// (s), written out from AM and BM: the mean, twice harmonics 1 to 24, and the
+// cosine of harmonic 25 once.
+double seriesAt(const Blcom& bl, double t) {
+    double c = bl.AM[1];
+    for (int m = 1; m <= 25; ++m) {
+        const double f = m < 25 ? 2 : 1;
+        c += f * bl.AM[m + 1] * std::cos(m * bl.W * t) +
+             (m < 25 ? f * bl.BM[m + 1] * std::sin(m * bl.W * t) : 0.0);
+    }
+    return c;
+}
+
+CgsRun withWindow(double T2) {
+    CgsRun r;
+    r.T2 = T2;
+    return r;
+}
+
 TEST(Concn, AgreesWithIndependentRecomputation) {
     const CgsRun runs[] = {
-        CgsRun{},                                      // suspension over a quarter period
-        [] { CgsRun r; r.T2 = 4; return r; }(),        // the whole half cycle from the crest
+        CgsRun{},           // suspension over a quarter period
+        withWindow(0.04),   // 1 % of the half period
+        withWindow(1.2),    // 30 %
+        withWindow(4),      // the whole half cycle from the crest
         [] { CgsRun r; r.T1 = 0.3; r.T2 = 2.1; r.PER = 5.5; r.D50 = 0.035; r.UA = 35; return r; }(),
     };
     for (const CgsRun& r : runs) {
@@ -250,6 +288,20 @@ TEST(Concn, AgreesWithIndependentRecomputation) {
             EXPECT_NEAR(FZ, zf[1], kRel * std::fabs(zf[1])) << name;
         }
         EXPECT_NEAR(SEDX, ref.at("SEDX")[0], kRel * std::fabs(ref.at("SEDX")[0]));
+        EXPECT_GT(SEDX, 0);  // waves and current together: carried with the current
+
+        // The concentration peaks where the bed stress of the boundary-layer
+        // solution peaks (to one sample), just before the crest.
+        const double dt = r.PER / 50;
+        double tPeak = 0, cPeak = -1;
+        for (int j = 0; j < 50; ++j) {
+            const double c = seriesAt(bl, j * dt);
+            if (c > cPeak) cPeak = c, tPeak = j * dt;
+        }
+        const double tStress = ref.at("TPEAK")[0];
+        const double gap = std::fabs(std::remainder(tPeak - tStress, r.PER));
+        EXPECT_LE(gap, dt) << tPeak << " against " << tStress;
+        EXPECT_GT(tStress, r.PER / 2);
     }
 }
 
@@ -266,7 +318,7 @@ TEST(F9Z, VanishesAtTheRoughnessLength) {
 TEST(F9Z, EqualsBruteForceTimeAverage) {
     runConcn(CgsRun{});
     Blcom& bl = BLCOM();
-    const double windows[][2] = {{0, 2}, {0.3, 2.1}, {0, 4}};
+    const double windows[][2] = {{0, 0.04}, {0, 1.2}, {0, 2}, {0.3, 2.1}, {0, 4}};
     for (const auto& win : windows) {
         bl.T1 = win[0];
         bl.T2 = win[1];
@@ -290,14 +342,18 @@ TEST(F9Z, EqualsBruteForceTimeAverage) {
                 F1P = 1;
                 F2P = 0;
             }
+            // Harmonic m of the series at ZA is Re[(a - i b) e^{i m w t}], and
+            // at z its amplitude is multiplied by the ratio F1P - i F2P.
+            const std::complex<double> ratio(F1P, -F2P);
             auto uc = [&](double t) {
                 const double u = C30 + bl.U0 * ((1 - v.real()) * std::cos(bl.W * t) +
                                                 v.imag() * std::sin(bl.W * t));
                 double wave = 0;
-                for (int m = 1; m <= 50; ++m) {
-                    const double a = bl.AM[m + 1], b = bl.BM[m + 1];
-                    wave += (a * F1P + b * F2P) * std::cos(m * bl.W * t) +
-                            (a * F2P + b * F1P) * std::sin(m * bl.W * t);
+                for (int m = 1; m <= 25; ++m) {
+                    const double a = (m < 25 ? 2 : 1) * bl.AM[m + 1];
+                    const double b = m < 25 ? 2 * bl.BM[m + 1] : 0.0;
+                    wave += (std::complex<double>(a, -b) * ratio *
+                             std::polar(1.0, m * bl.W * t)).real();
                 }
                 const double c = bl.AM[1] * std::pow(q, bl.PN) + std::pow(q, bl.PN / 2) * wave;
                 return u * c;
@@ -315,7 +371,8 @@ TEST(Concn, WritesFiveConsoleLinesAndNothingToOutdata) {
     const std::vector<std::string> got = lines(channels().console);
     ASSERT_EQ(got.size(), 5u) << channels().console;
     EXPECT_EQ(got[0], " BEGIN INTEGRATION OVER WATER DEPTH");
-    EXPECT_EQ(got[1], " RSLT = " + editE(10, 3, SEDX / 2));
+    // The window 0..2 s of the 8 s period: SEDX = 2 RSLT 2 / 8 = RSLT / 2.
+    EXPECT_EQ(got[1], " RSLT = " + editE(10, 3, 2 * SEDX));
     EXPECT_EQ(got[2], " END INTEGRATION OVER WATER DEPTH");
     EXPECT_EQ(got[3], " SEDX = " + editE(11, 4, SEDX));
     EXPECT_EQ(got[4], " SEDY =  0.0000E+00");
@@ -374,6 +431,115 @@ TEST(Concn, ReferenceHeightNotAboveRoughnessLengthGivesZeroAndNote) {
     EXPECT_EQ(SEDX, 0.0);
     EXPECT_EQ(channels().console, console);
     EXPECT_EQ(channels().outdata, note);
+}
+
+// The result is the period average: the height integral RSLT of the window
+// mean, doubled for the same span before the crest and weighted by the
+// window's share of the period, 2 RSLT (T2 - T1) / PER, for windows of 1 %,
+// 30 % and 100 % of the half period.
+TEST(Concn, ResultIsThePeriodAverage) {
+    for (double T2 : {0.04, 1.2, 4.0}) {
+        SCOPED_TRACE(T2);
+        CgsRun r = withWindow(T2);
+        const double SEDX = runConcn(r);
+        const std::vector<std::string> got = lines(channels().console);
+        ASSERT_EQ(got.size(), 5u);
+        // RSLT, the height integral of the window mean, from the same F9Z.
+        const Blcom& bl = BLCOM();
+        double err = 0;
+        const double RSLT = romberg(
+            [](double z) {
+                double FZ = 0;
+                F9Z(FZ, z);
+                return FZ;
+            },
+            bl.Z0, bl.ZA, 6, 5, RombergEnds::UpperFirst, err);
+        EXPECT_EQ(got[1], " RSLT = " + editE(10, 3, RSLT));
+        EXPECT_DOUBLE_EQ(SEDX, 2 * RSLT * T2 / r.PER);
+    }
+}
+
+// The settling exponent PN = FALL / EVK0 just below and just above 3.125:
+// below, the profile is integrated; above, the result is 0, with the
+// warning (console first, then OUTDATA) and the five console lines with
+// zeros, and no reference-height note even where ZA <= Z0.
+TEST(Concn, SettlingExponentBeyondTheMethodsThreshold) {
+    const CgsRun r;
+    const double FALL =
+        settlingVelocity(r.D50, 981, r.RHOW, r.RHOS - r.RHOW, 0.013, UnitSystem::CGS);
+    const std::string warning =
+        "\n\n ***WARNING*** - SMITH (1977) SETTLING EXPONENT PN =    3.1250 ABOVE 3.125:\n"
+        "                 0.8 X SETTLING VELOCITY EXCEEDS USTAR1 + USTARM, SO THE\n"
+        "                 GRAINS ARE NOT SUSPENDED AND THE SUSPENDED LOAD IS SET TO ZERO\n";
+    const std::string zeros =
+        " RSLT =  0.000E+00\n END INTEGRATION OVER WATER DEPTH\n SEDX =  0.0000E+00\n"
+        " SEDY =  0.0000E+00\n";
+    // The eddy-viscosity slope that gives PN = 3.125 to rounding, then the
+    // next slopes that give PN at most 3.125 and just above it.
+    auto slope = [&](bool above) {
+        double EVK0 = FALL / 3.125;
+        while (FALL / EVK0 > 3.125) EVK0 = std::nextafter(EVK0, 1e300);
+        if (above)
+            while (FALL / EVK0 <= 3.125) EVK0 = std::nextafter(EVK0, 0.0);
+        return EVK0;
+    };
+    struct Case {
+        double EVK0;
+        double Z0;
+        bool suspends;
+    } cases[] = {
+        {slope(false), 0.0005, true},  // PN = 3.125 or one rounding below
+        {slope(true), 0.0005, false},  // the next double above
+        {slope(true), 0.05, false},    // and ZA <= Z0: the warning, not the note
+        {FALL / 2.9, 0.0005, true},
+    };
+    for (const Case& c : cases) {
+        Blcom& bl = BLCOM();
+        USTARS(r.UB, r.D50, r.RHOW, r.FCW, r.UA);
+        // A current strong enough that there is suspension at PN = 3.125.
+        bl.USTAR1 = 5;
+        bl.USTARM = 3.5;
+        bl.EVK0 = c.EVK0;
+        bl.Z0 = c.Z0;
+        bl.T1 = 0;
+        bl.T2 = 2;
+        channels().clear();
+        double SEDX = -1;
+        CONCN(r.D50, r.RHOS, r.RHOW, r.F, r.PER, 5.0, r.FCW, r.UB, SEDX);
+        SCOPED_TRACE(bl.PN);
+        EXPECT_EQ(bl.PN > 3.125, !c.suspends);
+        if (c.suspends) {
+            EXPECT_GT(SEDX, 0);
+            EXPECT_EQ(channels().outdata, "");
+            EXPECT_TRUE(channels().warnings.empty());
+        } else {
+            EXPECT_EQ(SEDX, 0.0);
+            EXPECT_FALSE(std::signbit(SEDX));
+            EXPECT_EQ(channels().outdata, warning);
+            EXPECT_EQ(channels().console,
+                      " BEGIN INTEGRATION OVER WATER DEPTH\n" + warning + zeros);
+            ASSERT_EQ(channels().warnings.size(), 1u);
+            EXPECT_EQ(channels().warnings[0].code, "smith_settling_exponent_too_large");
+        }
+    }
+}
+
+// Where the method's own stress never reaches its critical stress for
+// suspension, C1 + C2 < 0 and every sample is bounded to 0: no transport,
+// however the window is set.
+TEST(Concn, ConcentrationBelowZeroOverTheWholeCycleGivesZero) {
+    CgsRun r;
+    r.UCRS = 200;  // TAUCS far above the stress of the flow
+    r.T2 = 4;
+    const double SEDX = runConcn(r);
+    const Blcom& bl = BLCOM();
+    for (int k = 1; k <= 100; ++k) {
+        EXPECT_EQ(bl.AM[k], 0.0) << k;
+        EXPECT_EQ(bl.BM[k], 0.0) << k;
+    }
+    EXPECT_EQ(SEDX, 0.0);
+    EXPECT_FALSE(std::signbit(SEDX));
+    EXPECT_EQ(channels().outdata, "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The 50-point cosine and sine coefficients of one wave period of samples.
+// The 50-point cosine and sine coefficients of one wave period of samples,
+// and the real series they make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -93,6 +95,57 @@ TEST(Fourier, ReferenceConcentrationShape) {
         EXPECT_NEAR(BM[k], -BM[N + 2 - k], 1e-15) << k;
     }
     EXPECT_EQ(BM[1], 0);
+}
+
+// The real series of the coefficients: evaluated at the sample times j
+// period / 50 it gives the samples back, for samples with every harmonic
+// (pseudo-random values, and the clipped cosine the suspended-load method
+// transforms, which has a kink where it meets 0).
+double seriesAt(const double* AM, const double* BM, double phase) {
+    double c = 0;
+    for (int m = 0; m <= kHighestHarmonic50; ++m) {
+        const SeriesTerm t = seriesTerm50(AM, BM, m);
+        c += t.a * std::cos(m * phase) + t.b * std::sin(m * phase);
+    }
+    return c;
+}
+
+TEST(FourierSeries, ReproducesTheSamples) {
+    double random[N], clipped[N];
+    unsigned state = 12345;
+    for (int j = 0; j < N; ++j) {
+        state = state * 1103515245u + 12345u;
+        random[j] = (state >> 8) / double(1 << 24) - 0.3;
+        clipped[j] = std::max(0.0, 0.4 - 1.3 * std::cos(kTwoPi * j / N - 2.9));
+    }
+    for (const double* c : {static_cast<const double*>(random), static_cast<const double*>(clipped)}) {
+        double AM[101], BM[101];
+        fourier50(c, AM, BM);
+        for (int j = 0; j < N; ++j)
+            EXPECT_NEAR(seriesAt(AM, BM, kTwoPi * j / N), c[j], 1e-14) << j;
+    }
+}
+
+// A pure cosine of known amplitude and phase, A cos(m phi + p) = A cos p
+// cos(m phi) - A sin p sin(m phi): the series holds exactly that term, for
+// m = 1 (the wave harmonic), 24 (the last with a mirror) and 25 (the highest,
+// whose sine vanishes at every sample, so only A cos p remains).
+TEST(FourierSeries, PureCosineOfKnownAmplitude) {
+    const double A = 4.5, p = -2.9;
+    for (int m : {1, 7, 24, 25}) {
+        SCOPED_TRACE(m);
+        double c[N];
+        for (int j = 0; j < N; ++j) c[j] = 0.25 + A * std::cos(kTwoPi * m * j / N + p);
+        double AM[101], BM[101];
+        fourier50(c, AM, BM);
+        for (int k = 0; k <= kHighestHarmonic50; ++k) {
+            const SeriesTerm t = seriesTerm50(AM, BM, k);
+            const double a = k == 0 ? 0.25 : k == m ? A * std::cos(p) : 0.0;
+            const double b = k == m && m < 25 ? -A * std::sin(p) : 0.0;
+            EXPECT_NEAR(t.a, a, 1e-13) << k;  // 50 terms of size 4.5, rounded
+            EXPECT_NEAR(t.b, b, 1e-13) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -3,22 +3,30 @@
 suspended-load numbers.
 
 The report, table and console lines come from the project's Python reference
-(tests/reference/shoalrun_ref.py), which leaves open the two situations this
-case is about; here they get the model's behaviour:
+(tests/reference/shoalrun_ref.py), which leaves open one of the situations
+this case is about; here it gets the model's behaviour:
 
-  * an empty suspension window (a bedload phase but no suspension phase,
-    TSUSOFF = 0): no suspended transport;
   * a reference height 2*D50 at or below the roughness length Z0 (very fine
     grains): no suspended transport, and a note in OUTDATA.
 
-Both still write the method's five console lines, with RSLT = 0.
+The reference itself covers the others:
+
+  * an empty suspension window (a bedload phase but no suspension phase,
+    TSUSOFF = 0): no suspended transport;
+  * a settling exponent PN above 3.125 (0.8 w_s above USTAR1 + USTARM): no
+    suspension by the method's own criterion, with a warning instead of
+    the note on the reference height;
+  * silt (D50 below 0.0625 mm): a grain-size warning in OUTDATA.
+
+All still write the method's five console lines, with RSLT = 0.
 
 Every non-zero transport of the Smith method is then recomputed in a second
-way: the window mean of velocity times concentration by Gauss-Legendre
-quadrature in time (instead of the closed-form window integrals), Kelvin
-functions of every order from the modified Bessel function K_nu of complex
-argument, the Fourier coefficients by numpy's FFT, the same Romberg rule over
-height. For IP2 other than 2 the shear velocities are recomputed as well.
+way: the reference concentration max(0, C1 - C2 cos(w t + PHASE)) over one
+period, its real series from numpy's real FFT, the window mean of velocity
+times concentration by Gauss-Legendre quadrature in time (instead of the
+closed-form window integrals), Kelvin functions of every order from the
+modified Bessel function K_nu of complex argument, the same Romberg rule over
+height, and the period average 2 x (window mean) x (T2 - T1) / PER. For IP2 other than 2 the shear velocities are recomputed as well.
 The script stops with an error if any number disagrees by more than 1e-7
 (relative): the model's Kelvin series hold Euler's constant in single
 precision, which moves them from the exact functions by about 1e-9.
@@ -95,28 +103,27 @@ def suspended_transport(d50, rhos, rhow, frac, per, ucrs, fcw, ub, ustar1, ustar
     df = -cmath.exp(0.25j * math.pi) * special.kv(1, zz) / special.kv(0, zz)
     c1 = gamn * (rhow * ustar1 ** 2 / taucs - 1)
     c2 = gamn * rhow / taucs * evk0 * ub * xi(z0) / 2 * abs(df)
-    t = numpy.arange(50) * per / 49
-    spectrum = numpy.fft.fft(c2 * numpy.cos(w * t + cmath.phase(df)) + c1) / 50
-    am = numpy.zeros(52)
-    bm = numpy.zeros(52)
-    am[1:51] = spectrum.real
-    bm[1:51] = -spectrum.imag
+    if pn > 3.125:
+        return 0.0
+    t = numpy.arange(50) * per / 50
+    spectrum = numpy.fft.rfft(numpy.maximum(0.0, c1 - c2 * numpy.cos(w * t + cmath.phase(df)))) / 50
+    # c = mean + sum over m of Re[amp_m e^{i m w t}], m = 1..25
+    mean = spectrum[0].real
+    amp = 2 * spectrum[1:]
+    amp[-1] = spectrum[25].real
     nodes, weights = numpy.polynomial.legendre.leggauss(400)
     tq = t1 + (nodes + 1) * (t2 - t1) / 2
     wq = weights * (t2 - t1) / 2
-    harmonics = numpy.outer(numpy.arange(1, 51), w * tq)
+    phases = numpy.exp(1j * numpy.outer(numpy.arange(1, 26), w * tq))
 
     def window_mean(z):
         mean_current = (ustar1 / vk) * math.log(z / z0) / (ustarm / ustar1 + 1)
         q = za / z
         v = kelvin(0, xi(z)) / k00
         cp = kelvin(pn, xi(z)) / ka if z != za else 1.0
-        f1p, f2p = cp.real, -cp.imag
         u = mean_current + ub * ((1 - v.real) * numpy.cos(w * tq) + v.imag * numpy.sin(w * tq))
-        a, b = am[2:52, None], bm[2:52, None]
-        wave = ((a * f1p + b * f2p) * numpy.cos(harmonics)
-                + (a * f2p + b * f1p) * numpy.sin(harmonics)).sum(0)
-        c = am[1] * q ** pn + q ** (pn / 2) * wave
+        wave = (amp[:, None] * cp * phases).real.sum(0)
+        c = mean * q ** pn + q ** (pn / 2) * wave
         return float((u * c * wq).sum() / (t2 - t1))
 
     nlev, mext = 6, 5
@@ -129,7 +136,7 @@ def suspended_transport(d50, rhos, rhow, frac, per, ucrs, fcw, ub, ustar1, ustar
     for j in range(2, mext + 1):
         for i in range(1, nlev + 3 - j):
             R[i][j] = (4 ** (j - 1) * R[i + 1][j - 1] - R[i][j - 1]) / (4 ** (j - 1) - 1)
-    return 2 * R[nlev - mext + 2][mext]
+    return 2 * R[nlev - mext + 2][mext] * (t2 - t1) / per
 
 
 checks = []
@@ -139,8 +146,15 @@ original_smith = ref.Program.smith
 
 def concn(self, d50, rhos, rhow, frac, per, ucrs, fcw, ub, t1, t2):
     za, z0 = 2.0 * d50, self.bl['Z0']
-    if za > z0 and t2 != t1:
-        return original_concn(self, d50, rhos, rhow, frac, per, ucrs, fcw, ub, t1, t2)
+    try:
+        sedx = original_concn(self, d50, rhos, rhow, frac, per, ucrs, fcw, ub, t1, t2)
+        if sedx == 0.0:
+            why = 'PN > 3.125' if any('SETTLING EXPONENT' in l for l in self.out[-4:]) else \
+                'empty window' if t2 == t1 else 'no concentration'
+            checks.append((self.r.IRUN, 'no suspended load', why))
+        return sedx
+    except NotImplementedError:
+        pass
     self.con.append(' BEGIN INTEGRATION OVER WATER DEPTH')
     self.con.append(' RSLT = ' + ref.fE(0.0, 10, 3))
     if za <= z0:
@@ -148,7 +162,7 @@ def concn(self, d50, rhos, rhow, frac, per, ucrs, fcw, ub, t1, t2):
     self.con.append(' END INTEGRATION OVER WATER DEPTH')
     self.con.append(' SEDX = ' + ref.fE(0.0, 11, 4))
     self.con.append(' SEDY = ' + ref.fE(0.0, 11, 4))
-    checks.append((self.r.IRUN, 'no integration', 2 * d50 <= z0 and 'ZA <= Z0' or 'empty window'))
+    checks.append((self.r.IRUN, 'no suspended load', 'ZA <= Z0'))
     return 0.0
 
 
