@@ -1,0 +1,164 @@
+"""The batch program's files as frames: INDATA (read with the batch reader's
+rules, and written), COHESIVE beside it, and the table SEDOUT."""
+import os
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _shoalrun
+from ._frame import FIELDS, INPUTS, _collect, _prepare
+
+# The fifteen values of a run line of INDATA, in order.
+INDATA_COLUMNS = ("run_number", "depth", "current_speed", "current_height", "current_direction",
+                  "wave_height", "wave_period", "wave_direction", "grain_size", "roughness_height",
+                  "fraction", "sediment_density", "water_density", "method", "friction")
+# The six numbers of COHESIVE, in order.
+COHESIVE_COLUMNS = ("initial_concentration", "erosion_stress", "deposition_stress",
+                    "settling_velocity", "resuspension_probability", "erosion_coefficient")
+INDATA_HEADER = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2"
+
+
+class IndataWarning(UserWarning):
+    """INDATA held runs the batch reader drops, or could not be read to its end."""
+
+
+def read_indata(path):
+    """Reads an INDATA file as the batch program does.
+
+    Returns a DataFrame with one row per run that the reader takes (also the
+    runs whose values it then refuses: compute(..., errors="flag") rejects
+    them as the batch program does), the column `line` (the line of INDATA
+    on which the run's values start) and every input column; null values
+    carry the values of the run before, and the cohesive parameters come from
+    the file COHESIVE in the same folder. The runs the reader drops (a value
+    that is not a number) are in .attrs["dropped"] as (line, message), with
+    an IndataWarning.
+
+    read_indata(path) then compute(..., errors="flag") gives, run for run,
+    the numbers of the batch program on that file.
+    """
+    if not _shoalrun.have_indata:
+        raise NotImplementedError("this build of shoalrun has no INDATA reader")
+    path = os.fspath(path)
+    if not os.path.exists(path):
+        raise FileNotFoundError(f"{path}: no such file")
+    line, columns, dropped, error = _shoalrun.read_indata_columns(path)
+    if error and len(line) == 0 and not dropped:
+        raise ValueError(f"{path}: {error}")
+    df = pd.DataFrame({"line": line, **{n: columns[n] for n in INPUTS}})
+    df.attrs["dropped"] = list(dropped)
+    df.attrs["error"] = error
+    df.attrs["units"] = {n: FIELDS[n].unit for n in INPUTS}
+    df.attrs["units"]["line"] = "-"
+    if dropped:
+        first = dropped[0]
+        warnings.warn(f"{path}: {len(dropped)} run(s) dropped by the reader, the first on line "
+                      f"{first[0]}: {first[1]}", IndataWarning, stacklevel=2)
+    if error:
+        warnings.warn(f"{path}: {error} (the {len(df)} runs before it are kept)",
+                      IndataWarning, stacklevel=2)
+    return df
+
+
+def _free_form(value, integer):
+    if integer:
+        return str(int(value))
+    # The shortest decimal that reads back to the same double.
+    text = repr(float(value))
+    return text.upper() if text in ("nan", "inf", "-inf") else text
+
+
+def write_indata(data=None, path=None, **columns):
+    """Writes the runs as an INDATA file (a header line, then one line of
+    fifteen values per run, each the shortest decimal that reads back to the
+    same double), with the defaults of compute() for columns not given.
+
+    When the runs use the cohesive method (method 7) with cohesive columns,
+    their six parameters are written to COHESIVE in the same folder: the file
+    holds one set, so they must be the same for every such run.
+    """
+    if path is None:
+        raise TypeError("write_indata() needs the path of the INDATA file")
+    given = _collect(data, columns)
+    arrays, bad, shape = _prepare(given)
+    for name, items in bad.items():
+        row, value = items[0]
+        raise ValueError(f"column {name!r}, row {row}: {value!r} is not a number")
+    n = shape[0]
+    from ._frame import DEFAULTS
+    values = {}
+    for name in INDATA_COLUMNS + COHESIVE_COLUMNS:
+        values[name] = arrays[name] if name in arrays else np.full(n, float(DEFAULTS[name]))
+    for name in ("run_number", "method", "friction"):
+        v = values[name]
+        whole = np.isfinite(v) & (v == np.floor(v)) & (np.abs(v) < 2**31)
+        if not whole.all():
+            row = int(np.argmin(whole))
+            raise ValueError(f"column {name!r}, row {row}: {v[row]!r} is not a whole number of 32 bits")
+
+    cohesive = None
+    if any(name in given for name in COHESIVE_COLUMNS):
+        rows = np.flatnonzero(values["method"] == 7)
+        if rows.size:
+            sets = np.stack([values[c][rows] for c in COHESIVE_COLUMNS], axis=1)
+            differ = np.flatnonzero((sets != sets[0]).any(axis=1))
+            if differ.size:
+                raise ValueError(
+                    f"the cohesive parameters differ between runs of method 7 (rows {rows[0]} and "
+                    f"{rows[differ[0]]}): COHESIVE holds one set for the whole INDATA")
+            cohesive = sets[0]
+
+    path = os.fspath(path)
+    integer = {"run_number", "method", "friction"}
+    cols = [[_free_form(x, name in integer) for x in values[name]] for name in INDATA_COLUMNS]
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write(INDATA_HEADER + "\n")
+        for row in range(n):
+            f.write(" ".join(c[row] for c in cols) + "\n")
+    if cohesive is not None:
+        with open(os.path.join(os.path.dirname(os.path.abspath(path)), "COHESIVE"), "w",
+                  encoding="ascii", newline="\n") as f:
+            f.write(" ".join(_free_form(x, False) for x in cohesive)
+                    + "    " + " ".join(FIELDS[c].record_name for c in COHESIVE_COLUMNS) + "\n")
+
+
+# The table SEDOUT: a header line, then per computed run I3, 7 F8.4, F11.7, I5.
+SEDOUT_COLUMNS = (("run_number", 3), ("friction_factor", 8), ("ustar_current_sternberg", 8),
+                  ("ustar_current_skin", 8), ("ustar_wave_transport", 8),
+                  ("ustar_combined_transport", 8), ("ustar_combined_gm", 8), ("ustar_combined", 8),
+                  ("mass_rate", 11), ("direction", 5))
+
+
+def read_sedout(path):
+    """Reads the table SEDOUT of the batch program: one row per computed run,
+    the columns named as the result fields they print (the header's FCWS is
+    friction_factor, USTWS and USTCWS the shear velocities used for
+    transport, SEDIR the direction cut to whole degrees). A field printed as
+    asterisks (the number did not fit) is NaN (run_number: <NA>)."""
+    path = os.fspath(path)
+    rows = []
+    with open(path, "r", encoding="latin-1", newline="") as f:
+        lines = f.read().splitlines()
+    if not lines:
+        raise ValueError(f"{path}: empty file, no SEDOUT header")
+    for number, text in enumerate(lines[1:], start=2):
+        if not text.strip():
+            continue
+        values, start = [], 0
+        for name, width in SEDOUT_COLUMNS:
+            field = text[start:start + width].strip()
+            start += width
+            if not field or "*" in field:
+                values.append(np.nan)
+                continue
+            try:
+                values.append(float(field))
+            except ValueError:
+                raise ValueError(f"{path}, line {number}: {name} {field!r} is not a number") from None
+        rows.append(values)
+    df = pd.DataFrame(rows, columns=[c for c, _ in SEDOUT_COLUMNS], dtype=np.float64)
+    df["run_number"] = df["run_number"].astype("Int64")
+    df["direction"] = df["direction"].astype("Int64")
+    df.attrs["units"] = {c: FIELDS[c].unit for c, _ in SEDOUT_COLUMNS}
+    return df

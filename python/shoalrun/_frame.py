@@ -1,0 +1,269 @@
+"""Runs from columns: the table of fields and compute() on pandas frames,
+arrays and scalars."""
+import collections
+import numbers
+
+import numpy as np
+import pandas as pd
+
+from . import _shoalrun
+
+Field = collections.namedtuple("Field", "name unit meaning record_name kind type")
+Field.__doc__ = """One input or result column.
+
+name         the column name (as in the command line's CSV)
+unit         SI unit ("m/s", "kg/s/m", "degrees true", "-" for none)
+meaning      one line for a user of the report
+record_name  the name in the report and run record ("SEDM"), "" where none
+kind         "input" or "result"
+type         "real", "integer", "boolean" or "text"
+"""
+
+
+class _FieldTable(collections.OrderedDict):
+    """Every input and result column by name, in output order.
+
+    FIELDS["mass_rate"].record_name == "SEDM"; FIELDS.frame() gives the table
+    as a DataFrame; FIELDS.by_record_name("USTCWS") finds a column of the
+    report."""
+
+    def inputs(self):
+        return [f for f in self.values() if f.kind == "input"]
+
+    def results(self):
+        return [f for f in self.values() if f.kind == "result"]
+
+    def by_record_name(self, record_name):
+        return [f for f in self.values() if f.record_name == record_name]
+
+    def frame(self):
+        return pd.DataFrame([f._asdict() for f in self.values()]).set_index("name")
+
+
+FIELDS = _FieldTable((t[0], Field(*t)) for t in _shoalrun.fields())
+
+# The inputs without which a run means nothing; the others have the defaults
+# of the batch program's usual values.
+REQUIRED = ("depth", "current_speed", "current_height", "current_direction", "wave_height",
+            "wave_period", "wave_direction", "grain_size", "method")
+DEFAULTS = {
+    "run_number": 1,
+    "roughness_height": 0.0,
+    "fraction": 1.0,
+    "sediment_density": 2650.0,
+    "water_density": 1025.0,
+    "friction": 1,
+    "initial_concentration": 0.0,
+    "erosion_stress": 0.0,
+    "deposition_stress": 0.0,
+    "settling_velocity": 0.0,
+    "resuspension_probability": 0.0,
+    "erosion_coefficient": 0.0,
+}
+INPUTS = tuple(f.name for f in FIELDS.inputs())
+RESULTS = tuple(f.name for f in FIELDS.results())
+_DTYPES = {"real": np.dtype(np.float64), "integer": np.dtype(np.int64),
+           "boolean": np.dtype(bool), "text": np.dtype(object)}
+
+
+def result_dtype(name):
+    """The dtype of a result column: float64, bool or object (str)."""
+    return _DTYPES[FIELDS[name].type]
+
+
+def _threads(threads):
+    if threads is None:
+        return 0
+    if isinstance(threads, bool) or not isinstance(threads, numbers.Integral) or threads < 0:
+        raise ValueError(f"threads must be a whole number >= 0 (0 or None: every processor), not {threads!r}")
+    return int(threads)
+
+
+def _errors(errors):
+    if errors not in ("raise", "flag"):
+        raise ValueError(f'errors must be "raise" or "flag", not {errors!r}')
+    return errors == "flag"
+
+
+def _as_numbers(name, value):
+    """A column as float64 values (any shape), the positions of values that
+    are not numbers (object columns), and the first such value."""
+    if isinstance(value, (pd.Series, pd.Index)):
+        if pd.api.types.is_extension_array_dtype(value.dtype) and (
+                pd.api.types.is_numeric_dtype(value.dtype) and not pd.api.types.is_bool_dtype(value.dtype)):
+            return value.to_numpy(dtype=np.float64, na_value=np.nan), None
+        value = value.to_numpy()
+    elif hasattr(value, "values") and not isinstance(value, np.ndarray) and hasattr(value, "dims"):
+        value = value.values  # an xarray DataArray
+    a = np.asarray(value)
+    kind = a.dtype.kind
+    if kind in "iuf":
+        return a.astype(np.float64, copy=False), None
+    if kind == "O":
+        flat = a.ravel()
+        out = np.empty(flat.shape, dtype=np.float64)
+        bad = []
+        for i, v in enumerate(flat):
+            if v is None or v is pd.NA or (isinstance(v, float) and np.isnan(v)):
+                out[i] = np.nan
+            elif isinstance(v, numbers.Real) and not isinstance(v, (bool, np.bool_)):
+                out[i] = float(v)
+            else:
+                out[i] = np.nan
+                bad.append((i, v))
+        return out.reshape(a.shape), bad
+    # booleans, texts, dates: not numbers at all
+    flat = a.ravel()
+    first = flat[0] if flat.size else None
+    return None, [(0, first)] if flat.size else []
+
+
+def _label(index, row):
+    try:
+        return index[row]
+    except Exception:
+        return row
+
+
+def _collect(data, columns):
+    """The input columns by name from a frame (or mapping) and keywords."""
+    given = {}
+    if data is not None:
+        if isinstance(data, pd.DataFrame) or isinstance(data, collections.abc.Mapping):
+            for name in INPUTS:
+                if name in data:
+                    given[name] = data[name]
+        else:
+            raise TypeError("data must be a pandas DataFrame or a mapping of column names to values, "
+                            f"not {type(data).__name__}")
+    for name, value in columns.items():
+        if name not in FIELDS or FIELDS[name].kind != "input":
+            raise ValueError(f"'{name}' is not an input column (the inputs are: {', '.join(INPUTS)})")
+        given[name] = value
+    missing = [n for n in REQUIRED if n not in given]
+    if missing:
+        raise ValueError(f"missing column {missing[0]!r} (every run needs: {', '.join(REQUIRED)})")
+    return given
+
+
+def _index_of(data, given, n):
+    if isinstance(data, pd.DataFrame):
+        return data.index
+    for value in given.values():
+        if isinstance(value, pd.Series) and len(value) == n:
+            return value.index
+    return pd.RangeIndex(n)
+
+
+def _prepare(given, ndim_allowed=1):
+    """The columns as float64 arrays broadcast to one shape, and the values
+    that are not numbers by column."""
+    arrays = {}
+    bad = {}
+    for name, value in given.items():
+        a, not_numbers = _as_numbers(name, value)
+        if a is None:
+            raise ValueError(f"column {name!r} holds {np.asarray(value).dtype} values, not numbers"
+                             + (f" (first value {not_numbers[0][1]!r})" if not_numbers else ""))
+        arrays[name] = a
+        if not_numbers:
+            bad[name] = not_numbers
+    try:
+        shape = np.broadcast_shapes(*(a.shape for a in arrays.values()))
+    except ValueError:
+        lengths = ", ".join(f"{k}: {v.shape}" for k, v in arrays.items() if v.ndim)
+        raise ValueError(f"the columns cannot be broadcast to one length ({lengths})") from None
+    if len(shape) > ndim_allowed:
+        raise ValueError(f"the columns have {len(shape)} dimensions; compute() takes 1-D columns "
+                         "(compute_dataset() takes values on any dimensions)")
+    if len(shape) == 0:
+        shape = (1,)
+    arrays = {k: np.broadcast_to(v, shape) for k, v in arrays.items()}
+    return arrays, bad, shape
+
+
+def _run(arrays, bad, n, threads, flag, where):
+    """Computes n runs from 1-D columns: the result columns by name.
+    `where(row)` says where a row is, for the messages."""
+    for name, items in bad.items():
+        if not flag:
+            row, value = items[0]
+            raise ValueError(f"column {name!r}, {where(row)}: {value!r} is not a number")
+    outcome = _shoalrun.compute_columns(arrays, n, threads, flag)
+    if outcome[0] is not None:
+        row, column, value, reason = outcome
+        if isinstance(value, float) and np.isnan(value):
+            raise ValueError(f"column {column!r}, {where(row)}: the value {reason}")
+        raise ValueError(f"column {column!r}, {where(row)}: {value!r} {reason}")
+    results = outcome[1]
+    for name, items in bad.items():
+        status, message = results["status"], results["message"]
+        for row, value in items:
+            status[row] = "rejected"
+            message[row] = f"column '{name}' = {value!r} is not a number"
+    return results
+
+
+def _frame(results, index, keep=None):
+    names = [n for n in RESULTS if keep is None or n in keep]
+    df = pd.DataFrame({n: results[n] for n in names}, index=index, copy=False)
+    for n in names:
+        if df[n].dtype != result_dtype(n):
+            df[n] = df[n].astype(result_dtype(n))
+    df.attrs["units"] = {n: FIELDS[n].unit for n in names}
+    df.attrs["long_names"] = {n: FIELDS[n].meaning for n in names}
+    df.attrs["record_names"] = {n: FIELDS[n].record_name for n in names}
+    return df
+
+
+def _select(results):
+    if results is None:
+        return None
+    keep = [results] if isinstance(results, str) else list(results)
+    for n in keep:
+        if n not in FIELDS or FIELDS[n].kind != "result":
+            raise ValueError(f"'{n}' is not a result column")
+    if "status" not in keep:
+        keep.insert(0, "status")
+    return keep
+
+
+def compute(data=None, *, threads=None, errors="raise", results=None, **columns):
+    """Computes one run per row.
+
+    data     a pandas DataFrame (or a mapping) whose columns named as the
+             inputs of FIELDS are the runs' values; other columns are left
+             alone
+    columns  input columns by name: arrays, Series or scalars (scalars and
+             length-1 arrays broadcast to every row); they take the place of
+             columns of `data` of the same name
+    threads  threads to compute on (None or 0: one per processor); the
+             results do not depend on it
+    errors   "raise": a ValueError names the column and the first row whose
+             value cannot be computed (missing column, not a number, NaN, a
+             value the batch reader refuses), and nothing is computed;
+             "flag": such rows get status "rejected" and a message, the
+             others are computed
+    results  the result columns to return (default: all)
+
+    Returns a DataFrame with one row per input row and the input's index,
+    the result columns of FIELDS (units in .attrs["units"]); `status` says
+    what became of each run ("computed", "rejected", "not_computable"), and
+    real columns of runs that were not computed are NaN.
+    """
+    flag = _errors(errors)
+    nthreads = _threads(threads)
+    keep = _select(results)
+    given = _collect(data, columns)
+    arrays, bad, shape = _prepare(given)
+    n = shape[0]
+    if isinstance(data, pd.DataFrame) and len(data.index) != n:
+        raise ValueError(f"the columns have {n} rows, the DataFrame {len(data.index)}")
+    index = _index_of(data, given, n)
+
+    def where(row):
+        label = _label(index, row)
+        return f"row {row}" + ("" if isinstance(index, pd.RangeIndex) and label == row else f" (index {label!r})")
+
+    out = _run(arrays, bad, n, nthreads, flag, where)
+    return _frame(out, index, keep)

@@ -1,0 +1,91 @@
+// Columns of numbers to runs: the checks a row's values must pass before the
+// row is computed, in the words of the Python package's columns.
+#include "columns.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace shoalrun::python {
+
+namespace {
+
+bool named(const FieldInfo* f, const char* name) { return std::strcmp(f->name, name) == 0; }
+
+// The value of an input column of this row, or the default of RunInput.
+struct RowValues {
+    const std::vector<InputColumn>& columns;
+    std::size_t row;
+    const InputColumn* column(const char* name) const {
+        for (const auto& c : columns)
+            if (c.data && named(c.field, name)) return &c;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input) {
+    RowFault fault;
+    auto fail = [&](const FieldInfo* f, double v, std::string why) {
+        if (fault.found) return;
+        fault.found = true;
+        fault.field = f;
+        fault.value = v;
+        fault.reason = std::move(why);
+    };
+    input = RunInput{};
+    // Each given value: a finite number, a whole number of 32 bits where the
+    // column is an integer.
+    for (const auto& c : columns) {
+        if (!c.data) continue;
+        const double v = c.at(row);
+        if (std::isnan(v)) {
+            fail(c.field, v, "is missing (NaN)");
+            continue;
+        }
+        if (!std::isfinite(v)) {
+            fail(c.field, v, "is not a finite number");
+            continue;
+        }
+        if (c.field->type == FieldInfo::Type::Integer) {
+            if (v != std::floor(v) || v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max()) {
+                fail(c.field, v, "is not a whole number of 32 bits");
+                continue;
+            }
+        }
+        setInput(input, *c.field, v);
+    }
+    if (fault.found) return fault;
+
+    // The values for which the model is undefined, as the batch reader
+    // refuses them, in the order of the columns.
+    const RowValues rv{columns, row};
+    auto check = [&](const char* name, double v, bool undefined, const char* why) {
+        if (!undefined) return;
+        const InputColumn* c = rv.column(name);
+        fail(c ? c->field : findField(name), v, why);
+    };
+    const RunInput& r = input;
+    check("depth", r.depth, r.depth <= 0, "must be greater than 0 (the water depth)");
+    check("current_speed", r.current_speed, r.current_speed < 0, "must not be negative");
+    check("current_height", r.current_height, r.current_height <= 0,
+          "must be greater than 0 (the height of the current speed above the bed)");
+    check("wave_height", r.wave_height, r.wave_height < 0, "must not be negative");
+    check("wave_period", r.wave_period, r.wave_height > 0 && r.wave_period <= 0,
+          "must be greater than 0 where there are waves (wave_height > 0)");
+    check("grain_size", r.grain_size, r.grain_size <= 0, "must be greater than 0");
+    check("roughness_height", r.roughness_height, r.roughness_height < 0, "must not be negative");
+    check("fraction", r.fraction, r.fraction < 0, "must not be negative");
+    check("sediment_density", r.sediment_density, r.sediment_density <= r.water_density,
+          "must be greater than water_density (a sediment that sinks)");
+    check("water_density", r.water_density, r.water_density <= 0, "must be greater than 0");
+    // The Smith method (suspended load, or its friction) needs waves.
+    check("wave_height", r.wave_height,
+          (r.method == 6 || r.friction == 2) && r.wave_height == 0,
+          "must be greater than 0 for the Smith method (method 6 or friction 2)");
+    return fault;
+}
+
+}  // namespace shoalrun::python

@@ -1,0 +1,42 @@
+// Columns of numbers to runs and results to columns: the conversion between
+// the Python package's arrays and the library's RunInput and RunResult.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shoalrun/fields.h"
+#include "shoalrun/run.h"
+
+namespace shoalrun::python {
+
+// One input column: every row's value as a double, read through a stride
+// (0 for a scalar broadcast to every row).
+struct InputColumn {
+    const FieldInfo* field = nullptr;
+    const char* data = nullptr;   // nullptr: the column is absent, its default applies
+    std::ptrdiff_t stride = 0;    // bytes from one row to the next
+    double at(std::size_t row) const {
+        return *reinterpret_cast<const double*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    }
+};
+
+// The first fault of a row's values: the column, its value and why it cannot
+// be computed.
+struct RowFault {
+    bool found = false;
+    const FieldInfo* field = nullptr;
+    double value = 0;
+    std::string reason;
+};
+
+// The values of one row as a run, and whether they can be computed: values
+// that are not finite numbers, integer columns that do not hold a whole
+// number of 32 bits, and the values the batch reader refuses (a depth of 0
+// or less, a sediment lighter than the water, the Smith method without
+// waves, ...). Checks the columns in the order of fields().
+RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input);
+
+}  // namespace shoalrun::python
