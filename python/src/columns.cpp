@@ -40,20 +40,18 @@ RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, Ru
     for (const auto& c : columns) {
         if (!c.data) continue;
         const double v = c.at(row);
-        if (std::isnan(v)) {
-            fail(c.field, v, "is missing (NaN)");
-            continue;
-        }
-        if (!std::isfinite(v)) {
-            fail(c.field, v, "is not a finite number");
-            continue;
-        }
         if (c.field->type == FieldInfo::Type::Integer) {
-            if (v != std::floor(v) || v < std::numeric_limits<std::int32_t>::min() ||
+            if (!std::isfinite(v) || v != std::floor(v) ||
+                v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::int32_t>::max()) {
-                fail(c.field, v, "is not a whole number of 32 bits");
+                fail(c.field, v, std::isnan(v) ? "is missing (NaN)" : "is not a whole number of 32 bits");
+                fault.conversion = true;
                 continue;
             }
+        } else if (std::isnan(v)) {
+            fail(c.field, v, "is missing (NaN)");
+        } else if (!std::isfinite(v)) {
+            fail(c.field, v, "is not a finite number");
         }
         setInput(input, *c.field, v);
     }

@@ -30,13 +30,17 @@ struct RowFault {
     const FieldInfo* field = nullptr;
     double value = 0;
     std::string reason;
+    // The value cannot be held by the run at all (an integer column that is
+    // not a whole number of 32 bits): the library never sees such a row.
+    bool conversion = false;
 };
 
 // The values of one row as a run, and whether they can be computed: values
 // that are not finite numbers, integer columns that do not hold a whole
 // number of 32 bits, and the values the batch reader refuses (a depth of 0
 // or less, a sediment lighter than the water, the Smith method without
-// waves, ...). Checks the columns in the order of fields().
+// waves, ...). Checks the columns in the order of fields(); `input` holds
+// every value that a run can hold, refused or not.
 RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input);
 
 }  // namespace shoalrun::python

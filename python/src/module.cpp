@@ -210,6 +210,9 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                 firstRow = row;
                 break;
             }
+            // Values a run can hold go to the library, which rejects them
+            // in its own words, as the command line's outputs show them.
+            if (!fault.conversion) continue;
             if (faults.empty()) faults.resize(n);
             faults[row] = std::move(fault);
         }
