@@ -113,6 +113,7 @@ work=$(mktemp -d)
 fail=0
 count=0
 for dir in tests/cases/*/; do
+  dir=${dir%/}
   [ -f "$dir/INDATA" ] || continue
   name=$(basename "$dir")
   count=$((count + 1))
