@@ -401,6 +401,18 @@ void Input_form::showModelResults(const ModelOutcome& outcome) {
     case ModelOutcome::Kind::Normal:
         break;
     case ModelOutcome::Kind::ExitStatus:
+        if (outcome.exitCode == kModelStatusWithWarnings) {
+            // A completed calculation with warnings: the model read all of
+            // INDATA but rejected a run or could not compute it. The results
+            // are shown; the report says why the run has none.
+            if (output_->tableSlot(1).values[0].isEmpty()) {
+                showError(output_, QStringLiteral("The model %1 did not compute the run: it "
+                                                  "rejected it or could not compute it. The "
+                                                  "report shows why.")
+                                       .arg(name));
+            }
+            break;
+        }
         problem = QStringLiteral("The model %1 stopped early (exit status %2).")
                       .arg(name)
                       .arg(outcome.exitCode);

@@ -28,6 +28,11 @@ inline const char* const kIndataHeader =
 // size in metres), without its line end.
 QString indataRunLine(const InputValues& values, double grainSizeMetres);
 
+// The model's exit status for a calculation that read all of INDATA but
+// rejected a run, dropped it or could not compute it (0: every run computed;
+// anything else: the model did not finish its calculation).
+constexpr int kModelStatusWithWarnings = 2;
+
 // How a model run ended.
 struct ModelOutcome {
     enum class Kind { Normal, ExitStatus, Crashed, TimedOut } kind = Kind::Normal;

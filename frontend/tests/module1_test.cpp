@@ -164,18 +164,63 @@ private slots:
     }
 
     void rejectedRunListsNamesWithoutValues() {
-        // Method 6 without waves is accepted by the form; the model rejects the run.
+        // Method 6 without waves is accepted by the form; the model rejects
+        // the run and ends with status 2, a completed calculation with
+        // warnings: the report and the table's names are shown, with a
+        // message that the run was not computed.
         AppFolder folder(true);
         Input_form form(folder.path());
         form.load();
         form.Calmethod[6]->setChecked(true);
         calculate(form);
-        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
+        QCOMPARE(recorder->messages[0].text,
+                 "The model " + modelFileName() +
+                     " did not compute the run: it rejected it or could not compute it. The "
+                     "report shows why.");
         QCOMPARE(tokens(readFile(folder.file("INDATA")).split('\n')[1]).value(13), QStringLiteral("6"));
         QCOMPARE(form.outputForm()->t_output[1]->toPlainText(),
                  QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));
         QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains(
             " THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES"));
+    }
+
+    void runNotComputedIsACompletedCalculationWithWarnings() {
+        // The real model on a grain too fine for Ackers-White: the run is not
+        // computed, the model ends with status 2; the report with the message
+        // is shown, the table names without values, and one message box.
+        AppFolder folder(true);
+        Input_form form(folder.path());
+        form.load();
+        form.inputval[2]->setText("0.5");
+        QVERIFY(form.leaveBox(2) != Input_form::Leave::Stay);
+        form.inputval[8]->setText("0.02");
+        QVERIFY(form.leaveBox(8) != Input_form::Leave::Stay);
+        form.Calmethod[5]->setChecked(true);
+        calculate(form);
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY(recorder->messages[0].text.contains("did not compute the run"));
+        const QString report = form.outputForm()->t_output[0]->toPlainText();
+        QVERIFY(report.contains("\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#  1\n"));
+        QVERIFY(!report.contains("RESULTS:"));
+        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(),
+                 QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));
+    }
+
+    void statusTwoWithResultsShowsNoMessage() {
+        // Status 2 for a batch whose run was computed (another run of the
+        // file was dropped): the results are shown without a message box.
+        AppFolder folder(false);
+        folder.writeFakeModel("#!/bin/sh\n"
+                              "printf '   RESULTS:\\n' > OUTDATA\n"
+                              "printf ' BT  FCWS\\n  1  0.0060\\n' > SEDOUT\n"
+                              "exit 2\n");
+        Input_form form(folder.path());
+        form.load();
+        calculate(form);
+        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(), QStringLiteral("Fcws  0.0060"));
     }
 
     void modelStoppingEarlyIsReported() {
