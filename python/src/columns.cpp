@@ -12,6 +12,13 @@ namespace {
 
 bool named(const FieldInfo* f, const char* name) { return std::strcmp(f->name, name) == 0; }
 
+bool isCohesive(const FieldInfo* f) {
+    for (const char* name : {"initial_concentration", "erosion_stress", "deposition_stress",
+                             "settling_velocity", "resuspension_probability", "erosion_coefficient"})
+        if (named(f, name)) return true;
+    return false;
+}
+
 // The value of an input column of this row, or the default of RunInput.
 struct RowValues {
     const std::vector<InputColumn>& columns;
@@ -48,10 +55,11 @@ RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, Ru
                 fault.conversion = true;
                 continue;
             }
-        } else if (std::isnan(v)) {
-            fail(c.field, v, "is missing (NaN)");
         } else if (!std::isfinite(v)) {
-            fail(c.field, v, "is not a finite number");
+            fail(c.field, v, std::isnan(v) ? "is missing (NaN)" : "is not a finite number");
+            // The library checks the values of a run line, not the cohesive
+            // parameters (which the batch program reads from COHESIVE).
+            if (isCohesive(c.field)) fault.conversion = true;
         }
         setInput(input, *c.field, v);
     }

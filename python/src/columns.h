@@ -30,8 +30,10 @@ struct RowFault {
     const FieldInfo* field = nullptr;
     double value = 0;
     std::string reason;
-    // The value cannot be held by the run at all (an integer column that is
-    // not a whole number of 32 bits): the library never sees such a row.
+    // The library cannot be left to refuse the row: a value the run cannot
+    // hold (an integer column that is not a whole number of 32 bits), or a
+    // cohesive parameter that is not a finite number (the library takes
+    // those as given).
     bool conversion = false;
 };
 
