@@ -1,0 +1,250 @@
+"""shoalrun.compute on frames, arrays and scalars: broadcasting, the index,
+dtypes, threads, the field table, and every kind of bad input."""
+import numpy as np
+import pandas as pd
+import pytest
+
+import shoalrun
+
+BASE = dict(depth=20.0, current_speed=0.5, current_height=1.0, current_direction=90.0,
+            wave_height=1.5, wave_period=9.0, wave_direction=60.0, grain_size=2e-4, method=1)
+
+
+def mixed_runs(n, seed=1):
+    """Plausible shelf runs of every method and both friction methods."""
+    g = np.random.default_rng(seed)
+    waves = g.random(n) < 0.8
+    return pd.DataFrame({
+        "depth": g.uniform(4, 80, n), "current_speed": g.uniform(0, 1.4, n),
+        "current_height": g.uniform(0.3, 4, n), "current_direction": g.uniform(0, 360, n),
+        "wave_height": np.where(waves, g.uniform(0.2, 5, n), 0.0),
+        "wave_period": np.where(waves, g.uniform(4, 15, n), 0.0),
+        "wave_direction": g.uniform(0, 360, n), "grain_size": g.uniform(1.6e-4, 2e-3, n),
+        "roughness_height": np.where(g.random(n) < 0.3, g.uniform(0, 0.05, n), 0.0),
+        "method": g.integers(1, 6, n), "friction": np.where(waves, g.integers(1, 3, n), 1)})
+
+
+def same(a, b):
+    """Frames equal value for value (NaN where NaN, floats to the bit)."""
+    assert list(a.columns) == list(b.columns)
+    for c in a.columns:
+        x, y = a[c].to_numpy(), b[c].to_numpy()
+        if x.dtype == np.float64:
+            assert np.array_equal(x.view(np.int64), y.view(np.int64)), c
+        else:
+            assert list(x) == list(y), c
+
+
+def test_scalars_broadcast_against_arrays():
+    speeds = np.array([0.0, 0.2, 0.5, 0.9])
+    out = shoalrun.compute(**{**BASE, "current_speed": speeds})
+    assert len(out) == 4 and list(out.index) == [0, 1, 2, 3]
+    # The same runs with every column spelled out in full.
+    full = {k: np.full(4, v) for k, v in BASE.items()}
+    full["current_speed"] = speeds
+    same(out, shoalrun.compute(**full))
+    # A length-1 array broadcasts too; all scalars give one run.
+    same(out, shoalrun.compute(**{**BASE, "current_speed": speeds, "depth": [20.0]}))
+    one = shoalrun.compute(**BASE)
+    assert len(one) == 1
+    same(one.reset_index(drop=True), out.iloc[[2]].reset_index(drop=True))
+
+
+def test_lengths_that_do_not_broadcast():
+    with pytest.raises(ValueError, match="cannot be broadcast"):
+        shoalrun.compute(**{**BASE, "depth": [10, 20, 30], "current_speed": [0.1, 0.2]})
+    with pytest.raises(ValueError, match="2 dimensions"):
+        shoalrun.compute(**{**BASE, "depth": np.ones((2, 3))})
+
+
+def test_frame_index_and_columns():
+    runs = mixed_runs(50)
+    runs.index = pd.date_range("2020-01-01", periods=50, freq="H", name="time")
+    runs["site"] = "A"  # not an input: left alone
+    out = shoalrun.compute(runs)
+    assert out.index.equals(runs.index) and out.index.name == "time"
+    # Keywords take the place of the frame's columns.
+    coarse = shoalrun.compute(runs, grain_size=1e-3)
+    same(coarse, shoalrun.compute(runs.assign(grain_size=1e-3)))
+    # A Series among the keywords gives its index.
+    s = pd.Series([10.0, 20.0], index=["north", "south"])
+    assert list(shoalrun.compute(**{**BASE, "depth": s}).index) == ["north", "south"]
+    # A shuffled frame gives the shuffled results.
+    shuffled = runs.sample(frac=1, random_state=3)
+    same(shoalrun.compute(shuffled), out.loc[shuffled.index])
+
+
+def test_defaults():
+    out = shoalrun.compute(**BASE)
+    given = shoalrun.compute(**BASE, fraction=1, sediment_density=2650, water_density=1025,
+                             roughness_height=0, friction=1, run_number=1)
+    same(out, given)
+    assert shoalrun.DEFAULTS["sediment_density"] == 2650 and shoalrun.DEFAULTS["water_density"] == 1025
+
+
+def test_result_dtypes_and_units():
+    out = shoalrun.compute(mixed_runs(30))
+    assert list(out.columns) == list(shoalrun.RESULTS)
+    want = {"real": np.float64, "boolean": np.bool_, "text": object}
+    for name in out.columns:
+        assert out[name].dtype == want[shoalrun.FIELDS[name].type], name
+    assert out.attrs["units"]["mass_rate"] == "kg/s/m"
+    assert out.attrs["units"]["direction"] == "degrees true"
+    assert out.attrs["record_names"]["ustar_combined_skin"] == "USTCWS"
+    assert set(out["status"]) <= {"computed", "rejected", "not_computable"}
+    assert all(isinstance(t, str) for t in out["warnings"])
+    some = shoalrun.compute(mixed_runs(5), results=["mass_rate", "direction"])
+    assert list(some.columns) == ["status", "mass_rate", "direction"]
+
+
+def test_input_dtypes_give_the_same_runs():
+    runs = mixed_runs(40)
+    ref = shoalrun.compute(runs)
+    as_types = runs.astype({"method": np.uint8, "friction": np.int16, "depth": np.float32})
+    # float32 depths are other numbers: compare with the same numbers as float64.
+    same(shoalrun.compute(as_types), shoalrun.compute(runs.assign(depth=runs.depth.astype(np.float32).astype(np.float64))))
+    nullable = runs.astype({"method": "Int64", "depth": "Float64"})
+    same(shoalrun.compute(nullable), ref)
+    same(shoalrun.compute({k: runs[k].tolist() for k in runs.columns}), ref)
+
+
+def test_threads_do_not_change_the_results():
+    # More runs than one block of the conversion (16384).
+    runs = mixed_runs(20000, seed=9)
+    one = shoalrun.compute(runs, threads=1)
+    same(one, shoalrun.compute(runs))
+    same(one, shoalrun.compute(runs, threads=3))
+    assert (one["status"] == "computed").mean() > 0.99
+    for bad in (-1, 1.5, "4"):
+        with pytest.raises(ValueError, match="threads"):
+            shoalrun.compute(runs.iloc[:2], threads=bad)
+
+
+def test_field_table():
+    f = shoalrun.FIELDS
+    assert f["mass_rate"].record_name == "SEDM" and f["mass_rate"].unit == "kg/s/m"
+    assert f["direction"].record_name == "SEDIR"
+    assert f["ustar_combined_skin"].record_name == "USTCWS"
+    assert [x.name for x in f.by_record_name("USTCR")] == ["ustar_critical_bedload"]
+    assert f["depth"].kind == "input" and f["method"].type == "integer"
+    assert all(x.meaning for x in f.values())
+    table = f.frame()
+    assert table.loc["wave_period", "unit"] == "s"
+    assert set(shoalrun.REQUIRED) < set(shoalrun.INPUTS)
+
+
+# Every kind of value that cannot be computed: (column, bad value, what the
+# message says). The bad value stands in row 3 of five; row 4 is bad too.
+BAD_VALUES = [
+    ("depth", 0.0, "greater than 0"),
+    ("depth", -2.0, "greater than 0"),
+    ("depth", np.nan, "missing"),
+    ("depth", np.inf, "not a finite number"),
+    ("current_speed", -0.1, "must not be negative"),
+    ("current_height", 0.0, "greater than 0"),
+    ("current_direction", np.nan, "missing"),
+    ("wave_height", -1.0, "must not be negative"),
+    ("wave_period", 0.0, "where there are waves"),
+    ("wave_direction", -np.inf, "not a finite number"),
+    ("grain_size", 0.0, "greater than 0"),
+    ("roughness_height", -0.01, "must not be negative"),
+    ("fraction", -0.5, "must not be negative"),
+    ("sediment_density", 1000.0, "greater than water_density"),
+    ("water_density", 0.0, "greater than 0"),
+    ("method", 1.5, "whole number"),
+    ("method", np.nan, "missing"),
+    ("friction", 2.0**40, "whole number"),
+    ("erosion_stress", np.nan, "missing"),
+]
+
+
+@pytest.mark.parametrize("column,value,says", BAD_VALUES,
+                         ids=[f"{c}={v}" for c, v, _ in BAD_VALUES])
+def test_bad_value_raises_and_flags(column, value, says):
+    runs = mixed_runs(5, seed=4)
+    runs["method"] = runs["method"].astype(float)
+    runs["friction"] = runs["friction"].astype(float)
+    runs.index = list("abcde")
+    if column not in runs:
+        runs[column] = float(shoalrun.DEFAULTS[column])
+    bad = runs.copy()
+    bad.loc[["d", "e"], column] = value
+    with pytest.raises(ValueError) as e:
+        shoalrun.compute(bad)
+    msg = str(e.value)
+    assert f"column '{column}'" in msg and "row 3 (index 'd')" in msg and says in msg, msg
+
+    flagged = shoalrun.compute(bad, errors="flag")
+    assert list(flagged["status"]) == ["computed"] * 3 + ["rejected"] * 2
+    assert flagged.loc[["d", "e"], "mass_rate"].isna().all()
+    assert (flagged.loc[["d", "e"], "message"] != "").all()
+    # The library rejects what the checks reject, naming the same field.
+    record = shoalrun.FIELDS[column].record_name
+    if record and column not in ("erosion_stress",):
+        assert all(record in f.split(";") for f in flagged.loc[["d", "e"], "rejected_fields"])
+    same(flagged.iloc[:3], shoalrun.compute(runs.iloc[:3]))
+
+
+def test_smith_without_waves():
+    runs = pd.DataFrame([{**BASE, "method": 6, "friction": 1, "wave_height": 1.0},
+                         {**BASE, "method": 6, "friction": 1, "wave_height": 0.0},
+                         {**BASE, "method": 1, "friction": 2, "wave_height": 0.0}])
+    with pytest.raises(ValueError, match=r"column 'wave_height', row 1: 0.0 must be greater than 0 for the Smith"):
+        shoalrun.compute(runs)
+    flagged = shoalrun.compute(runs, errors="flag")
+    assert list(flagged["status"]) == ["computed", "rejected", "rejected"]
+    assert "SMITH METHOD CANNOT BE USED" in flagged["message"][1]
+
+
+@pytest.mark.parametrize("column,values,says", [
+    ("depth", ["10", "20", "x", "40"], "holds"),
+    ("depth", np.array([10, 20, "x", 40], dtype=object), "row 2: 'x' is not a number"),
+    ("method", np.array([True, False, True, True]), "holds bool"),
+    ("depth", pd.to_datetime(["2020-01-01"] * 4), "holds datetime64"),
+])
+def test_wrong_types(column, values, says):
+    cols = {**BASE, column: values}
+    with pytest.raises(ValueError, match=f"column '{column}'") as e:
+        shoalrun.compute(**cols)
+    assert says in str(e.value)
+
+
+def test_object_column_flagged():
+    depth = np.array([10.0, None, "deep", 40.0], dtype=object)
+    out = shoalrun.compute(**{**BASE, "depth": depth}, errors="flag")
+    assert list(out["status"]) == ["computed", "rejected", "rejected", "computed"]
+    assert "'deep' is not a number" in out["message"][2]
+
+
+def test_missing_and_unknown_columns():
+    cols = dict(BASE)
+    del cols["grain_size"]
+    with pytest.raises(ValueError, match="missing column 'grain_size'"):
+        shoalrun.compute(**cols)
+    with pytest.raises(ValueError, match="missing column 'grain_size'"):
+        shoalrun.compute(pd.DataFrame([cols]))
+    with pytest.raises(ValueError, match="'wave_heigth' is not an input column"):
+        shoalrun.compute(**BASE, wave_heigth=1)
+    with pytest.raises(ValueError, match='errors must be "raise" or "flag"'):
+        shoalrun.compute(**BASE, errors="ignore")
+    with pytest.raises(TypeError):
+        shoalrun.compute([1, 2, 3])
+
+
+def test_not_computable_is_a_status():
+    # A grain too fine for the Ackers-White method, among runs that compute.
+    runs = pd.DataFrame([{**BASE, "method": 5, "grain_size": 4e-4},
+                         {**BASE, "method": 5, "grain_size": 4e-5, "wave_height": 0, "wave_period": 0},
+                         {**BASE, "method": 1}])
+    out = shoalrun.compute(runs)  # no exception, also with errors="raise"
+    assert list(out["status"]) == ["computed", "not_computable", "computed"]
+    assert "FINE SEDIMENT" in out["message"][1]
+    assert np.isnan(out["mass_rate"][1]) and out["mass_rate"][[0, 2]].notna().all()
+    same(out.iloc[[0, 2]], shoalrun.compute(runs.iloc[[0, 2]]))
+
+
+def test_empty_frame():
+    empty = pd.DataFrame({k: pd.Series([], dtype=float) for k in BASE})
+    out = shoalrun.compute(empty)
+    assert len(out) == 0 and list(out.columns) == list(shoalrun.RESULTS)
+    assert out["mass_rate"].dtype == np.float64
