@@ -68,6 +68,12 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
     names_in = [n for n in given if isinstance(given[n], xr.DataArray)]
     scalars = {n: v for n, v in given.items() if not isinstance(v, xr.DataArray)}
     arrays = list(xr.broadcast(*[given[n] for n in names_in])) if names_in else []
+    if arrays:
+        # The dimensions in the order of the input that has most of them
+        # (time, lat, lon of a hindcast), the others after them.
+        widest = max((given[n] for n in names_in), key=lambda a: a.ndim)
+        order = list(widest.dims) + [d for d in arrays[0].dims if d not in widest.dims]
+        arrays = [a.transpose(*order) for a in arrays]
     dims = arrays[0].dims if arrays else ()
     shape = arrays[0].shape if arrays else ()
     lazy = any(a.chunks is not None for a in arrays)
@@ -78,8 +84,15 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
     if lazy:
         import dask.array as dsa
 
-        ref = next(a for a in arrays if a.chunks is not None)
-        arrays = [a.chunk(dict(zip(ref.dims, ref.chunks))) for a in arrays]
+        # Each dimension chunked as the first dask input with it is chunked
+        # (the inputs came broadcast, so every array has every dimension).
+        spec = {}
+        for name in names_in:
+            a = given[name]
+            if a.chunks is not None:
+                for d, c in zip(a.dims, a.chunks):
+                    spec.setdefault(d, c)
+        arrays = [a.chunk({d: spec.get(d, -1) for d in a.dims}) for a in arrays]
         arrays = list(xr.unify_chunks(*arrays))
         chunks = arrays[0].data.chunks
         position = xr.DataArray(dsa.arange(size, chunks=-1).reshape(shape).rechunk(chunks), dims=dims)
