@@ -31,12 +31,14 @@ void writeRslt(double RSLT) { toConsole(Rec(" RSLT = ").E(10, 3, RSLT)); }
 constexpr double kLargestSettlingExponent = 3.125;
 
 void settlingExponentWarning(double PN) {
-    const std::string value =
-        std::fabs(PN) < 1e5 ? editF(10, 4, PN) : editE(11, 4, PN);
+    const std::string value = std::fabs(PN) < 1e5 ? editF(10, 4, PN) : editE(11, 4, PN);
     warning("smith_settling_exponent_too_large",
-            {"", "", " ***WARNING*** - SMITH (1977) SETTLING EXPONENT PN =" + value + " ABOVE 3.125:",
+            {"", "",
+             " ***WARNING*** - SMITH (1977) SETTLING EXPONENT PN =" + value + " ABOVE 3.125:",
              Rec().T(18).A("0.8 X SETTLING VELOCITY EXCEEDS USTAR1 + USTARM, SO THE").str(),
-             Rec().T(18).A("GRAINS ARE NOT SUSPENDED AND THE SUSPENDED LOAD IS SET TO ZERO").str()});
+             Rec().T(18)
+                 .A("GRAINS ARE NOT SUSPENDED AND THE SUSPENDED LOAD IS SET TO ZERO")
+                 .str()});
 }
 
 // The integrals over the suspension window of the wave harmonics depend on

@@ -118,7 +118,8 @@ TEST(FourierSeries, ReproducesTheSamples) {
         random[j] = (state >> 8) / double(1 << 24) - 0.3;
         clipped[j] = std::max(0.0, 0.4 - 1.3 * std::cos(kTwoPi * j / N - 2.9));
     }
-    for (const double* c : {static_cast<const double*>(random), static_cast<const double*>(clipped)}) {
+    const double* series[] = {random, clipped};
+    for (const double* c : series) {
         double AM[101], BM[101];
         fourier50(c, AM, BM);
         for (int j = 0; j < N; ++j)
