@@ -3,8 +3,8 @@
 #   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # The programs are linked statically (the C++ runtime and the threads
 # library included), so SHRBATCH.exe runs without any DLL beside it. The
-# front end, the tests and the benchmarks are off: they need libraries built
-# for the host.
+# front end, the Python package, the tests and the benchmarks are off: they
+# need libraries built for the host.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -24,3 +24,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(SHOALRUN_FRONTEND OFF CACHE BOOL "Build the Qt desktop front end" FORCE)
 set(SHOALRUN_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(SHOALRUN_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+set(SHOALRUN_PYTHON OFF CACHE BOOL "Build the Python package shoalrun" FORCE)
