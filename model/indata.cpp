@@ -142,6 +142,8 @@ IndataReader::IndataReader(const std::string& path) : path_(path), last_(zeroRec
         return;
     }
     lines_ = 1;
+    size_ = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+    if (ec) size_ = 0;
     // The cohesive parameters, from COHESIVE in the same folder (zeros
     // without it, and when it cannot be read).
     const std::filesystem::path cohesivePath = std::filesystem::path(path).parent_path() / "COHESIVE";
@@ -162,6 +164,12 @@ IndataReader::IndataReader(const std::string& path) : path_(path), last_(zeroRec
 }
 
 IndataReader::~IndataReader() = default;
+
+std::int64_t IndataReader::bytesRead() {
+    if (ended_) return size_;
+    const auto at = in_.tellg();
+    return at < 0 ? 0 : static_cast<std::int64_t>(at);
+}
 
 bool IndataReader::next(InputRow& row) {
     using V = FreeValue;

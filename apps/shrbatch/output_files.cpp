@@ -19,7 +19,7 @@ std::size_t firstIncomplete(const std::vector<std::size_t>& ends, std::size_t wr
 
 }  // namespace
 
-bool OutputFiles::open() {
+bool OutputFiles::open(const std::string& folder) {
     close();
     // Both files are first opened as they stand (a missing one created);
     // only when both can be written are they emptied, so that a file that
@@ -27,11 +27,13 @@ bool OutputFiles::open() {
     // removed again).
     std::FILE* probes[2] = {nullptr, nullptr};
     bool created[2] = {false, false};
-    const char* const names[2] = {"OUTDATA", "SEDOUT"};
+    const std::string names[2] = {
+        folder.empty() ? std::string("OUTDATA") : (std::filesystem::path(folder) / "OUTDATA").string(),
+        folder.empty() ? std::string("SEDOUT") : (std::filesystem::path(folder) / "SEDOUT").string()};
     for (int k = 0; k < 2; ++k) {
         std::error_code ec;
         created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
-        probes[k] = std::fopen(names[k], "ab");
+        probes[k] = std::fopen(names[k].c_str(), "ab");
         if (probes[k] == nullptr) {
             const int e = errno;
             for (int j = 0; j < k; ++j) {
@@ -43,8 +45,8 @@ bool OutputFiles::open() {
         }
     }
     for (std::FILE* f : probes) std::fclose(f);
-    if (!outdata_.open("OUTDATA")) return false;
-    if (!sedout_.open("SEDOUT")) {
+    if (!outdata_.open(names[0])) return false;
+    if (!sedout_.open(names[1])) {
         const int e = errno;
         close();
         errno = e;

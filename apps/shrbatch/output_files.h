@@ -25,10 +25,10 @@ public:
     OutputFiles& operator=(const OutputFiles&) = delete;
     ~OutputFiles() { close(); }
 
-    // Creates both files in the current folder, or empties them, once both
-    // can be opened for writing; false (with errno) when either cannot, and
-    // then neither file is changed.
-    bool open();
+    // Creates both files in `folder` ("": the current folder), or empties
+    // them, once both can be opened for writing; false (with errno) when
+    // either cannot, and then neither file is changed.
+    bool open(const std::string& folder = std::string());
     bool isOpen() const { return outdata_.isOpen() && sedout_.isOpen(); }
     void close();
 

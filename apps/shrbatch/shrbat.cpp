@@ -66,24 +66,31 @@ int endOfBatch(const BatchTally& tally, std::string& console) {
     return kExitPartial;
 }
 
-int SHRBAT(unsigned workers) {
+int SHRBAT(unsigned workers) { return SHRBAT("INDATA", "", workers); }
+
+int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsigned workers) {
     channels().clear();
-    const std::filesystem::path here = std::filesystem::current_path();
-    const std::string where = here.string();
+    // The input's name and folder, and the folder of the output files, as
+    // the messages name them (for SHRBATCH: INDATA and the current folder).
+    const std::filesystem::path input(indataPath);
+    const std::string name = input.filename().string();
+    const std::string where = std::filesystem::absolute(input).parent_path().string();
+    const std::string outWhere =
+        outputFolder.empty() ? where : std::filesystem::absolute(outputFolder).string();
     Outputs outputs;  // (the console lines reach standard output when it goes)
 
     // INDATA is opened and its header line read before the output files are
     // touched: a batch that cannot start leaves the last results as they are.
     std::error_code ec;
-    if (std::filesystem::is_directory("INDATA", ec)) {
-        toConsole(" INPUT FILE INDATA IN " + where + " CANNOT BE OPENED FOR READING: IT IS A FOLDER");
+    if (std::filesystem::is_directory(input, ec)) {
+        toConsole(" INPUT FILE " + name + " IN " + where + " CANNOT BE OPENED FOR READING: IT IS A FOLDER");
         return kExitInputError;
     }
-    std::ifstream indata("INDATA", std::ios::binary);
+    std::ifstream indata(input, std::ios::binary);
     if (!indata.is_open()) {
         const int e = errno;
-        toConsole(e == ENOENT ? " INPUT FILE INDATA NOT FOUND IN " + where
-                              : " INPUT FILE INDATA IN " + where +
+        toConsole(e == ENOENT ? " INPUT FILE " + name + " NOT FOUND IN " + where
+                              : " INPUT FILE " + name + " IN " + where +
                                     " CANNOT BE OPENED FOR READING: " + std::strerror(e));
         return kExitInputError;
     }
@@ -91,14 +98,14 @@ int SHRBAT(unsigned workers) {
     // read and discarded, whatever its length and line end.
     std::string header;
     if (!readLine(indata, header)) {
-        toConsole(indata.bad() ? " INPUT FILE INDATA IN " + where + " CANNOT BE READ"
-                               : " INPUT FILE INDATA IN " + where +
+        toConsole(indata.bad() ? " INPUT FILE " + name + " IN " + where + " CANNOT BE READ"
+                               : " INPUT FILE " + name + " IN " + where +
                                      " IS EMPTY: IT HAS NO HEADER LINE");
         return kExitInputError;
     }
 
-    if (!outputs.files.open()) {
-        toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + where + ": " +
+    if (!outputs.files.open(outputFolder)) {
+        toConsole(" CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " + outWhere + ": " +
                   std::strerror(errno));
         return kExitInputError;
     }
@@ -106,7 +113,7 @@ int SHRBAT(unsigned workers) {
     // A batch whose results cannot be written ends at once with a message,
     // never with the status of a complete run.
     auto writeFailed = [&]() {
-        toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + where + ": " +
+        toConsole(" CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " + outWhere + ": " +
                   std::strerror(outputs.files.writeError()));
         outputs.flush();
         return kExitInputError;
@@ -118,7 +125,7 @@ int SHRBAT(unsigned workers) {
 
     RunRecord r;
     // The cohesive method's parameters, from the optional file COHESIVE.
-    loadCohesiveParameters(r);
+    loadCohesiveParameters(r, (input.parent_path() / "COHESIVE").string());
     int status = kExitNormal;
     // Several processors compute several runs at a time, with the same
     // output; that needs an INDATA that can be read again from a given place.
@@ -153,7 +160,7 @@ int SHRBAT(unsigned workers) {
     // INDATA that could not be read to its end: the runs after the failure
     // are missing, which is no normal end.
     if (indata.bad()) {
-        toConsole(" INPUT FILE INDATA IN " + where +
+        toConsole(" INPUT FILE " + name + " IN " + where +
                   " COULD NOT BE READ TO ITS END: THE RUNS AFTER THE LAST ONE REPORTED ARE MISSING");
         outputs.flush();
         return kExitInputError;

@@ -14,6 +14,9 @@ int SHRBAT();
 // The same with the runs computed `workers` at a time (1: one after the
 // other); the output is the same for any number.
 int SHRBAT(unsigned workers);
+// The same for an input file of any name (its COHESIVE beside it), writing
+// OUTDATA and SEDOUT into `outputFolder` ("" for the current folder).
+int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsigned workers);
 
 // The runs of a batch: what READBCH took from INDATA (its IndataProgress)
 // and what became of the runs it handed on.

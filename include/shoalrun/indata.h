@@ -54,6 +54,9 @@ public:
     const std::string& error() const { return error_; }
     // The lines read so far, the header included.
     std::int64_t linesRead() const { return lines_; }
+    // Bytes of the file read so far (for a progress estimate), and its size.
+    std::int64_t bytesRead();
+    std::int64_t size() const { return size_; }
     // Why the file COHESIVE beside the input could not be read ("" when it
     // was read or is absent); its six parameters are then taken as zero, as
     // the batch program takes them.
@@ -64,6 +67,7 @@ private:
     std::string path_;
     std::string error_;
     std::int64_t lines_ = 0;
+    std::int64_t size_ = 0;
     bool ended_ = false;
     RunInput last_;              // the values of the last accepted run (the run record's)
     bool roughnessPending_ = false;  // last_'s roughness height is still the one given, not the one used

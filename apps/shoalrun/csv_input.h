@@ -1,0 +1,60 @@
+// Runs from a CSV file: a header row of column names (the names of the
+// field table), one run per row; columns that are no run value are carried
+// through to the output as they stand.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shoalrun/fields.h"
+#include "shoalrun/indata.h"
+
+namespace shoalrun {
+
+class CsvRunReader {
+public:
+    // Opens the file and reads its header row; error() says why it could not.
+    explicit CsvRunReader(const std::string& path);
+
+    // The next run and the cells of its extra columns; false at the end of
+    // the file or when it cannot be read on (then error() is set). A row
+    // whose cells cannot all be taken (a text in a number, a whole number
+    // field with a fraction, too many or too few cells) is Unreadable with a
+    // message naming the file, line, column and value.
+    bool next(InputRow& row, std::vector<std::string>& extras);
+
+    const std::string& error() const { return error_; }
+    // Names of the columns carried through, in file order.
+    const std::vector<std::string>& extraNames() const { return extraNames_; }
+    // Bytes of the file read so far, and its size (0 when unknown).
+    std::int64_t bytesRead() const { return bytes_; }
+    std::int64_t size() const { return size_; }
+
+private:
+    // Reads one record (RFC 4180: quoted cells may hold commas, quotes
+    // doubled, and line ends). False at the end of the file.
+    bool readRecord(std::vector<std::string>& cells, std::string& problem);
+
+    std::ifstream in_;
+    std::string path_;
+    std::string error_;
+    std::int64_t line_ = 0;        // lines read so far
+    std::int64_t recordLine_ = 0;  // line where the last record began
+    std::int64_t bytes_ = 0, size_ = 0;
+    struct Column {
+        const FieldInfo* field = nullptr;  // a run value, or nullptr: carried through
+        std::size_t extra = 0;             // index among the extra columns
+    };
+    std::vector<Column> columns_;
+    std::vector<std::string> names_;
+    std::vector<std::string> extraNames_;
+    std::vector<std::string> cells_;
+};
+
+// Whether a file is to be read as CSV: its name ends in .csv, or its first
+// line is a comma-separated list that names a run value column.
+bool looksLikeCsv(const std::string& path);
+
+}  // namespace shoalrun

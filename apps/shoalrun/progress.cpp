@@ -1,0 +1,63 @@
+#include "progress.h"
+
+#include <cstdio>
+#include <string>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace shoalrun {
+
+bool stderrIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(2) != 0;
+#else
+    return isatty(2) != 0;
+#endif
+}
+
+ProgressLine::ProgressLine(std::ostream& err, bool enabled, double delay)
+    : err_(err), enabled_(enabled), delay_(delay), start_(std::chrono::steady_clock::now()), last_(start_) {}
+
+namespace {
+
+std::string clock(double seconds) {
+    const long long s = static_cast<long long>(seconds + 0.5);
+    char buf[32];
+    if (s >= 3600)
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
+    return buf;
+}
+
+}  // namespace
+
+void ProgressLine::update(std::int64_t done, std::int64_t total, bool exact) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    if (elapsed < delay_) return;
+    // A few times a second is enough for the eye.
+    if (shown_ && std::chrono::duration<double>(now - last_).count() < 0.2) return;
+    last_ = now;
+    if (total < done) total = done;
+    const double rate = elapsed > 0 ? done / elapsed : 0;
+    std::string line = "\rshoalrun: " + std::to_string(done) + (exact ? "/" : "/~") +
+                       std::to_string(total) + " runs, " + std::to_string(static_cast<long long>(rate)) +
+                       " runs/s, ";
+    line += rate > 0 ? clock((total - done) / rate) + " left" : std::string("time left unknown");
+    line += "\x1b[K";
+    err_ << line << std::flush;
+    shown_ = true;
+}
+
+void ProgressLine::finish() {
+    if (shown_) err_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+}
+
+}  // namespace shoalrun

@@ -1,0 +1,171 @@
+#include "row_output.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "shoalrun/fields.h"
+
+namespace shoalrun {
+
+void appendNumber(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+namespace {
+
+void appendInteger(std::string& out, long long value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+// The JSON form of a number: null where it is not finite.
+void appendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    appendNumber(out, value);
+}
+
+// The length of the UTF-8 sequence starting at s[i], 0 where it is none.
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+bool isResultNumber(const FieldInfo& f) {
+    return f.kind == FieldInfo::Kind::Result && f.type != FieldInfo::Type::Text;
+}
+
+}  // namespace
+
+void appendCsvCell(std::string& out, const std::string& text) {
+    bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                                   text.front() == '\t' || text.back() == '\t');
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') quote = true;
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendJsonString(std::string& out, const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t n = utf8Length(text, i)) {
+            out.append(text, i, n);
+            i += n - 1;
+        } else {
+            // A byte that begins no UTF-8 character: the Latin-1 character.
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out += '"';
+}
+
+std::string csvHeader(const std::vector<std::string>& extraNames) {
+    std::string h = "line";
+    for (const auto& n : extraNames) {
+        h += ',';
+        appendCsvCell(h, n);
+    }
+    for (const auto& f : fields()) {
+        h += ',';
+        h += f.name;
+    }
+    h += '\n';
+    return h;
+}
+
+void appendRow(std::string& out, RowFormat format, const InputRow& row,
+               const std::vector<std::string>& extraNames, const std::vector<std::string>& extras,
+               const RunResult& result) {
+    const bool computed = result.status == RunStatus::Computed;
+    if (format == RowFormat::Csv) {
+        appendInteger(out, row.line);
+        for (const auto& e : extras) {
+            out += ',';
+            appendCsvCell(out, e);
+        }
+        for (const auto& f : fields()) {
+            out += ',';
+            if (f.type == FieldInfo::Type::Text) {
+                appendCsvCell(out, f.text(row.input, result));
+            } else if (!computed && isResultNumber(f)) {
+                // no value: an empty cell
+            } else if (f.type == FieldInfo::Type::Real) {
+                appendNumber(out, f.number(row.input, result));
+            } else {
+                appendInteger(out, static_cast<long long>(f.number(row.input, result)));
+            }
+        }
+        out += '\n';
+        return;
+    }
+    out += "{\"line\":";
+    appendInteger(out, row.line);
+    if (!extraNames.empty()) {
+        out += ",\"extra\":{";
+        for (std::size_t k = 0; k < extraNames.size(); ++k) {
+            if (k) out += ',';
+            appendJsonString(out, extraNames[k]);
+            out += ':';
+            appendJsonString(out, k < extras.size() ? extras[k] : std::string());
+        }
+        out += '}';
+    }
+    for (const auto& f : fields()) {
+        out += ",\"";
+        out += f.name;
+        out += "\":";
+        if (f.type == FieldInfo::Type::Text) {
+            appendJsonString(out, f.text(row.input, result));
+        } else if (!computed && isResultNumber(f)) {
+            out += "null";
+        } else if (f.type == FieldInfo::Type::Real) {
+            appendJsonNumber(out, f.number(row.input, result));
+        } else if (f.type == FieldInfo::Type::Boolean) {
+            out += f.number(row.input, result) != 0 ? "true" : "false";
+        } else {
+            appendInteger(out, static_cast<long long>(f.number(row.input, result)));
+        }
+    }
+    out += "}\n";
+}
+
+}  // namespace shoalrun

@@ -1,0 +1,39 @@
+// One row per run as CSV or JSON Lines: the line in the input, the columns
+// carried through from the input, then every column of the field table, the
+// numbers as the shortest text that reads back to the same double.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shoalrun/indata.h"
+#include "shoalrun/run.h"
+
+namespace shoalrun {
+
+enum class RowFormat { Csv, JsonLines };
+
+// The version of the JSON Lines schema (docs/schema/shoalrun-run-1.json).
+constexpr const char* kRunSchema = "shoalrun-run-1";
+
+// The shortest text that reads back to the same double ("nan", "inf" and
+// "-inf" for values that are not finite).
+void appendNumber(std::string& out, double value);
+
+// A CSV cell, quoted where it holds a comma, a quote, a line end or blanks
+// at either end.
+void appendCsvCell(std::string& out, const std::string& text);
+
+// A JSON string (the bytes that are not UTF-8 taken as Latin-1).
+void appendJsonString(std::string& out, const std::string& text);
+
+// The header row of the CSV output.
+std::string csvHeader(const std::vector<std::string>& extraNames);
+
+// Appends the row of one run. Result numbers of a run that was not computed
+// are empty cells (CSV) or null (JSON).
+void appendRow(std::string& out, RowFormat format, const InputRow& row,
+               const std::vector<std::string>& extraNames, const std::vector<std::string>& extras,
+               const RunResult& result);
+
+}  // namespace shoalrun

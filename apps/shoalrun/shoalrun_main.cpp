@@ -1,0 +1,441 @@
+#include "shoalrun_main.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "csv_input.h"
+#include "parallel_batch.h"
+#include "progress.h"
+#include "row_output.h"
+#include "shoalrun/compute.h"
+#include "shoalrun/fields.h"
+#include "shoalrun/indata.h"
+#include "shrbat.h"
+
+#if __has_include("cycle_command.h")
+#include "cycle_command.h"
+#define SHOALRUN_HAVE_CYCLE 1
+#endif
+
+namespace shoalrun {
+
+namespace {
+
+constexpr int kOk = 0, kNoBatch = 1, kPartial = 2;
+
+const char* const kUsage =
+    "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--jobs N] [--quiet]\n"
+    "       shoalrun cycle INPUT [--samples N] [--format csv|jsonl]\n"
+    "       shoalrun fields [--format csv|jsonl]\n"
+    "       shoalrun --help | --version\n";
+
+int usageError(std::ostream& err, const std::string& message) {
+    err << "shoalrun: " << message << "\n" << kUsage;
+    return kNoBatch;
+}
+
+// The runs of an input file, INDATA or CSV, one at a time.
+class RunSource {
+public:
+    explicit RunSource(const std::string& path) {
+        if (looksLikeCsv(path))
+            csv_ = std::make_unique<CsvRunReader>(path);
+        else
+            indata_ = std::make_unique<IndataReader>(path);
+    }
+    bool next(InputRow& row, std::vector<std::string>& extras) {
+        if (csv_) return csv_->next(row, extras);
+        return indata_->next(row);
+    }
+    const std::string& error() const { return csv_ ? csv_->error() : indata_->error(); }
+    const std::vector<std::string>& extraNames() const {
+        static const std::vector<std::string> none;
+        return csv_ ? csv_->extraNames() : none;
+    }
+    std::string warning() const { return indata_ ? indata_->cohesiveWarning() : std::string(); }
+    std::int64_t bytesRead() { return csv_ ? csv_->bytesRead() : indata_->bytesRead(); }
+    std::int64_t size() const { return csv_ ? csv_->size() : indata_->size(); }
+
+private:
+    std::unique_ptr<CsvRunReader> csv_;
+    std::unique_ptr<IndataReader> indata_;
+};
+
+// A block of consecutive runs: read by the main thread, computed (with the
+// library's batch call) and written out as text by a worker, then handed to
+// the output in input order.
+struct Block {
+    std::vector<InputRow> rows;
+    std::vector<std::vector<std::string>> extras;
+    std::string text;
+    std::size_t runs = 0;
+    std::size_t notComputed = 0;
+    bool done = false;
+};
+
+class BlockPipeline {
+public:
+    BlockPipeline(unsigned jobs, RowFormat format, const std::vector<std::string>& extraNames)
+        : format_(format), extraNames_(extraNames) {
+        for (unsigned k = 0; k < jobs; ++k) workers_.emplace_back([this] { work(); });
+    }
+    ~BlockPipeline() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            closing_ = true;
+        }
+        ready_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+    void submit(std::unique_ptr<Block> b) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            todo_.push_back(b.get());
+            inFlight_.push_back(std::move(b));
+        }
+        ready_.notify_one();
+    }
+    std::size_t inFlight() {
+        std::lock_guard<std::mutex> lock(m_);
+        return inFlight_.size();
+    }
+    // The oldest block once it is done (waiting for it when `wait`), or
+    // nullptr.
+    std::unique_ptr<Block> takeFront(bool wait) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (inFlight_.empty()) return nullptr;
+        if (wait) done_.wait(lock, [&] { return inFlight_.front()->done; });
+        if (!inFlight_.front()->done) return nullptr;
+        auto b = std::move(inFlight_.front());
+        inFlight_.pop_front();
+        return b;
+    }
+
+private:
+    void work() {
+        std::vector<RunInput> inputs;
+        std::vector<RunResult> results;
+        for (;;) {
+            Block* b;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                ready_.wait(lock, [&] { return closing_ || !todo_.empty(); });
+                if (todo_.empty()) return;
+                b = todo_.front();
+                todo_.pop_front();
+            }
+            process(*b, inputs, results);
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                b->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+    void process(Block& b, std::vector<RunInput>& inputs, std::vector<RunResult>& results) {
+        inputs.clear();
+        for (const auto& row : b.rows)
+            if (row.status != RunStatus::Unreadable) inputs.push_back(row.input);
+        results.resize(inputs.size());
+        compute(inputs, results, 1);
+        std::size_t next = 0;
+        RunResult unreadable;
+        unreadable.status = RunStatus::Unreadable;
+        for (std::size_t i = 0; i < b.rows.size(); ++i) {
+            const InputRow& row = b.rows[i];
+            const RunResult* r = &unreadable;
+            if (row.status == RunStatus::Unreadable) {
+                unreadable.message = row.message;
+            } else {
+                r = &results[next++];
+            }
+            if (r->status != RunStatus::Computed) ++b.notComputed;
+            appendRow(b.text, format_, row, extraNames_, b.extras[i], *r);
+        }
+        b.rows = {};
+        b.extras = {};
+    }
+
+    RowFormat format_;
+    const std::vector<std::string>& extraNames_;
+    std::mutex m_;
+    std::condition_variable ready_, done_;
+    std::deque<std::unique_ptr<Block>> inFlight_;
+    std::deque<Block*> todo_;
+    bool closing_ = false;
+    std::vector<std::thread> workers_;
+};
+
+double progressDelay() {
+    // (SHOALRUN_PROGRESS_DELAY: seconds before the line appears; about one
+    // by default.)
+    if (const char* s = std::getenv("SHOALRUN_PROGRESS_DELAY")) {
+        char* end = nullptr;
+        const double d = std::strtod(s, &end);
+        if (end != s && d >= 0) return d;
+    }
+    return 1.0;
+}
+
+struct RunOptions {
+    std::string input;
+    std::string output;
+    std::string format = "csv";
+    unsigned jobs = 0;
+    bool quiet = false;
+};
+
+int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    RunSource source(o.input);
+    if (!source.error().empty()) {
+        err << "shoalrun: " << source.error() << "\n";
+        return kNoBatch;
+    }
+    if (!source.warning().empty()) err << "shoalrun: warning: " << source.warning() << "\n";
+    const RowFormat format = o.format == "csv" ? RowFormat::Csv : RowFormat::JsonLines;
+
+    std::ofstream file;
+    std::ostream* sink = &out;
+    const bool toFile = !o.output.empty() && o.output != "-";
+    if (toFile) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.output, ec)) {
+            err << "shoalrun: " << o.output << ": cannot be opened for writing: it is a folder\n";
+            return kNoBatch;
+        }
+        file.open(o.output, std::ios::binary | std::ios::trunc);
+        if (!file.is_open()) {
+            err << "shoalrun: " << o.output << ": cannot be opened for writing: " << std::strerror(errno)
+                << "\n";
+            return kNoBatch;
+        }
+        sink = &file;
+    }
+    const std::string outName = toFile ? o.output : std::string("standard output");
+    if (format == RowFormat::Csv) *sink << csvHeader(source.extraNames());
+
+    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
+    ProgressLine progress(err, !o.quiet && stderrIsTerminal(), progressDelay());
+    constexpr std::size_t kBlockRuns = 256;
+    const std::size_t maxInFlight = 4 * static_cast<std::size_t>(jobs) + 2;
+    std::int64_t read = 0, written = 0, notComputed = 0;
+    bool writeFailed = false;
+    {
+        BlockPipeline pipeline(jobs, format, source.extraNames());
+        // Blocks are written as soon as they and all before them are done;
+        // at most maxInFlight are read ahead, so memory stays flat.
+        auto write = [&](std::unique_ptr<Block> b) {
+            if (!writeFailed) {
+                sink->write(b->text.data(), static_cast<std::streamsize>(b->text.size()));
+                if (!*sink) writeFailed = true;
+            }
+            written += static_cast<std::int64_t>(b->runs);
+            notComputed += static_cast<std::int64_t>(b->notComputed);
+        };
+        auto block = std::make_unique<Block>();
+        InputRow row;
+        std::vector<std::string> extras;
+        while (!writeFailed && source.next(row, extras)) {
+            block->rows.push_back(std::move(row));
+            block->extras.push_back(extras);
+            ++read;
+            if (block->rows.size() < kBlockRuns) continue;
+            block->runs = block->rows.size();
+            pipeline.submit(std::move(block));
+            block = std::make_unique<Block>();
+            block->rows.reserve(kBlockRuns);
+            while (pipeline.inFlight() >= maxInFlight) write(pipeline.takeFront(true));
+            while (auto b = pipeline.takeFront(false)) write(std::move(b));
+            // The total is estimated from the part of the file read so far.
+            const std::int64_t bytes = source.bytesRead();
+            const std::int64_t estimate =
+                bytes > 0 && source.size() > 0 ? read * source.size() / bytes : read;
+            progress.update(written, estimate, false);
+        }
+        if (!block->rows.empty()) {
+            block->runs = block->rows.size();
+            pipeline.submit(std::move(block));
+        }
+        while (pipeline.inFlight() > 0) {
+            write(pipeline.takeFront(true));
+            progress.update(written, read, true);
+        }
+    }
+    progress.finish();
+    if (toFile) file.close();
+    if (writeFailed || (toFile && file.fail())) {
+        err << "shoalrun: " << outName << ": cannot be written: " << std::strerror(errno)
+            << " (the rows after the last one written are missing)\n";
+        return kNoBatch;
+    }
+    if (!source.error().empty()) {
+        err << "shoalrun: " << source.error() << "\n";
+        return kNoBatch;
+    }
+    return notComputed == 0 ? kOk : kPartial;
+}
+
+int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    if (looksLikeCsv(o.input)) {
+        err << "shoalrun: " << o.input
+            << ": --format report takes an INDATA file (the report of a CSV file: --format csv or jsonl)\n";
+        return kNoBatch;
+    }
+    const std::string folder = o.output.empty() ? std::string(".") : o.output;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "shoalrun: " << folder << ": is not a folder that OUTDATA and SEDOUT can be written into\n";
+        return kNoBatch;
+    }
+    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
+    out.flush();  // (the console text of the batch goes to standard output)
+    return SHRBAT(o.input, folder, jobs);
+}
+
+bool parseCount(const std::string& text, unsigned& value) {
+    if (text.empty() || text.size() > 6) return false;
+    unsigned v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (v == 0) return false;
+    value = v;
+    return true;
+}
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    RunOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "-o" || a == "--output") {
+            if (!value(o.output)) return usageError(err, "run: " + a + " needs a file or folder name");
+        } else if (a == "--format") {
+            if (!value(o.format)) return usageError(err, "run: --format needs report, csv or jsonl");
+            if (o.format != "report" && o.format != "csv" && o.format != "jsonl")
+                return usageError(err, "run: unknown format \"" + o.format + "\" (report, csv or jsonl)");
+        } else if (a == "--jobs" || a == "-j") {
+            std::string n;
+            if (!value(n) || !parseCount(n, o.jobs))
+                return usageError(err, "run: " + a + " needs a whole number of threads from 1 (\"" + n + "\")");
+        } else if (a == "--quiet" || a == "-q") {
+            o.quiet = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return usageError(err, "run: unknown option \"" + a + "\"");
+        } else if (o.input.empty()) {
+            o.input = a;
+        } else {
+            return usageError(err, "run: one input file only (\"" + o.input + "\" and \"" + a + "\")");
+        }
+    }
+    if (o.input.empty()) return usageError(err, "run: no input file");
+    if (o.format == "report") return runReport(o, out, err);
+    return runRows(o, out, err);
+}
+
+int fieldsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string format = "csv";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format" && i + 1 < args.size()) {
+            format = args[++i];
+            if (format != "csv" && format != "jsonl")
+                return usageError(err, "fields: unknown format \"" + format + "\" (csv or jsonl)");
+        } else {
+            return usageError(err, "fields: unknown argument \"" + args[i] + "\"");
+        }
+    }
+    auto kind = [](FieldInfo::Kind k) { return k == FieldInfo::Kind::Input ? "input" : "result"; };
+    auto type = [](FieldInfo::Type t) {
+        switch (t) {
+            case FieldInfo::Type::Real: return "real";
+            case FieldInfo::Type::Integer: return "integer";
+            case FieldInfo::Type::Boolean: return "boolean";
+            case FieldInfo::Type::Text: return "text";
+        }
+        return "";
+    };
+    struct Entry {
+        std::string name, unit, meaning, record, kind, type;
+    };
+    std::vector<Entry> entries = {{"line", "-", "line of the input file where the run's values start",
+                                   "", "row", "integer"}};
+    for (const auto& f : fields())
+        entries.push_back({f.name, f.unit, f.meaning, f.record_name, kind(f.kind), type(f.type)});
+    std::string text;
+    if (format == "csv") text = "name,unit,meaning,record_name,kind,type\n";
+    for (const auto& e : entries) {
+        if (format == "csv") {
+            for (const std::string* s : {&e.name, &e.unit, &e.meaning, &e.record, &e.kind, &e.type}) {
+                if (s != &e.name) text += ',';
+                appendCsvCell(text, *s);
+            }
+            text += '\n';
+        } else {
+            const char* keys[] = {"name", "unit", "meaning", "record_name", "kind", "type"};
+            const std::string* values[] = {&e.name, &e.unit, &e.meaning, &e.record, &e.kind, &e.type};
+            text += '{';
+            for (int k = 0; k < 6; ++k) {
+                if (k) text += ',';
+                appendJsonString(text, keys[k]);
+                text += ':';
+                appendJsonString(text, *values[k]);
+            }
+            text += "}\n";
+        }
+    }
+    out << text;
+    return out ? kOk : kNoBatch;
+}
+
+}  // namespace
+
+int shoalrunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (args.empty()) return usageError(err, "no command");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << manualText();
+        return kOk;
+    }
+    if (command == "--version") {
+        out << "shoalrun " << version() << " (JSON Lines schema " << kRunSchema << ")\n";
+        return kOk;
+    }
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            out << manualText();
+            return kOk;
+        }
+    if (command == "run") return runCommand(args, out, err);
+    if (command == "fields") return fieldsCommand(args, out, err);
+    if (command == "cycle") {
+#ifdef SHOALRUN_HAVE_CYCLE
+        return cycleCommand(args, out, err);
+#else
+        err << "shoalrun: cycle: not in this build\n";
+        return kNoBatch;
+#endif
+    }
+    return usageError(err, "unknown command \"" + command + "\"");
+}
+
+}  // namespace shoalrun
