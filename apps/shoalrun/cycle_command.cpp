@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+#include "csv_input.h"
 
 #include "shoalrun/compute.h"
 #include "shoalrun/cycle.h"
@@ -168,7 +171,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         std::string v;
         if (a == "-h" || a == "--help") {
             out << kUsage
-                << "Writes, for each run of INPUT (an INDATA file), one row per sample of the\n"
+                << "Writes, for each run of INPUT (an INDATA file or a CSV file of named run columns), one row per sample of the\n"
                    "wave cycle: time after the crest, near-bed velocity along and across the\n"
                    "waves, the instantaneous skin-friction shear velocity and its current and\n"
                    "wave parts, the thresholds of bedload and suspension and the transport\n"
@@ -211,13 +214,24 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return 1;
     }
 
-    // The runs one at a time, so that a long file needs no more memory than a short one.
-    IndataReader reader(input);
-    if (!reader.error().empty()) {
-        err << "shoalrun cycle: " << reader.error() << "\n";
+    // The runs one at a time, so that a long file needs no more memory than a
+    // short one: a CSV file of named columns, or INDATA.
+    std::unique_ptr<CsvRunReader> csv;
+    std::unique_ptr<IndataReader> indata;
+    std::vector<std::string> extras;  // a CSV file's other columns: not part of the cycle table
+    if (looksLikeCsv(input)) {
+        csv = std::make_unique<CsvRunReader>(input);
+    } else {
+        indata = std::make_unique<IndataReader>(input);
+    }
+    auto readError = [&]() -> const std::string& { return csv ? csv->error() : indata->error(); };
+    auto next = [&](InputRow& row) { return csv ? csv->next(row, extras) : indata->next(row); };
+    if (!readError().empty()) {
+        err << "shoalrun cycle: " << readError() << "\n";
         return 1;
     }
-    if (!reader.cohesiveWarning().empty()) err << "shoalrun cycle: " << reader.cohesiveWarning() << "\n";
+    if (indata && !indata->cohesiveWarning().empty())
+        err << "shoalrun cycle: " << indata->cohesiveWarning() << "\n";
 
     std::string line;
     if (format == Format::Csv) {
@@ -230,7 +244,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     bool everyRun = true;
     std::int64_t runs = 0;
-    for (InputRow in; reader.next(in); ++runs) {
+    for (InputRow in; next(in); ++runs) {
         Row row;
         row.line = in.line;
         WaveCycle cycle;
@@ -263,8 +277,8 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         }
     }
     out.flush();
-    if (!reader.error().empty()) {
-        err << "shoalrun cycle: " << reader.error() << "\n";
+    if (!readError().empty()) {
+        err << "shoalrun cycle: " << readError() << "\n";
         return runs == 0 ? 1 : 2;
     }
     if (!out) {
