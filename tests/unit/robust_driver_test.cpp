@@ -51,8 +51,8 @@ TEST(RobustDriver, FullDiskEndsTheBatchWithAnError) {
 }
 
 TEST(RobustDriver, IndataThatIsAFolderIsAnInputError) {
-    // Reading a folder fails inside the file stream; the batch must end with
-    // its input-error status and message, not abort.
+    // A folder in the place of INDATA: the batch must end with its
+    // input-error status and message, not abort, and create no output.
     char tmpl[] = "/tmp/shr_robust_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
@@ -61,10 +61,10 @@ TEST(RobustDriver, IndataThatIsAFolderIsAnInputError) {
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(slurp(dir / "CONSOLE"), " INPUT FILE INDATA IN " + dir.string() + " CANNOT BE READ\n");
-    EXPECT_EQ(slurp(dir / "OUTDATA"), "");
-    EXPECT_EQ(slurp(dir / "SEDOUT"),
-              " BT  FCWS    USTCS1  USTCS    USTWS  USTCWS  USTCWSM  USTCW   SEDM    SEDIR\n");
+    EXPECT_EQ(slurp(dir / "CONSOLE"), " INPUT FILE INDATA IN " + dir.string() +
+                                          " CANNOT BE OPENED FOR READING: IT IS A FOLDER\n");
+    EXPECT_FALSE(fs::exists(dir / "OUTDATA"));
+    EXPECT_FALSE(fs::exists(dir / "SEDOUT"));
     fs::remove_all(dir);
 }
 
