@@ -37,7 +37,8 @@ std::string clock(double seconds) {
 }  // namespace
 
 void ProgressLine::update(std::int64_t done, std::int64_t total, bool exact) {
-    if (!enabled_) return;
+    // (Nothing to tell before the first runs are done.)
+    if (!enabled_ || done <= 0) return;
     const auto now = std::chrono::steady_clock::now();
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     if (elapsed < delay_) return;
@@ -49,7 +50,7 @@ void ProgressLine::update(std::int64_t done, std::int64_t total, bool exact) {
     std::string line = "\rshoalrun: " + std::to_string(done) + (exact ? "/" : "/~") +
                        std::to_string(total) + " runs, " + std::to_string(static_cast<long long>(rate)) +
                        " runs/s, ";
-    line += rate > 0 ? clock((total - done) / rate) + " left" : std::string("time left unknown");
+    line += clock(rate > 0 ? (total - done) / rate : 0) + " left";
     line += "\x1b[K";
     err_ << line << std::flush;
     shown_ = true;
