@@ -11,7 +11,8 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev gfortran
           python3-scipy python3-mpmath clang libclang-rt-14-dev
           g++-mingw-w64-x86-64-posix wine64
           python3-numpy python3-pandas python3-xarray python3-dask python3-distributed
-          python3-pybind11 pybind11-dev python3-pytest python3-matplotlib python3-dev)
+          python3-pybind11 pybind11-dev python3-pytest python3-matplotlib python3-dev
+          dpkg-dev lintian)
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" > /dev/null 2>&1 || need+=("$pkg")
