@@ -136,6 +136,33 @@ if [ -x "$shoalrun" ]; then
   fi
 fi
 
+# The installed Python package, where Debian's python3 has the modules it
+# recommends: the mass rates of the example as the installed SHRBATCH's table
+# prints them (SEDM in SEDOUT, to its printed digits).
+pydir="$root/usr/lib/python3/dist-packages"
+if [ -d "$pydir/shoalrun" ] && /usr/bin/python3 -c "import numpy, pandas" 2> /dev/null; then
+  if ! PYTHONPATH="$pydir" /usr/bin/python3 - "$source/examples/INDATA" "$scratch/installed/SEDOUT" \
+       "$pydir" > "$scratch/python.log" 2>&1 <<'PY'
+import sys
+import shoalrun
+assert shoalrun.__file__.startswith(sys.argv[3]), shoalrun.__file__
+runs = shoalrun.read_indata(sys.argv[1])
+out = shoalrun.compute(runs)
+computed = out[out["status"] == "computed"]
+sedout = [line.split() for line in open(sys.argv[2]).read().splitlines()[1:]]
+assert len(computed) == len(sedout), (len(computed), len(sedout))
+for (_, row), line in zip(computed.iterrows(), sedout):
+    printed = line[8]
+    assert "%.*f" % (len(printed.split(".")[1]), row["mass_rate"]) == printed, (row["mass_rate"], printed)
+print("installed Python package: %d runs, SEDM as in SEDOUT" % len(computed))
+PY
+  then
+    fault "installed Python package: $(cat "$scratch/python.log")"
+  else
+    cat "$scratch/python.log"
+  fi
+fi
+
 # Debian's checks: no error.
 lintian --tag-display-limit 0 "$deb" > "$scratch/lintian.log" 2>&1 || true
 grep -v '^running with root privileges' "$scratch/lintian.log" || true
