@@ -132,6 +132,11 @@ for dir in tests/cases/*/; do
       bad="$bad $f"
     fi
   done
+  # A thread that crashes after the files are written may leave the exit
+  # status alone: wine's report of it counts too.
+  if grep -qE 'Unhandled (exception|page fault)|starting debugger' "$run/STDERR"; then
+    bad="$bad crash"
+  fi
   if [ -z "$bad" ]; then
     echo "ok   $name"
   else
