@@ -15,9 +15,9 @@ KIND
            of every field (the roughness height among them, which the
            friction step may have rewritten), lines that cannot be read, runs
            that are rejected, Smith runs without waves, runs split over two
-           lines and a slash that ends a run early. Add --stop K to end the
-           batch with a run that stops the program (a grain too fine for the
-           Ackers-White method) after about K runs.
+           lines and a slash that ends a run early. Add --stop K for a run
+           that cannot be computed (a grain too fine for the Ackers-White
+           method) after about K runs; the batch goes on after it.
 """
 import argparse
 import sys
@@ -115,7 +115,7 @@ def hostile_lines(g, irun, vals):
     c = g.uniform(0, 1)
     if c < 0.10:
         # Any field but the grain size, and the method of a cohesive run: a
-        # fine cohesive grain under the Ackers-White method stops the batch.
+        # fine cohesive grain under the Ackers-White method is not computed.
         fields = [0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14]
         if vals[13] != "7":
             fields.append(13)
@@ -125,7 +125,7 @@ def hostile_lines(g, irun, vals):
     if c < 0.19:
         bad = list(vals)
         bad[g.next() % 15] = g.pick(["X", "1.2.3", "--1", "4e", "0x10"])
-        return [" ".join(bad)]  # cannot be read: dropped silently
+        return [" ".join(bad)]  # cannot be read: dropped with a warning
     if c < 0.23:
         bad = list(vals)
         k = g.pick([1, 3, 5, 8, 9, 11])
@@ -140,7 +140,7 @@ def hostile_lines(g, irun, vals):
         return [" ".join(vals[:7]), " ".join(vals[7:])]  # over two lines
     if c < 0.31 and vals[13] != "7":
         # (not after a fine cohesive grain: a carried Ackers-White method
-        # would stop the batch)
+        # could not compute it)
         return [" ".join(vals[:12]) + " /"]  # a slash: the rest carried over
     if c < 0.33:
         return [" ".join(vals) + " 99 extra values"]
@@ -153,7 +153,7 @@ def main():
     ap.add_argument("runs", type=int)
     ap.add_argument("--seed", type=int, default=1992)
     ap.add_argument("--stop", type=int, default=0,
-                    help="hostile only: a run that stops the program after about this many runs")
+                    help="hostile only: a run that cannot be computed after about this many runs")
     a = ap.parse_args()
     g = Stream(a.seed)
     out = sys.stdout
@@ -164,7 +164,7 @@ def main():
         vals = run_values(g, irun, "smith" if a.kind == "smith" else "mixed")
         if a.kind == "hostile":
             if a.stop and i == a.stop:
-                # Ackers-White with a grain too fine for it: the program stops.
+                # Ackers-White with a grain too fine for it: not computed.
                 vals = [str(irun), "10", "0.5", "1", "0", "0", "0", "0", "0.00002", "0", "1",
                         "2650", "1025", "5", "1"]
                 buf.append(" ".join(vals))

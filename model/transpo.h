@@ -58,7 +58,7 @@ void ACKWHT(const double& RHOW, const double& DGAMMA, const double& G, const dou
             const double& UA, const double& FCW, const double& D50, const double& D,
             const double& AGR, double& SEDV);
 // Ackers-White coefficient C and exponents m, n for the dimensionless grain
-// size DGR; stops the program for DGR <= 1 (fine sediment).
+// size DGR; for DGR <= 1 (fine sediment) the run cannot be computed (fatalStop).
 void INTVAL(const double& DGR, double& AWC, double& AWM, double& AWN);
 void TARVGB(const double& RHOW, const double& CINIT, const double& TAUCE, const double& TAUCD,
             const double& TAUB, const double& WSET, const double& PROBR, const double& ERCOEF,
