@@ -25,10 +25,15 @@ void appendInteger(std::string& out, long long value) {
     out.append(buf, r.ptr);
 }
 
-// The JSON form of a number: null where it is not finite.
+// The JSON form of a number: null where it is not finite; a negative zero
+// as -0.0, which readers that take -0 as the integer 0 keep negative.
 void appendJsonNumber(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out += "null";
+        return;
+    }
+    if (value == 0 && std::signbit(value)) {
+        out += "-0.0";
         return;
     }
     appendNumber(out, value);
