@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +44,10 @@ struct BoxDesign {
     int row;    // row within its frame (or the form's own row)
 };
 
+// The box of the fraction of the bed material, shown at start-up in the row
+// of the hidden ripple length.
+constexpr int kFractionRow = 2;
+
 // Label texts are UTF-8 (degree sign).
 constexpr BoxDesign kBoxes[] = {
     {1, "Water depth (m)", "2", 0, 0},
@@ -69,6 +76,25 @@ const char* const kDesignedMethods[8] = {
     "7 - for old version",
 };
 
+// How the model's run ended, as the runs table notes it; empty when normally.
+QString outcomeNote(const ModelOutcome& outcome, const TableSlot& table) {
+    const QString name = modelFileName();
+    switch (outcome.kind) {
+    case ModelOutcome::Kind::Normal:
+        return QString();
+    case ModelOutcome::Kind::ExitStatus:
+        if (outcome.exitCode == kModelStatusWithWarnings)
+            return table.values[0].isEmpty() ? QStringLiteral("not computed: the report says why")
+                                             : QString();
+        return QStringLiteral("%1 stopped early (exit status %2)").arg(name).arg(outcome.exitCode);
+    case ModelOutcome::Kind::Crashed:
+        return QStringLiteral("%1 crashed").arg(name);
+    case ModelOutcome::Kind::TimedOut:
+        return QStringLiteral("%1 was stopped: it took too long").arg(name);
+    }
+    return QString();
+}
+
 QString lastLines(const QString& text, int count) {
     QStringList lines = text.trimmed().split(QLatin1Char('\n'));
     if (lines.size() > count) lines = lines.mid(lines.size() - count);
@@ -81,7 +107,8 @@ Input_form::Input_form(const QString& applicationFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      module1_(applicationFolder) {
+      module1_(applicationFolder),
+      session_(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))) {
     buildDesignedForm();
     connect(&module1_, &Module1::finished, this, &Input_form::showModelResults);
 }
@@ -135,12 +162,30 @@ void Input_form::buildDesignedForm() {
     connect(b_about, &QPushButton::clicked, this, &Input_form::b_about_Click);
     connect(b_exit, &QPushButton::clicked, this, &Input_form::b_exit_Click);
 
-    // Box 0 stands for the run number and box 12 for the fraction of the bed
-    // of this grain size (always 1); neither is ever shown.
+    // The friction method for waves with a current, below the densities.
+    f_friction = new QGroupBox(QStringLiteral("Friction method (waves with a current)"), this);
+    f_friction->setGeometry(twipsRect(120, 4770, 4215, 780));
+    Frictionmethod[1] = new QRadioButton(QStringLiteral("1 - Grant and Madsen (1979)"), f_friction);
+    Frictionmethod[1]->setGeometry(twipsRect(90, 330, 2310, 330));
+    Frictionmethod[2] = new QRadioButton(QStringLiteral("2 - Smith (1977)"), f_friction);
+    Frictionmethod[2]->setGeometry(twipsRect(2460, 330, 1700, 330));
+    for (int i = 1; i <= 2; ++i) {
+        Frictionmethod[i]->setObjectName(QStringLiteral("Frictionmethod_%1").arg(i));
+        Frictionmethod[i]->installEventFilter(this);
+    }
+    Frictionmethod[1]->setChecked(true);
+    f_friction->hide();
+
+    // Box 0 stands for the run number and is never shown; box 12, the
+    // fraction of the bed of this grain size, is shown at start-up.
     inputval[0] = new QLineEdit(QStringLiteral("0"), this);
-    inputval[12] = new QLineEdit(QStringLiteral("1"), this);
+    inputval[12] = new QLineEdit(QStringLiteral("1"), f_sediment);
     inputval[0]->hide();
     inputval[12]->hide();
+    inputval[12]->setGeometry(twipsRect(2700, 300 + kFractionRow * kRowStep, kBoxWidth, kBoxHeight));
+    l_input[12] = new QLabel(QStringLiteral("Fraction of bed (0 to 1)"), f_sediment);
+    l_input[12]->setGeometry(twipsRect(120, 300 + kFractionRow * kRowStep + 30, kLabelWidth, 255));
+    l_input[12]->hide();
 
     for (const BoxDesign& box : kBoxes) {
         QWidget* frame = box.frame == 1   ? static_cast<QWidget*>(f_current)
@@ -211,6 +256,17 @@ void Input_form::load() {
     Calmethod[5]->setEnabled(true);
     Calmethod[6]->show();
     Calmethod[7]->show();
+
+    // The choices of the model that the designed form lacks: the fraction of
+    // the bed material and the friction method for waves with a current.
+    inputval[12]->show();
+    l_input[12]->show();
+    f_friction->show();
+    setTabOrder(inputval[9], inputval[12]);
+    setTabOrder(inputval[12], inputval[13]);
+    setTabOrder(inputval[14], Frictionmethod[1]);
+    setTabOrder(Frictionmethod[1], Frictionmethod[2]);
+    values[12] = valueOfText(inputval[12]->text());
 }
 
 void Input_form::keystrokeFilter(int index) {
@@ -234,7 +290,7 @@ QString Input_form::checkBox(int index, double* value) const {
     const double v = *number;
     *value = v;
     if (v < 0 && index != 11) return QStringLiteral("The value must not be lower than zero");
-    if (v == 0 && (index == 1 || index == 3 || index == 8))
+    if (v == 0 && (index == 1 || index == 3 || index == 8 || index == 12))
         return QStringLiteral("The value must not be zero");
     const auto boxValue = [this](int i) { return valueOfText(inputval[i]->text()); };
     const auto densityTest = [&]() -> QString {
@@ -257,6 +313,10 @@ QString Input_form::checkBox(int index, double* value) const {
         break;
     case 8:
         if (v > 256 || v < 0.01) return QStringLiteral("the value must be between 0.01 and 256 mm");
+        break;
+    case 12:
+        // A fraction of the bed material.
+        if (v > 1) return QStringLiteral("The value must be between 0 and 1");
         break;
     case 14:
         if (v < 900 || v > 1100) return QStringLiteral("The value must be between 900 and 1100");
@@ -382,18 +442,19 @@ void Input_form::b_start_Click() {
             break;
         }
     }
-    if (!module1_.writeIndata(this, inputval[8]->text(), method)) return;
+    const int frictionMethod = Frictionmethod[2]->isChecked() ? 2 : 1;
+    if (!module1_.writeIndata(this, inputval[8]->text(), method, frictionMethod)) return;
     module1_.startModel(this);
 }
 
 void Input_form::showModelResults(const ModelOutcome& outcome) {
     if (!output_) output_ = new Output_form(this);
     const QString folder = module1_.runFolder();
-    output_->readReport(folder);
+    const bool reportRead = output_->readReport(folder);
     const bool tableRead = output_->readTable(folder, 1);
     output_->readTable(folder, 2, !tableRead);
-    output_->showResults();
     module1_.restorePointer();
+    keepAndShowRun(outcome, folder, reportRead, tableRead);
 
     const QString name = modelFileName();
     QString problem;
@@ -432,6 +493,53 @@ void Input_form::showModelResults(const ModelOutcome& outcome) {
         showError(output_, problem);
     }
     emit resultsShown();
+}
+
+void Input_form::keepAndShowRun(const ModelOutcome& outcome, const QString& folder, bool reportRead,
+                                bool tableRead) {
+    // The calculation as the runs table keeps it, with copies of its files.
+    const auto fileBytes = [&folder](const QString& name) {
+        QFile file(folder + QLatin1Char('/') + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    RunRecord run;
+    run.inputs = module1_.inputValues();
+    run.runNumber = static_cast<int>(run.inputs[0]);
+    run.method = static_cast<int>(run.inputs[15]);
+    run.frictionMethod = module1_.frictionMethod();
+    run.indata = fileBytes(QStringLiteral("INDATA"));
+    run.outdataRead = reportRead;
+    run.sedoutRead = tableRead;
+    if (reportRead) run.outdata = fileBytes(QStringLiteral("OUTDATA"));
+    if (tableRead) run.sedout = fileBytes(QStringLiteral("SEDOUT"));
+    run.reportText = output_->reportText();
+    run.table = output_->tableSlot(1);
+    run.cycleProblem = outcome.cycleProblem;
+    if (run.cycleProblem.isEmpty()) {
+        run.cycle = readCycleFile(folder + QLatin1Char('/') + QLatin1String(kCycleFileName));
+        run.cycleCsv = fileBytes(QLatin1String(kCycleFileName));
+    }
+    run.runTableProblem = outcome.runTableProblem;
+    if (run.runTableProblem.isEmpty()) run.runCsv = fileBytes(QLatin1String(kRunTableFileName));
+    run.outcomeNote = outcomeNote(outcome, run.table);
+
+    if (!sessionChecked_) {
+        // Two front ends started within the same second keep their runs apart.
+        const QString base = session_;
+        for (int n = 2; QFileInfo::exists(folder + QStringLiteral("/runs/") + session_); ++n)
+            session_ = base + QStringLiteral("-%1").arg(n);
+        sessionChecked_ = true;
+    }
+    QString keepError;
+    const bool kept = keepRun(run, folder, session_, &keepError);
+    output_->setWorkingFolder(folder);
+    output_->addRun(run);
+    if (!kept)
+        showError(output_, QStringLiteral("Run %1 could not be kept in the working folder: %2. Its "
+                                          "results are shown, but a later calculation replaces its files.")
+                               .arg(run.runNumber)
+                               .arg(keepError));
+
 }
 
 void Input_form::b_about_Click() {

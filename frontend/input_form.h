@@ -55,6 +55,9 @@ public:
     QGroupBox* f_sediment;
     QGroupBox* f_method;
     std::array<QRadioButton*, 8> Calmethod{};  // 1 to 7
+    // The friction method for waves with a current (IP2), 1 and 2.
+    QGroupBox* f_friction;
+    std::array<QRadioButton*, 3> Frictionmethod{};
     QPushButton* b_start;
     QPushButton* b_about;
     QPushButton* b_exit;
@@ -78,8 +81,14 @@ private:
     int focusedBox() const;
     bool mouseDownOnWindow(QObject* watched, QEvent* event);
     void showModelResults(const ModelOutcome& outcome);
+    // Keeps the calculation's files in the working folder and shows it at the
+    // top of the runs table.
+    void keepAndShowRun(const ModelOutcome& outcome, const QString& folder, bool reportRead,
+                        bool tableRead);
 
     Module1 module1_;
+    QString session_;       // names the folder of this program's runs in the working folder
+    bool sessionChecked_ = false;
     Output_form* output_ = nullptr;
     std::array<QString, 15> lastGoodText_;
     std::array<int, 15> lastGoodCaret_{};

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 
 namespace shoalrun {
@@ -31,6 +32,11 @@ QMessageBox::StandardButton realMessageBox(QWidget* parent, MessageKind kind,
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             label->setWordWrap(false);
         break;
+    case MessageKind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     }
     // A box must be answerable while the wait pointer is up for a model run.
     const bool waiting = QApplication::overrideCursor() != nullptr;
@@ -45,11 +51,31 @@ MessageFunction& currentFunction() {
     return function;
 }
 
+QString realPathDialog(QWidget* parent, PathKind kind, const QString& title, const QString& start,
+                       const QString& filter) {
+    if (kind == PathKind::Folder) return QFileDialog::getExistingDirectory(parent, title, start);
+    return QFileDialog::getSaveFileName(parent, title, start, filter);
+}
+
+PathFunction& currentPathFunction() {
+    static PathFunction function = realPathDialog;
+    return function;
+}
+
 }  // namespace
 
 QMessageBox::StandardButton showMessage(QWidget* parent, MessageKind kind, const QString& title,
                                         const QString& text) {
     return currentFunction()(parent, kind, title, text);
+}
+
+QString choosePath(QWidget* parent, PathKind kind, const QString& title, const QString& start,
+                   const QString& filter) {
+    return currentPathFunction()(parent, kind, title, start, filter);
+}
+
+void setPathFunction(PathFunction function) {
+    currentPathFunction() = function ? std::move(function) : PathFunction(realPathDialog);
 }
 
 void setMessageFunction(MessageFunction function) {

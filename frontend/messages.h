@@ -17,6 +17,7 @@ enum class MessageKind {
     Error,        // error icon, OK
     RetryCancel,  // warning icon, Retry and Cancel (the input checks)
     Plain,        // no icon, OK
+    Question,     // question icon, Yes and No (No is the default)
 };
 
 using MessageFunction = std::function<QMessageBox::StandardButton(
@@ -29,6 +30,20 @@ QMessageBox::StandardButton showMessage(QWidget* parent, MessageKind kind, const
 // Replaces the function that shows the boxes; an empty function restores the
 // real message boxes.
 void setMessageFunction(MessageFunction function);
+
+// The file and folder choosers, also replaceable for tests.
+enum class PathKind {
+    SaveFile,  // a file to write; `filter` lists the kinds offered
+    Folder,    // an existing folder
+};
+using PathFunction = std::function<QString(QWidget* parent, PathKind kind, const QString& title,
+                                           const QString& start, const QString& filter)>;
+
+// Asks for a path; an empty text when the user cancels.
+QString choosePath(QWidget* parent, PathKind kind, const QString& title, const QString& start,
+                   const QString& filter = QString());
+// Replaces the chooser; an empty function restores the real dialogs.
+void setPathFunction(PathFunction function);
 
 inline void showError(QWidget* parent, const QString& text) {
     showMessage(parent, MessageKind::Error, kAppTitle, text);

@@ -15,6 +15,13 @@ namespace shoalrun {
 
 // The model program's file name on this platform.
 QString modelFileName();
+// The command line's file name on this platform; the front end runs it after
+// SHRBATCH for the wave cycle and the run's table of results.
+QString commandLineFileName();
+
+// The files the command line writes into the working folder.
+inline const char* const kCycleFileName = "CYCLE.csv";   // shoalrun cycle INDATA --format csv
+inline const char* const kRunTableFileName = "RUN.csv";  // shoalrun run INDATA --format csv
 
 // Index 0 the run number, 1 to 14 the input boxes as last accepted, 15 the
 // transport method.
@@ -25,8 +32,9 @@ inline const char* const kIndataHeader =
     " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2";
 
 // The run line of INDATA for the input values (index 8 replaced by the grain
-// size in metres), without its line end.
-QString indataRunLine(const InputValues& values, double grainSizeMetres);
+// size in metres) and the friction method for waves with a current (IP2: 1
+// Grant and Madsen, 2 Smith), without its line end.
+QString indataRunLine(const InputValues& values, double grainSizeMetres, int frictionMethod = 1);
 
 // The model's exit status for a calculation that read all of INDATA but
 // rejected a run, dropped it or could not compute it (0: every run computed;
@@ -38,6 +46,10 @@ struct ModelOutcome {
     enum class Kind { Normal, ExitStatus, Crashed, TimedOut } kind = Kind::Normal;
     int exitCode = 0;
     QString consoleOutput;  // what the model wrote to its console
+    // Why the command line gave no wave cycle (CYCLE.csv) or no table of the
+    // run (RUN.csv); empty when it wrote the file.
+    QString cycleProblem;
+    QString runTableProblem;
 };
 
 class Module1 : public QObject {
@@ -53,6 +65,7 @@ public:
     // is writable, otherwise the user's data folder for the program.
     QString workingFolder() const;
     QString modelPath() const;
+    QString commandLinePath() const;
 
     InputValues& inputValues() { return inputValues_; }
     int runCounter() const { return runCounter_; }
@@ -65,10 +78,15 @@ public:
     // Writes the one-run INDATA for the current input values, the grain size
     // text of its box (in mm) and the chosen method; true when written. Puts
     // up the wait pointer, which stays up for the model run.
-    bool writeIndata(QWidget* parent, const QString& grainSizeText, int method);
+    bool writeIndata(QWidget* parent, const QString& grainSizeText, int method,
+                     int frictionMethod = 1);
+    // The friction method of the last INDATA written.
+    int frictionMethod() const { return frictionMethod_; }
 
     // Starts SHRBATCH in the working folder; false (after the error box) when
-    // it cannot be started. finished() follows when it ends.
+    // it cannot be started. When SHRBATCH has completed its batch, the command
+    // line writes the wave cycle and the run's table into the same folder;
+    // finished() follows when all have ended.
     bool startModel(QWidget* parent);
 
     bool isModelRunning() const;
@@ -90,6 +108,10 @@ signals:
 private:
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     void onTimeLimit();
+    enum class CommandStep { Cycle, RunTable };
+    void startCommandLine(CommandStep step);
+    void onCommandLineFinished(int exitCode, QProcess::ExitStatus status);
+    void finishCommandLine(const QString& problem);
 
     QString applicationFolder_;
     QString runFolder_;
@@ -100,6 +122,12 @@ private:
     int timeLimitMs_ = 60000;
     bool timedOut_ = false;
     bool waitPointer_ = false;
+    int frictionMethod_ = 1;
+    // The command line run after SHRBATCH, and the outcome it completes.
+    QProcess* commandLine_ = nullptr;
+    CommandStep commandStep_ = CommandStep::Cycle;
+    ModelOutcome pending_;
+    bool commandTimedOut_ = false;
 };
 
 }  // namespace shoalrun

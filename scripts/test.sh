@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev gfortran
+packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev qt6-charts-dev qt6-svg-dev gfortran
           python3-scipy python3-mpmath clang libclang-rt-14-dev
           g++-mingw-w64-x86-64-posix wine64
           python3-numpy python3-pandas python3-xarray python3-dask python3-distributed

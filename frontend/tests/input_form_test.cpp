@@ -68,8 +68,32 @@ private slots:
             if (i >= 1) QCOMPARE(form->module1().inputValues()[i], values[i]);
             if (form->inputval[i]->isVisible()) ++shown;
         }
-        QCOMPARE(shown, 11);
-        for (int i : {0, 10, 11, 12}) QVERIFY(!form->inputval[i]->isVisible());
+        // Eleven boxes of the designed form and the fraction of the bed material.
+        QCOMPARE(shown, 12);
+        for (int i : {0, 10, 11}) QVERIFY(!form->inputval[i]->isVisible());
+        QVERIFY(form->inputval[12]->isVisible());
+        QCOMPARE(form->inputval[12]->parentWidget(), form->f_sediment);
+        QCOMPARE(form->l_input[12]->text(), QStringLiteral("Fraction of bed (0 to 1)"));
+        QCOMPARE(form->module1().inputValues()[12], 1.0);
+        // The friction method for waves with a current: Grant and Madsen first.
+        QVERIFY(form->f_friction->isVisible());
+        QCOMPARE(form->Frictionmethod[1]->text(), QStringLiteral("1 - Grant and Madsen (1979)"));
+        QCOMPARE(form->Frictionmethod[2]->text(), QStringLiteral("2 - Smith (1977)"));
+        QVERIFY(form->Frictionmethod[1]->isChecked());
+        QVERIFY(!form->Frictionmethod[2]->isChecked());
+        // The new controls lie inside the window and overlap no other control.
+        const QRect window = form->rect();
+        QList<QWidget*> placed = {form->f_current, form->f_waves, form->f_sediment, form->f_method,
+                                  form->f_friction, form->b_start, form->b_about, form->b_exit,
+                                  form->inputval[1], form->inputval[13], form->inputval[14]};
+        for (QWidget* a : placed) {
+            QVERIFY2(window.contains(a->geometry()), qPrintable(a->objectName()));
+            for (QWidget* b : placed)
+                if (a != b) QVERIFY(!a->geometry().intersects(b->geometry()));
+        }
+        const QRect fraction = form->inputval[12]->geometry();
+        QVERIFY(form->f_sediment->rect().contains(fraction));
+        for (int i : {8, 9}) QVERIFY(!fraction.intersects(form->inputval[i]->geometry()));
         QCOMPARE(form->module1().inputValues()[15], 1.0);
         QCOMPARE(form->module1().runCounter(), 1);
 
@@ -172,6 +196,29 @@ private slots:
         QCOMPARE(form->inputval[13]->cursorPosition(), 0);
     }
 
+    void newControlsInTheFocusChain() {
+        // The fraction comes after the roughness and before the densities; the
+        // friction buttons after the water density.
+        form->inputval[9]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->inputval[9]->hasFocus());
+        QTest::keyClick(form->inputval[9], Qt::Key_Tab);
+        QTRY_VERIFY(form->inputval[12]->hasFocus());
+        QTest::keyClick(form->inputval[12], Qt::Key_Tab);
+        QTRY_VERIFY(form->inputval[13]->hasFocus());
+        form->inputval[14]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->inputval[14], Qt::Key_Tab);
+        QTRY_VERIFY(form->Frictionmethod[1]->hasFocus());
+        // Enter on a friction button moves on, as on a method button.
+        QTest::keyClick(form->Frictionmethod[1], Qt::Key_Return);
+        QTRY_VERIFY(!form->Frictionmethod[1]->hasFocus());
+        QVERIFY(recorder->messages.isEmpty());
+        // A click on the Smith friction chooses it and no other.
+        clickOn(form->Frictionmethod[2]);
+        QTRY_VERIFY(form->Frictionmethod[2]->isChecked());
+        QVERIFY(!form->Frictionmethod[1]->isChecked());
+        QVERIFY(form->Calmethod[1]->isChecked());  // the method buttons are a group of their own
+    }
+
     void enterActsAsTab() {
         form->inputval[1]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form->inputval[1], Qt::Key_Return);
@@ -238,6 +285,13 @@ private slots:
         QTest::newRow("point alone") << 5 << "." << "" << number;
         QTest::newRow("exponent without digits") << 6 << "1E" << "" << number;
         QTest::newRow("exponent form") << 6 << "1.2E1" << "" << "";
+        // The fraction of the bed material: above 0, at most 1.
+        QTest::newRow("fraction 1") << 12 << "1" << "" << "";
+        QTest::newRow("fraction 0.35") << 12 << "0.35" << "" << "";
+        QTest::newRow("fraction 1.01") << 12 << "1.01" << "" << "The value must be between 0 and 1";
+        QTest::newRow("fraction 0") << 12 << "0" << "" << zero;
+        QTest::newRow("fraction negative") << 12 << "-0.5" << "" << negative;
+        QTest::newRow("fraction empty") << 12 << "" << "" << number;
     }
     void leavingBoxChecksValue() {
         QFETCH(int, box);

@@ -183,15 +183,16 @@ private slots:
         QVERIFY(table.fixedPitch());
         QCOMPARE(form.t_output[1]->font().pointSizeF(), 9.75);
 
-        // At the right edge of the screen.
+        // At the right edge of the screen, once the window system has put
+        // its frame round it.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(form.frameGeometry().x() + form.frameGeometry().width(), screen.x() + screen.width());
-        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570));
+        QTRY_COMPARE(form.frameGeometry().x() + form.frameGeometry().width(), screen.x() + screen.width());
+        QTRY_COMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
 
         // Too low a window is raised to 7000 twips; the report box follows the height.
         form.resize(form.width() / 2, twipsToPixelsY(3000));
         QTRY_COMPARE(form.frameGeometry().height(), twipsToPixelsY(7000));
-        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570));
+        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
         const int frameHeight = form.frameGeometry().height() - form.height();
         form.resize(form.width(), twipsToPixelsY(9000) - frameHeight);
         QTRY_COMPARE(form.frameGeometry().height(), twipsToPixelsY(9000));
@@ -207,7 +208,7 @@ private slots:
         QTRY_VERIFY(!(form.windowState() & Qt::WindowMaximized));
         QTRY_COMPARE(form.frameGeometry().height(), area.height());
         QCOMPARE(form.frameGeometry().y(), area.y());
-        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570));
+        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
         QCOMPARE(form.t_output[0]->height(), area.height() - twipsToPixelsY(1035));
     }
 

@@ -1,0 +1,71 @@
+// Cycle_chart: the wave cycle of one run as a picture. Over one wave period it
+// draws the instantaneous combined skin-friction shear velocity, the bedload
+// and suspension thresholds as horizontal lines, and shades the bedload-only
+// and suspension phases; a line of text under it says what the picture shows
+// or why there is none.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "cycle_data.h"
+
+class QLabel;
+class QAreaSeries;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+
+namespace shoalrun {
+
+class Cycle_chart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Cycle_chart(QWidget* parent = nullptr);
+
+    // Draws the cycle of a run; `title` names the run, its method and its
+    // friction method.
+    void showCycle(const CycleRun& run, const QString& title);
+    // No picture: the title and the reason instead.
+    void showProblem(const QString& title, const QString& reason);
+
+    bool hasCycle() const { return hasCycle_; }
+    QString noteText() const;
+    QString titleText() const;
+
+    // The drawn parts, for whoever needs the numbers behind the picture.
+    QLineSeries* combinedSeries() const { return combined_; }
+    QLineSeries* bedloadThresholdSeries() const { return bedloadThreshold_; }
+    QLineSeries* suspensionThresholdSeries() const { return suspensionThreshold_; }
+    const QList<QAreaSeries*>& phaseAreas() const { return phaseAreas_; }
+    const QList<PhaseSpan>& spans() const { return spans_; }
+    QValueAxis* timeAxis() const { return timeAxis_; }
+    QValueAxis* shearAxis() const { return shearAxis_; }
+    QChartView* view() const { return view_; }
+
+    // The chart as it is drawn, with its title and legend.
+    QImage image(const QSize& size = QSize()) const;
+    // Writes the chart to `path`: SVG for a name ending in .svg, PNG
+    // otherwise. False, with the reason in *error, when it cannot be written.
+    bool save(const QString& path, QString* error) const;
+
+private:
+    void clear();
+
+    QChart* chart_;
+    QChartView* view_;
+    QLabel* note_;
+    QValueAxis* timeAxis_;
+    QValueAxis* shearAxis_;
+    QLineSeries* combined_ = nullptr;
+    QLineSeries* bedloadThreshold_ = nullptr;
+    QLineSeries* suspensionThreshold_ = nullptr;
+    QList<QAreaSeries*> phaseAreas_;
+    QList<PhaseSpan> spans_;
+    bool hasCycle_ = false;
+};
+
+}  // namespace shoalrun
