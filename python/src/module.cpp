@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -52,11 +54,19 @@ py::list fieldTable() {
     return out;
 }
 
-// A column of texts as a list of str: equal texts of neighbouring rows share
-// one str (most texts of a series repeat: empty warnings, size classes).
+// A column of texts as a numpy array of str objects: equal texts of
+// neighbouring rows share one str (most texts of a series repeat: empty
+// warnings, size classes).
 class TextColumn {
   public:
-    explicit TextColumn(std::size_t n) : list_(n) {}
+    explicit TextColumn(std::size_t n)
+        : array_(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)}) {
+        cells_ = static_cast<PyObject**>(array_.mutable_data());
+        for (std::size_t i = 0; i < n; ++i) {
+            Py_INCREF(Py_None);
+            Py_XSETREF(cells_[i], Py_None);
+        }
+    }
     void set(std::size_t row, const std::string& text) {
         if (!last_ || text != lastText_) {
             PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
@@ -65,12 +75,15 @@ class TextColumn {
             last_ = py::reinterpret_steal<py::object>(s);
             lastText_ = text;
         }
-        list_[row] = last_;
+        PyObject* cell = last_.ptr();
+        Py_INCREF(cell);
+        Py_XSETREF(cells_[row], cell);
     }
-    py::list take() { return std::move(list_); }
+    py::array take() { return std::move(array_); }
 
   private:
-    py::list list_;
+    py::array array_;
+    PyObject** cells_ = nullptr;
     py::object last_;
     std::string lastText_;
 };
@@ -219,40 +232,60 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
     }
     if (first.found) return py::make_tuple(firstRow, first.field->name, first.value, first.reason);
 
+    // Blocks of runs: while the interpreter's thread takes the texts of one
+    // block into lists, the next block is converted, computed on the
+    // library's threads and its numbers written, without the lock.
     ResultColumns out(n);
-    std::vector<RunInput> inputs;
-    std::vector<RunResult> results;
-    std::vector<std::size_t> rows;  // row of each input of the block
+    struct Block {
+        std::size_t start = 0, end = 0;
+        std::vector<RunInput> inputs;
+        std::vector<RunResult> results;
+        std::vector<std::size_t> rows;  // row of each input
+    };
+    auto run = [&](Block& b) {
+        b.inputs.clear();
+        b.rows.clear();
+        for (std::size_t row = b.start; row < b.end; ++row) {
+            if (!faults.empty() && faults[row].found) continue;
+            RunInput in;
+            rowToInput(columns, row, in);
+            b.inputs.push_back(in);
+            b.rows.push_back(row);
+        }
+        b.results.assign(b.inputs.size(), RunResult{});
+        compute(std::span<const RunInput>(b.inputs), std::span<RunResult>(b.results), threads);
+        for (std::size_t k = 0; k < b.inputs.size(); ++k)
+            out.setNumbers(b.rows[k], b.inputs[k], b.results[k]);
+    };
+    Block blocks[2];
+    const std::size_t blockCount = (n + kBlockRuns - 1) / kBlockRuns;
+    auto launch = [&](std::size_t index) {
+        Block& b = blocks[index % 2];
+        b.start = index * kBlockRuns;
+        b.end = std::min(n, b.start + kBlockRuns);
+        return std::async(std::launch::async, run, std::ref(b));
+    };
+    std::future<void> pending;
+    if (blockCount > 0) pending = launch(0);
     py::object libraryRejected = py::none();
-    for (std::size_t start = 0; start < n; start += kBlockRuns) {
-        const std::size_t end = std::min(n, start + kBlockRuns);
+    for (std::size_t index = 0; index < blockCount; ++index) {
         {
             py::gil_scoped_release nogil;
-            inputs.clear();
-            rows.clear();
-            for (std::size_t row = start; row < end; ++row) {
-                if (!faults.empty() && faults[row].found) continue;
-                RunInput in;
-                rowToInput(columns, row, in);
-                inputs.push_back(in);
-                rows.push_back(row);
-            }
-            results.assign(inputs.size(), RunResult{});
-            compute(std::span<const RunInput>(inputs), std::span<RunResult>(results), threads);
-            for (std::size_t k = 0; k < inputs.size(); ++k)
-                out.setNumbers(rows[k], inputs[k], results[k]);
+            pending.get();
         }
-        for (std::size_t k = 0; k < inputs.size(); ++k) {
-            out.setTexts(rows[k], inputs[k], results[k]);
+        if (index + 1 < blockCount) pending = launch(index + 1);
+        Block& b = blocks[index % 2];
+        for (std::size_t k = 0; k < b.inputs.size(); ++k) {
+            out.setTexts(b.rows[k], b.inputs[k], b.results[k]);
             // The checks above are the reader's; should the library refuse a
             // row they passed, the caller hears of it as of any refused row.
-            if (!flag && results[k].status == RunStatus::Rejected && libraryRejected.is_none()) {
-                std::string column = results[k].rejected_fields.empty() ? std::string("")
-                                                                        : results[k].rejected_fields[0];
+            if (!flag && b.results[k].status == RunStatus::Rejected && libraryRejected.is_none()) {
+                const auto& refused = b.results[k].rejected_fields;
+                std::string column = refused.empty() ? std::string("") : refused[0];
                 for (const auto& f : fields())
                     if (f.kind == FieldInfo::Kind::Input && column == f.record_name) column = f.name;
-                libraryRejected = py::make_tuple(rows[k], column, std::nan(""),
-                                                 "is refused by the model:" + results[k].message);
+                libraryRejected = py::make_tuple(b.rows[k], column, std::nan(""),
+                                                 "is refused by the model:" + b.results[k].message);
             }
         }
         // The rows refused here: rejected, with the column and value named.
@@ -260,7 +293,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
             RunResult rejected;
             rejected.status = RunStatus::Rejected;
             RunInput none;
-            for (std::size_t row = start; row < end; ++row) {
+            for (std::size_t row = b.start; row < b.end; ++row) {
                 if (!faults[row].found) continue;
                 rejected.message = faultMessage(faults[row]);
                 rejected.rejected_fields = {faults[row].field->record_name};
@@ -268,7 +301,13 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                 out.setTexts(row, none, rejected);
             }
         }
-        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        if (PyErr_CheckSignals() != 0) {
+            if (pending.valid()) {
+                py::gil_scoped_release nogil;
+                pending.wait();
+            }
+            throw py::error_already_set();
+        }
     }
     if (!libraryRejected.is_none()) return libraryRejected;
     return py::make_tuple(py::none(), out.take());
