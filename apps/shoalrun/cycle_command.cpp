@@ -36,8 +36,8 @@ enum class Format { Csv, Jsonl };
 
 // The shortest text that reads back to the same double.
 void putNumber(std::string& line, double v, Format format) {
-    if (!std::isfinite(v)) {
-        line += format == Format::Jsonl ? "null" : "";
+    if (!std::isfinite(v)) {  // not met in a cycle; as the run table writes it
+        line += format == Format::Jsonl ? "null" : "nan";
         return;
     }
     char buf[32];
@@ -243,8 +243,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         out << line;
     }
     bool everyRun = true;
-    std::int64_t runs = 0;
-    for (InputRow in; next(in); ++runs) {
+    for (InputRow in; next(in);) {
         Row row;
         row.line = in.line;
         WaveCycle cycle;
@@ -275,11 +274,12 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             row.s = &cycle.samples[k];
             writeRow(out, row, format, line);
         }
+        if (!out) break;  // nowhere to write the rest
     }
     out.flush();
     if (!readError().empty()) {
         err << "shoalrun cycle: " << readError() << "\n";
-        return runs == 0 ? 1 : 2;
+        return 1;  // not the whole batch
     }
     if (!out) {
         err << "shoalrun cycle: the output could not be written\n";

@@ -16,10 +16,10 @@ extern const char* const kCycleColumns[14];
 // of each run to `out` (a run without a cycle gets one row with its status
 // and empty numbers, and its reason on `err`); errors of the arguments or of
 // the input file go to `err`.
-//   @return 0 every run has its cycle, 1 no usable input (bad arguments, a
-//           file that cannot be read), 2 some runs have no cycle (rejected,
-//           unreadable, not computable, the cohesive method) or the file
-//           could not be read to its end
+//   @return 0 every run has its cycle, 1 no batch or not the whole of it
+//           (bad arguments, a file that cannot be read to its end, an output
+//           that cannot be written), 2 some runs have no cycle (rejected,
+//           unreadable, not computable, the cohesive method)
 int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace shoalrun
