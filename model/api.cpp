@@ -13,6 +13,21 @@
 #include "run.h"
 #include "shoalrun/compute.h"
 
+#if defined(__MINGW32__)
+// With mingw-w64 a thread's own variables live in emulated storage that the
+// threads library frees at the end of the thread, by a per-thread key made
+// at the first touch of such a variable, before the variables' destructors
+// register theirs: a worker thread of the batch call that ends could then
+// destroy its strings after their storage is gone. A destructor registered
+// before any thread's own variable is touched puts the destructors' key
+// first. (SHRBATCH does the same at its start.)
+extern "C" int __cxa_thread_atexit(void (*destructor)(void*), void* object, void* dso);
+namespace {
+void nothingToDestroy(void*) {}
+const int threadStorageOrdered = __cxa_thread_atexit(nothingToDestroy, nullptr, nullptr);
+}  // namespace
+#endif
+
 namespace shoalrun {
 
 namespace {
