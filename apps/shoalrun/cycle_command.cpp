@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "csv_input.h"
+#include "row_output.h"
 
 #include "shoalrun/compute.h"
 #include "shoalrun/cycle.h"
@@ -34,15 +35,21 @@ const char* const kUsage =
 
 enum class Format { Csv, Jsonl };
 
-// The shortest text that reads back to the same double.
+// A number as the run table writes it: the shortest text that reads back to
+// the same double; in JSON null where it is not finite and a negative zero
+// as -0.0.
 void putNumber(std::string& line, double v, Format format) {
-    if (!std::isfinite(v)) {  // not met in a cycle; as the run table writes it
-        line += format == Format::Jsonl ? "null" : "nan";
-        return;
+    if (format == Format::Jsonl) {
+        if (!std::isfinite(v)) {
+            line += "null";
+            return;
+        }
+        if (v == 0 && std::signbit(v)) {
+            line += "-0.0";
+            return;
+        }
     }
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    line.append(buf, r.ptr);
+    appendNumber(line, v);
 }
 
 void putInteger(std::string& line, std::int64_t v) {
