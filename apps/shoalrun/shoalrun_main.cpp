@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +37,7 @@ namespace shoalrun {
 namespace {
 
 constexpr int kOk = 0, kNoBatch = 1, kPartial = 2;
+constexpr unsigned kMaxJobs = 1024;
 
 const char* const kUsage =
     "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--jobs N] [--quiet]\n"
@@ -189,6 +193,12 @@ double progressDelay() {
     return 1.0;
 }
 
+// Whether two names are one existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 struct RunOptions {
     std::string input;
     std::string output;
@@ -206,8 +216,9 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (!source.warning().empty()) err << "shoalrun: warning: " << source.warning() << "\n";
     const RowFormat format = o.format == "csv" ? RowFormat::Csv : RowFormat::JsonLines;
 
-    std::ofstream file;
-    std::ostream* sink = &out;
+    // A named output is written with the C library, which tells why a
+    // write failed (a full disk); "-" is the caller's stream.
+    std::FILE* file = nullptr;
     const bool toFile = !o.output.empty() && o.output != "-";
     if (toFile) {
         std::error_code ec;
@@ -215,31 +226,46 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             err << "shoalrun: " << o.output << ": cannot be opened for writing: it is a folder\n";
             return kNoBatch;
         }
-        file.open(o.output, std::ios::binary | std::ios::trunc);
-        if (!file.is_open()) {
+        if (sameFile(o.input, o.output)) {
+            err << "shoalrun: " << o.output << ": is the input file; the rows go to another file\n";
+            return kNoBatch;
+        }
+        file = std::fopen(o.output.c_str(), "wb");
+        if (file == nullptr) {
             err << "shoalrun: " << o.output << ": cannot be opened for writing: " << std::strerror(errno)
                 << "\n";
             return kNoBatch;
         }
-        sink = &file;
     }
+    auto put = [&](const std::string& text) {
+        errno = 0;
+        if (file != nullptr) return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out);
+    };
     const std::string outName = toFile ? o.output : std::string("standard output");
-    if (format == RowFormat::Csv) *sink << csvHeader(source.extraNames());
+    bool writeFailed = false;
+    int writeErrno = 0;
+    if (format == RowFormat::Csv && !put(csvHeader(source.extraNames()))) {
+        writeFailed = true;
+        writeErrno = errno;
+    }
 
     const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
     ProgressLine progress(err, !o.quiet && stderrIsTerminal(), progressDelay());
     constexpr std::size_t kBlockRuns = 256;
     const std::size_t maxInFlight = 4 * static_cast<std::size_t>(jobs) + 2;
     std::int64_t read = 0, written = 0, notComputed = 0;
-    bool writeFailed = false;
     {
         BlockPipeline pipeline(jobs, format, source.extraNames());
         // Blocks are written as soon as they and all before them are done;
         // at most maxInFlight are read ahead, so memory stays flat.
         auto write = [&](std::unique_ptr<Block> b) {
             if (!writeFailed) {
-                sink->write(b->text.data(), static_cast<std::streamsize>(b->text.size()));
-                if (!*sink) writeFailed = true;
+                if (!put(b->text)) {
+                    writeFailed = true;
+                    writeErrno = errno;
+                }
             }
             written += static_cast<std::int64_t>(b->runs);
             notComputed += static_cast<std::int64_t>(b->notComputed);
@@ -274,10 +300,22 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
     progress.finish();
-    if (toFile) file.close();
-    if (writeFailed || (toFile && file.fail())) {
-        err << "shoalrun: " << outName << ": cannot be written: " << std::strerror(errno)
-            << " (the rows after the last one written are missing)\n";
+    if (!writeFailed) {
+        errno = 0;
+        const bool ok = file != nullptr ? std::fflush(file) == 0 : static_cast<bool>(out.flush());
+        if (!ok) {
+            writeFailed = true;
+            writeErrno = errno;
+        }
+    }
+    if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {
+        writeFailed = true;
+        writeErrno = errno;
+    }
+    if (writeFailed) {
+        err << "shoalrun: " << outName << ": cannot be written"
+            << (writeErrno != 0 ? std::string(": ") + std::strerror(writeErrno) : std::string())
+            << " (the rows after the last one written whole are missing)\n";
         return kNoBatch;
     }
     if (!source.error().empty()) {
@@ -287,11 +325,111 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return notComputed == 0 ? kOk : kPartial;
 }
 
+// A folder of its own for the INDATA of a CSV input; removed when it goes.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device random;
+        std::error_code ec;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto p = std::filesystem::temp_directory_path(ec) /
+                           ("shoalrun-report-" + std::to_string(random()));
+            if (!ec && std::filesystem::create_directory(p, ec)) path_ = p;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The runs of a CSV file as INDATA (every value given, at full precision,
+// which the batch reader reads back to the same doubles) and their cohesive
+// parameters as COHESIVE, for the batch program's report. Every row must be
+// readable and all rows must share one set of cohesive parameters, as one
+// batch of SHRBATCH has. Returns "" or why not.
+std::string csvAsIndata(const std::string& csvPath, const std::filesystem::path& folder) {
+    CsvRunReader reader(csvPath);
+    if (!reader.error().empty()) return reader.error();
+    std::FILE* f = std::fopen((folder / "INDATA").string().c_str(), "wb");
+    if (f == nullptr) return (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
+    std::string text = " IRUN D U Z DIR WHT PER WDIR D50 RH F RHOS RHOW IP1 IP2\n";
+    InputRow row;
+    std::vector<std::string> extras;
+    CohesiveInput cohesive;
+    std::int64_t first = 0;
+    std::string problem;
+    auto same = [](const CohesiveInput& a, const CohesiveInput& b) {
+        return a.initial_concentration == b.initial_concentration && a.erosion_stress == b.erosion_stress &&
+               a.deposition_stress == b.deposition_stress && a.settling_velocity == b.settling_velocity &&
+               a.resuspension_probability == b.resuspension_probability &&
+               a.erosion_coefficient == b.erosion_coefficient;
+    };
+    while (problem.empty() && reader.next(row, extras)) {
+        if (row.status == RunStatus::Unreadable) {
+            problem = row.message + " (a report needs every row readable)";
+            break;
+        }
+        if (first == 0) {
+            first = row.line;
+            cohesive = row.input.cohesive;
+        } else if (!same(cohesive, row.input.cohesive)) {
+            problem = csvPath + ", line " + std::to_string(row.line) +
+                      ": other cohesive parameters than on line " + std::to_string(first) +
+                      " (a report is one batch, with one set of them)";
+            break;
+        }
+        const RunInput& in = row.input;
+        text += std::to_string(in.run_number);
+        for (double v : {in.depth, in.current_speed, in.current_height, in.current_direction,
+                         in.wave_height, in.wave_period, in.wave_direction, in.grain_size,
+                         in.roughness_height, in.fraction, in.sediment_density, in.water_density}) {
+            text += ' ';
+            appendNumber(text, v);
+        }
+        text += ' ' + std::to_string(in.method) + ' ' + std::to_string(in.friction) + '\n';
+        if (text.size() > (1u << 20)) {
+            if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) problem = "cannot write INDATA";
+            text.clear();
+        }
+    }
+    if (problem.empty() && !reader.error().empty()) problem = reader.error();
+    if (problem.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        problem = (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
+    if (std::fclose(f) != 0 && problem.empty())
+        problem = (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
+    if (!problem.empty()) return problem;
+    std::string values;
+    for (double v : {cohesive.initial_concentration, cohesive.erosion_stress, cohesive.deposition_stress,
+                     cohesive.settling_velocity, cohesive.resuspension_probability,
+                     cohesive.erosion_coefficient}) {
+        appendNumber(values, v);
+        values += ' ';
+    }
+    values.back() = '\n';
+    std::ofstream(folder / "COHESIVE", std::ios::binary) << values;
+    return "";
+}
+
 int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    std::string input = o.input;
+    std::optional<ScratchFolder> scratch;
     if (looksLikeCsv(o.input)) {
-        err << "shoalrun: " << o.input
-            << ": --format report takes an INDATA file (the report of a CSV file: --format csv or jsonl)\n";
-        return kNoBatch;
+        scratch.emplace();
+        if (scratch->path().empty()) {
+            err << "shoalrun: no temporary folder for the INDATA of " << o.input << "\n";
+            return kNoBatch;
+        }
+        const std::string problem = csvAsIndata(o.input, scratch->path());
+        if (!problem.empty()) {
+            err << "shoalrun: " << problem << "\n";
+            return kNoBatch;
+        }
+        input = (scratch->path() / "INDATA").string();
     }
     const std::string folder = o.output.empty() ? std::string(".") : o.output;
     std::error_code ec;
@@ -300,9 +438,15 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
         err << "shoalrun: " << folder << ": is not a folder that OUTDATA and SEDOUT can be written into\n";
         return kNoBatch;
     }
+    for (const char* name : {"OUTDATA", "SEDOUT"}) {
+        if (sameFile(o.input, (std::filesystem::path(folder) / name).string())) {
+            err << "shoalrun: " << o.input << ": is the " << name << " that the report would overwrite\n";
+            return kNoBatch;
+        }
+    }
     const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
     out.flush();  // (the console text of the batch goes to standard output)
-    return SHRBAT(o.input, folder, jobs);
+    return SHRBAT(input, folder, jobs);
 }
 
 bool parseCount(const std::string& text, unsigned& value) {
@@ -334,8 +478,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                 return usageError(err, "run: unknown format \"" + o.format + "\" (report, csv or jsonl)");
         } else if (a == "--jobs" || a == "-j") {
             std::string n;
-            if (!value(n) || !parseCount(n, o.jobs))
-                return usageError(err, "run: " + a + " needs a whole number of threads from 1 (\"" + n + "\")");
+            if (!value(n) || !parseCount(n, o.jobs) || o.jobs > kMaxJobs)
+                return usageError(err, "run: " + a + " needs a whole number of threads from 1 to " +
+                                           std::to_string(kMaxJobs) + " (\"" + n + "\")");
         } else if (a == "--quiet" || a == "-q") {
             o.quiet = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {

@@ -103,7 +103,7 @@ def main():
                         "expected/" + rel, target)
                     fail.append("".join(diff) or "%s differs (bytes)" % target)
         if fail:
-            print("case %s, shoalrun %s" % (os.path.basename(case), " ".join(args)))
+            print("case %s, shoalrun %s" % (os.path.basename(os.path.normpath(case)), " ".join(args)))
             print("\n".join(fail))
             return 1
         return 0
