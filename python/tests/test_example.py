@@ -1,0 +1,40 @@
+"""The worked example examples/hindcast runs and its annual figures follow
+from its hourly table."""
+import subprocess
+import sys
+
+import numpy as np
+import pandas as pd
+
+from conftest import SOURCE_DIR
+
+
+def test_hindcast_example(tmp_path):
+    script = SOURCE_DIR / "examples" / "hindcast" / "hindcast.py"
+    done = subprocess.run([sys.executable, str(script), "--out", str(tmp_path)], capture_output=True,
+                          text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert "SYNTHETIC" in done.stdout
+    for png in ("transport_rose.png", "exceedance.png"):
+        data = (tmp_path / png).read_bytes()
+        assert data[:8] == b"\x89PNG\r\n\x1a\n" and len(data) > 20000, png
+    hourly = pd.read_csv(tmp_path / "hourly.csv", index_col="time", parse_dates=True)
+    summary = pd.read_csv(tmp_path / "annual_net.csv", index_col="method")
+    assert len(hourly) == 8760 and hourly.index[0] == pd.Timestamp("2023-01-01")
+    assert list(summary.index) == [1, 2, 3, 4, 5]
+    # Plausible conditions: waves of 0.15 to 8 m, a tidal current with
+    # spring tides about twice the neaps.
+    assert 0.15 <= hourly.wave_height.min() and hourly.wave_height.max() <= 8
+    daily_peak = hourly.current_speed.resample("D").max()
+    assert daily_peak.quantile(0.95) > 1.8 * daily_peak.quantile(0.05)
+    for method, row in summary.iterrows():
+        assert row.hours_computed == (hourly[f"status_{method}"] == "computed").sum() == 8760
+        rate = hourly[f"mass_rate_{method}"].to_numpy()
+        d = np.radians(hourly[f"direction_{method}"].to_numpy())
+        east = (rate * np.sin(d)).sum() * 3600
+        north = (rate * np.cos(d)).sum() * 3600
+        assert np.isclose(row.net_east_kg_per_m, east, rtol=1e-5)
+        assert np.isclose(row.net_north_kg_per_m, north, rtol=1e-5)
+        assert np.isclose(row.net_magnitude_kg_per_m, np.hypot(east, north), rtol=1e-5)
+        assert np.isclose(row.gross_kg_per_m, np.abs(rate).sum() * 3600, rtol=1e-5)
+        assert row.gross_kg_per_m >= row.net_magnitude_kg_per_m > 0
