@@ -46,8 +46,9 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
              of FIELDS are taken as they are
     names    input column = name of a variable of ds, a DataArray or a number
              (depth="h", grain_size=0.0002, ...); numbers broadcast
-    threads  threads per chunk (None or 0: one per processor; on a dask
-             cluster choose 1 and let the workers' threads share the chunks)
+    threads  threads per chunk (None: one per processor for numpy-backed
+             inputs, 1 for dask-backed ones, whose chunks dask computes side
+             by side; 0: one per processor)
     errors   "raise" or "flag", as for compute(); the message names the
              column and the point (its dimensions' coordinates)
     results  the result variables to return (default: all)
@@ -60,7 +61,7 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
     import xarray as xr
 
     flag = _errors(errors)
-    nthreads = _threads(threads)
+    nthreads = _threads(threads) if threads is not None else None
     keep = _select(results)
     out_names = [n for n in RESULTS if keep is None or n in keep]
     given = _dataset_inputs(ds, names)
@@ -77,6 +78,8 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
     dims = arrays[0].dims if arrays else ()
     shape = arrays[0].shape if arrays else ()
     lazy = any(a.chunks is not None for a in arrays)
+    if nthreads is None:
+        nthreads = 1 if lazy else 0
 
     # The flat position of every point, so that a chunk can say where its
     # offending point stands in the whole.
