@@ -5,4 +5,5 @@
 #include "shoalrun/compute.h"
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
+#include "shoalrun/indata.h"
 #include "shoalrun/run.h"
