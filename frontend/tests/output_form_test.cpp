@@ -199,6 +199,38 @@ private slots:
         QCOMPARE(form.t_output[0]->height(), twipsToPixelsY(9000) - twipsToPixelsY(1035));
     }
 
+    void reportReadableAndGrowing() {
+        // A report line of the results section as SHRBATCH writes it.
+        const QString longest = QStringLiteral("   PERCENT OF TIME IN SUSPENDED LOAD TRANSPORT PHASE =  41.99");
+        writeFile(folder->file("OUTDATA"), "   RESULTS:\n\n       " + longest.mid(3).toLatin1() + "\n");
+        Output_form form;
+        QVERIFY(form.readReport(folder->path()));
+        form.showResults();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QPlainTextEdit* report = form.t_output[0];
+        QVERIFY(QFontInfo(report->font()).fixedPitch());
+        QCOMPARE(report->lineWrapMode(), QPlainTextEdit::NoWrap);
+        // The results lines fit the box: no horizontal scrolling is needed.
+        QVERIFY2(report->fontMetrics().horizontalAdvance(longest) < report->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(report->fontMetrics().horizontalAdvance(longest))
+                                .arg(report->viewport()->width())));
+        // A wider window gives the report half of the extra width; the table
+        // box keeps its width beside it, the panel takes the other half.
+        QTRY_COMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
+        const int reportWidth = report->width();
+        const int panelWidth = form.panel->width();
+        const int tableWidth = form.t_output[1]->width();
+        form.resize(form.width() + 200, form.height() + 100);
+        QTRY_COMPARE(report->width(), reportWidth + 100);
+        QCOMPARE(form.panel->width(), panelWidth + 100);
+        QCOMPARE(form.t_output[1]->width(), tableWidth);
+        QCOMPARE(form.t_output[1]->x(), report->x() + report->width() + twipsToPixelsX(120));
+        QVERIFY(form.b_abbreviations->x() == form.t_output[1]->x());
+        QVERIFY(form.panel->x() > form.t_output[1]->x() + form.t_output[1]->width());
+        QCOMPARE(report->height(), form.frameGeometry().height() - twipsToPixelsY(1035));
+    }
+
     void maximizingGivesFullHeightOnly() {
         Output_form form;
         form.showResults();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QWidget>
 #include <QtTest>
@@ -33,6 +34,36 @@ void AppFolder::writeFakeModel(const QByteArray& script) const {
     const QString target = dir_.filePath(modelFileName());
     writeFile(target, script);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void AppFolder::writeFakeCommandLine(const QByteArray& script) const {
+    const QString target = dir_.filePath(commandLineFileName());
+    writeFile(target, script);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void AppFolder::writeReferenceCommandLine() const {
+    writeFakeCommandLine("#!/bin/sh\n"
+                         "case \"$1\" in\n"
+                         "cycle) exec /usr/bin/python3 '" FIXTURE_DIR "/make_cycle_fixture.py' \"$2\" ;;\n"
+                         "run) run=$(awk 'NR == 2 { print $1 }' \"$2\")\n"
+                         "     printf 'line,run_number,depth,status\\n2,%s,10,computed\\n3,0,0,unreadable\\n' "
+                         "\"$run\" > \"$6\"\n"
+                         "     exit 2 ;;\n"
+                         "esac\n"
+                         "exit 1\n");
+}
+
+bool AppFolder::copyCommandLine() const {
+    const QString source = QStringLiteral(SHOALRUN_PATH);
+    if (source.isEmpty() || !QFileInfo(source).isFile()) return false;
+    const QString target = dir_.filePath(commandLineFileName());
+    if (!QFile::copy(source, target)) return false;
+    return QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+}
+
+QByteArray fixture(const QString& name) {
+    return readFile(QStringLiteral(FIXTURE_DIR "/") + name);
 }
 
 QByteArray readFile(const QString& path) {

@@ -1,0 +1,434 @@
+// Runs side by side and results kept: the runs table and a click on it, the
+// copies of each run in the working folder, the friction method and the
+// fraction of the bed on the INDATA line, Save results, and what the user sees
+// when shoalrun is missing or fails, its cycle file is junk, a later run fails
+// or a save fails: a message, and nothing lost.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QtTest>
+
+#include "cycle_chart.h"
+#include "input_form.h"
+#include "module1.h"
+#include "output_form.h"
+#include "test_support.h"
+
+using namespace shoalrun;
+using namespace shoalrun::test;
+
+namespace {
+
+QStringList tokens(const QByteArray& line) {
+    return QString::fromLatin1(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QByteArray indataRunLine(const QString& folder) {
+    return readFile(folder + QStringLiteral("/INDATA")).split('\n').value(1);
+}
+
+// The report as the results window shows it: seven or else three leading
+// blanks dropped from each line.
+QString reduced(const QByteArray& outdata) {
+    QString text;
+    for (QByteArray line : outdata.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        QString shown = QString::fromLatin1(line);
+        if (shown.startsWith("       "))
+            shown = shown.mid(7);
+        else if (shown.startsWith("   "))
+            shown = shown.mid(3);
+        text += shown + "\n";
+    }
+    text.chop(1);  // the split leaves an empty last piece after the last line end
+    return text;
+}
+
+// The folder in which the front end keeps its runs.
+QString runsFolder(const AppFolder& folder) {
+    const QStringList sessions = QDir(folder.file("runs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return sessions.size() == 1 ? folder.file("runs/" + sessions[0]) : QString();
+}
+
+}  // namespace
+
+class RunsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MessageRecorder> recorder;
+
+    static void calculate(Input_form& form) {
+        QSignalSpy shown(&form, &Input_form::resultsShown);
+        form.b_start_Click();
+        QVERIFY(shown.wait(60000));
+    }
+    static void enter(Input_form& form, int box, const QString& text) {
+        form.inputval[box]->setText(text);
+        QCOMPARE(form.leaveBox(box), Input_form::Leave::Move);
+    }
+    static void clickRow(QTableWidget* table, int row) {
+        const QRect cell = table->visualItemRect(table->item(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+private slots:
+    void init() { recorder = std::make_unique<MessageRecorder>(); }
+    void cleanup() {
+        setPathFunction({});
+        recorder.reset();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void newFieldsReachIndata() {
+        AppFolder folder(true);
+        Input_form form(folder.path());
+        form.load();
+        // As the form starts: fraction 1 and Grant and Madsen, as before.
+        calculate(form);
+        QStringList line = tokens(indataRunLine(folder.path()));
+        QCOMPARE(line.size(), 16);
+        QCOMPARE(line[10], QStringLiteral("1"));
+        QCOMPARE(line[14], QStringLiteral("1"));
+        QCOMPARE(line[15], QStringLiteral("0"));
+
+        // Waves with a current, a fraction of 0.4 and the Smith friction.
+        enter(form, 1, "10");
+        enter(form, 2, "0.3");
+        enter(form, 5, "1.5");
+        enter(form, 6, "8");
+        enter(form, 12, "0.4");
+        form.Frictionmethod[2]->setChecked(true);
+        calculate(form);
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        QCOMPARE(indataRunLine(folder.path()),
+                 QByteArray(" 2   10   0.3   1   0   1.5   8   0   0.0005   0   0.4   2650   1025   1  2  0  \r"));
+        // The model took both: the report names the Smith friction, and the
+        // runs table shows both values.
+        const QString report = form.outputForm()->t_output[0]->toPlainText();
+        QVERIFY(report.contains("(SMITH, 1977)"));
+        QVERIFY(report.contains("FRICTION FACTOR FROM SMITH (1977)"));
+        QTableWidget* table = form.outputForm()->t_runs;
+        const QStringList columns = runTableColumns();
+        QCOMPARE(table->item(0, static_cast<int>(columns.indexOf("Friction")))->text(), QStringLiteral("2 Smith"));
+        QCOMPARE(table->item(0, static_cast<int>(columns.indexOf("F")))->text(), QStringLiteral("0.4"));
+        QCOMPARE(table->item(1, static_cast<int>(columns.indexOf("Friction")))->text(),
+                 QStringLiteral("1 Grant and Madsen"));
+
+        // A fraction that the check refuses never reaches INDATA.
+        form.inputval[12]->setText("1.5");
+        QCOMPARE(form.leaveBox(12), Input_form::Leave::MoveAfterCancel);
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].text, QStringLiteral("The value must be between 0 and 1"));
+        QCOMPARE(form.inputval[12]->text(), QStringLiteral("0.4"));
+        calculate(form);
+        QCOMPARE(tokens(indataRunLine(folder.path())).value(10), QStringLiteral("0.4"));
+    }
+
+    void tableRowPerCalculationAndClickRestores() {
+        AppFolder folder(true);
+        folder.writeReferenceCommandLine();
+        Input_form form(folder.path());
+        form.load();
+        enter(form, 1, "10");
+        enter(form, 2, "0.3");
+        enter(form, 5, "1.5");
+        enter(form, 6, "8");
+        enter(form, 7, "30");
+        enter(form, 8, "0.3");
+        calculate(form);
+        QList<QByteArray> outdata{readFile(folder.file("OUTDATA"))};
+        QList<QByteArray> sedout{readFile(folder.file("SEDOUT"))};
+        QList<QByteArray> cycles{readFile(folder.file("CYCLE.csv"))};
+        enter(form, 2, "0.5");
+        form.Calmethod[2]->setChecked(true);
+        form.Frictionmethod[2]->setChecked(true);
+        calculate(form);
+        outdata.append(readFile(folder.file("OUTDATA")));
+        sedout.append(readFile(folder.file("SEDOUT")));
+        cycles.append(readFile(folder.file("CYCLE.csv")));
+        enter(form, 5, "0");
+        enter(form, 6, "0");
+        form.Calmethod[1]->setChecked(true);
+        // The model rejects the Smith friction without waves.
+        form.Frictionmethod[1]->setChecked(true);
+        calculate(form);
+        outdata.append(readFile(folder.file("OUTDATA")));
+        sedout.append(readFile(folder.file("SEDOUT")));
+        cycles.append(readFile(folder.file("CYCLE.csv")));
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        QVERIFY(outdata[0] != outdata[1] && outdata[1] != outdata[2]);
+
+        Output_form* output = form.outputForm();
+        QTableWidget* table = output->t_runs;
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->columnCount(), runTableColumns().size());
+        QCOMPARE(output->runs().size(), 3);
+        // Newest first; each line with its inputs and the results of its files.
+        const QStringList columns = runTableColumns();
+        const auto cell = [&](int row, const char* column) {
+            return table->item(row, static_cast<int>(columns.indexOf(QString::fromUtf8(column))))->text();
+        };
+        for (int row = 0; row < 3; ++row) {
+            const int run = 3 - row;
+            QCOMPARE(cell(row, "Run"), QString::number(run));
+            const QStringList values = tokens(sedout[run - 1].split('\n').value(1));
+            QCOMPARE(cell(row, "SEDM (kg/s/m)"), values.value(8));
+            QCOMPARE(cell(row, "SEDIR (\u00b0)"), values.value(9));
+            QCOMPARE(cell(row, "d (m)"), QStringLiteral("10"));
+        }
+        QCOMPARE(cell(0, "Method"), QStringLiteral("1 Engelund-Hansen"));
+        QCOMPARE(cell(1, "Method"), QStringLiteral("2 Einstein-Brown"));
+        QCOMPARE(cell(1, "Friction"), QStringLiteral("2 Smith"));
+        QCOMPARE(cell(1, "U (m/s)"), QStringLiteral("0.5"));
+        QCOMPARE(cell(0, "Hs (m)"), QStringLiteral("0"));
+        QCOMPARE(cell(2, "bedload only %"), QStringLiteral("40.70"));
+        QCOMPARE(cell(2, "suspension %"), QStringLiteral("41.99"));
+        QCOMPARE(cell(0, "Note"), QString());
+        // The newest run is on view.
+        QCOMPARE(output->shownRun(), 2);
+        QCOMPARE(table->currentRow(), 0);
+        QVERIFY(output->chart->noteText().startsWith("A current alone"));
+
+        // A click on the first run's line shows its report, its table line and its chart again.
+        clickRow(table, 2);
+        QCOMPARE(output->shownRun(), 0);
+        QCOMPARE(output->t_output[0]->toPlainText(), reduced(outdata[0]));
+        const QStringList first = tokens(sedout[0].split('\n').value(1));
+        QCOMPARE(output->t_output[1]->toPlainText().split('\n').value(7), "SEDM  " + first.value(8));
+        QVERIFY(output->chart->titleText().startsWith("Run 1 "));
+        const QList<QPointF> points = output->chart->combinedSeries()->points();
+        const QList<QByteArray> cycle = cycles[0].trimmed().split('\n');
+        QCOMPARE(points.size(), cycle.size() - 1);
+        for (int k = 0; k < points.size(); ++k) {
+            const QList<QByteArray> cells = cycle[k + 1].split(',');
+            QCOMPARE(points[k].x(), cells[3].toDouble());
+            QCOMPARE(points[k].y(), cells[7].toDouble());
+        }
+        // The report comes into view at its results.
+        QCOMPARE(output->t_output[0]->textCursor().block().text(),
+                 QStringLiteral("   MAX. WAVE-INDUCED BOTTOM HORIZONTAL PARTICLE"));
+        clickRow(table, 1);
+        QCOMPARE(output->shownRun(), 1);
+        QVERIFY(output->chart->titleText().startsWith("Run 2 "));
+        QCOMPARE(output->t_output[0]->toPlainText(), reduced(outdata[1]));
+
+        // Every run is kept in the working folder with the files the programs wrote.
+        const QString kept = runsFolder(folder);
+        QVERIFY(!kept.isEmpty());
+        for (int run = 1; run <= 3; ++run) {
+            const QString runFolder = kept + QStringLiteral("/run-00%1/").arg(run);
+            QCOMPARE(readFile(runFolder + "OUTDATA"), outdata[run - 1]);
+            QCOMPARE(readFile(runFolder + "SEDOUT"), sedout[run - 1]);
+            QCOMPARE(readFile(runFolder + "CYCLE.csv"), cycles[run - 1]);
+            QVERIFY(readFile(runFolder + "INDATA").startsWith(kIndataHeader));
+            QVERIFY(readFile(runFolder + "RUN.csv").contains(QStringLiteral("\n2,%1,10,computed\n").arg(run).toLatin1()));
+        }
+        // The window says where the working folder is.
+        QVERIFY(output->l_folder->text().contains(QDir::toNativeSeparators(folder.path())));
+
+        // Save results: the three runs as one batch of them would give them.
+        QTemporaryDir target;
+        setPathFunction([&](QWidget*, PathKind kind, const QString&, const QString&, const QString&) {
+            return kind == PathKind::Folder ? target.path() : QString();
+        });
+        output->b_saveResults->click();
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        QCOMPARE(readFile(target.filePath("OUTDATA")), outdata[0] + outdata[1] + outdata[2]);
+        QCOMPARE(readFile(target.filePath("SEDOUT")),
+                 sedout[0].split('\n')[0] + "\n" + sedout[0].split('\n')[1] + "\n" +
+                     sedout[1].split('\n')[1] + "\n" + sedout[2].split('\n')[1] + "\n");
+        // One row per run; the closing line of each INDATA is no run.
+        QCOMPARE(readFile(target.filePath("runs.csv")),
+                 QByteArray("line,run_number,depth,status\n2,1,10,computed\n2,2,10,computed\n2,3,10,computed\n"));
+
+        // Saving again asks before it replaces them; No leaves them.
+        writeFile(target.filePath("SEDOUT"), "kept\n");
+        recorder->answers = {QMessageBox::No};
+        output->b_saveResults->click();
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].kind, MessageKind::Question);
+        QVERIFY(recorder->messages[0].text.contains("already holds OUTDATA, SEDOUT, runs.csv"));
+        QCOMPARE(readFile(target.filePath("SEDOUT")), QByteArray("kept\n"));
+        recorder->answers = {QMessageBox::Yes};
+        output->b_saveResults->click();
+        QCOMPARE(readFile(target.filePath("SEDOUT")).count('\n'), 4);
+        saveScreenshot(output, QStringLiteral("Output_form_runs"));
+    }
+
+    void missingCommandLineTextStillShown() {
+        AppFolder folder(true);  // SHRBATCH without shoalrun
+        Input_form form(folder.path());
+        form.load();
+        enter(form, 5, "1");
+        enter(form, 6, "6");
+        calculate(form);
+        // No box: the chart says why, the text results are there.
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        Output_form* output = form.outputForm();
+        QVERIFY(!output->chart->hasCycle());
+        QCOMPARE(output->chart->noteText(),
+                 "The program " + commandLineFileName() + " was not found in " +
+                     QDir::toNativeSeparators(folder.path()) +
+                     ". The wave cycle comes from it and cannot be drawn.");
+        QVERIFY(!output->b_saveChart->isEnabled());
+        QVERIFY(output->t_output[0]->toPlainText().contains("RESULTS:"));
+        QVERIFY(output->t_output[1]->toPlainText().startsWith("Fcws  0."));
+        QCOMPARE(output->t_runs->rowCount(), 1);
+        // Save results saves the report and the table, and says that the CSV
+        // has no line of the run.
+        QTemporaryDir target;
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
+            return target.path();
+        });
+        output->b_saveResults->click();
+        QCOMPARE(readFile(target.filePath("OUTDATA")), readFile(folder.file("OUTDATA")));
+        QCOMPARE(readFile(target.filePath("SEDOUT")), readFile(folder.file("SEDOUT")));
+        QVERIFY(!QFile::exists(target.filePath("runs.csv")));
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY2(recorder->messages[0].text.contains("runs.csv has no line of run 1"),
+                 qPrintable(recorder->messages[0].text));
+    }
+
+    void failingCommandLine_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("junk cycle file")
+            << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'garbage\\n1,2\\n' ;; esac\nexit 0\n")
+            << "The wave cycle could not be read: CYCLE.csv, line 1: the column line is missing from the header \"garbage\"";
+        QTest::newRow("cycle cut short")
+            << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
+                          "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
+                          "threshold_bedload,threshold_suspension,phase,status\\n2,1,0,0,6,0.1' ;; esac\nexit 0\n")
+            << "The wave cycle could not be read: CYCLE.csv, line 2: 6 values where the header has 14 columns";
+        QTest::newRow("status 1 with a message")
+            << QByteArray("#!/bin/sh\necho 'shoalrun: INDATA: cannot be opened' >&2\nexit 1\n")
+            << "shoalrun cycle stopped with exit status 1. shoalrun: INDATA: cannot be opened";
+        QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n")
+                               << "shoalrun cycle stopped early: it crashed.";
+        QTest::newRow("no such run")
+            << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
+                          "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
+                          "threshold_bedload,threshold_suspension,phase,status\\n' ;; esac\nexit 0\n")
+            << "CYCLE.csv holds no wave cycle of run 1.";
+    }
+    void failingCommandLine() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, note);
+        AppFolder folder(true);
+        folder.writeFakeCommandLine(script);
+        Input_form form(folder.path());
+        form.load();
+        enter(form, 5, "1");
+        enter(form, 6, "6");
+        calculate(form);
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        Output_form* output = form.outputForm();
+        QVERIFY(!output->chart->hasCycle());
+        QCOMPARE(output->chart->noteText(), note);
+        // The text results are shown, and the run is in the table and kept.
+        QVERIFY(output->t_output[0]->toPlainText().contains("RESULTS:"));
+        QCOMPARE(output->t_runs->rowCount(), 1);
+        QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), readFile(folder.file("OUTDATA")));
+        // What the command line wrote is kept as it came, junk included.
+        if (QFile::exists(folder.file("CYCLE.csv")))
+            QCOMPARE(readFile(runsFolder(folder) + "/run-001/CYCLE.csv"), readFile(folder.file("CYCLE.csv")));
+    }
+
+    void laterFailingRunLosesNothing() {
+        AppFolder folder(true);
+        folder.writeReferenceCommandLine();
+        Input_form form(folder.path());
+        form.load();
+        enter(form, 5, "1");
+        enter(form, 6, "6");
+        calculate(form);
+        const QByteArray first = readFile(folder.file("OUTDATA"));
+        const QString firstShown = form.outputForm()->t_output[0]->toPlainText();
+        // The model now crashes before it writes anything.
+        folder.writeFakeModel("#!/bin/sh\nkill -SEGV $$\n");
+        calculate(form);
+        Output_form* output = form.outputForm();
+        QCOMPARE(output->t_runs->rowCount(), 2);
+        const int note = static_cast<int>(runTableColumns().indexOf("Note"));
+        QCOMPARE(output->t_runs->item(0, note)->text(), modelFileName() + " crashed");
+        QVERIFY(!output->chart->hasCycle());
+        QVERIFY(output->chart->noteText().contains("did not complete"));
+        QVERIFY(recorder->messages.last().text.contains("crashed"));
+        // The first run is still there: on screen, in the table and on disk.
+        clickRow(output->t_runs, 1);
+        QCOMPARE(output->t_output[0]->toPlainText(), firstShown);
+        QVERIFY(output->chart->hasCycle());
+        QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), first);
+        QVERIFY(!QFile::exists(runsFolder(folder) + "/run-002/OUTDATA"));
+    }
+
+    void failingSaveLosesNothing() {
+        AppFolder folder(true);
+        folder.writeReferenceCommandLine();
+        Input_form form(folder.path());
+        form.load();
+        calculate(form);
+        Output_form* output = form.outputForm();
+        QTemporaryDir target;
+        QString answer;
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
+            return answer;
+        });
+        // A folder that does not exist.
+        answer = target.filePath("missing");
+        output->b_saveResults->click();
+        QCOMPARE(recorder->messages.size(), 1);
+        QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
+        QVERIFY2(recorder->messages[0].text.startsWith("The results were not saved: " +
+                                                       QDir::toNativeSeparators(answer) + " is not a folder"),
+                 qPrintable(recorder->messages[0].text));
+        // A folder where OUTDATA cannot be written (a folder of that name):
+        // the message names it; the SEDOUT that was there stays as it was.
+        QVERIFY(QDir(target.path()).mkdir("OUTDATA"));
+        writeFile(target.filePath("SEDOUT"), "an older table\n");
+        answer = target.path();
+        recorder->answers = {QMessageBox::Yes};
+        output->b_saveResults->click();
+        QCOMPARE(recorder->messages.size(), 3);
+        QCOMPARE(recorder->messages[1].kind, MessageKind::Question);
+        QVERIFY2(recorder->messages[2].text.startsWith("The results were not saved: " +
+                                                       QDir::toNativeSeparators(target.filePath("OUTDATA")) +
+                                                       " could not be written"),
+                 qPrintable(recorder->messages[2].text));
+        QVERIFY(recorder->messages[2].text.contains("still kept"));
+        QCOMPARE(readFile(target.filePath("SEDOUT")), QByteArray("an older table\n"));
+        // Cancelling the choice saves nothing and says nothing.
+        answer.clear();
+        output->b_saveResults->click();
+        QCOMPARE(recorder->messages.size(), 3);
+        // The run itself is untouched.
+        QCOMPARE(output->t_runs->rowCount(), 1);
+        QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), readFile(folder.file("OUTDATA")));
+    }
+
+    void runsThatCannotBeKeptAreStillShown() {
+        AppFolder folder(true);
+        writeFile(folder.file("runs"), "a file where the folder of the runs would go");
+        Input_form form(folder.path());
+        form.load();
+        calculate(form);
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY2(recorder->messages[0].text.startsWith("Run 1 could not be kept in the working folder: "),
+                 qPrintable(recorder->messages[0].text));
+        QCOMPARE(form.outputForm()->t_runs->rowCount(), 1);
+        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains("RESULTS:"));
+        QCOMPARE(readFile(folder.file("runs")), QByteArray("a file where the folder of the runs would go"));
+    }
+};
+
+QTEST_MAIN(RunsTest)
+#include "runs_test.moc"
