@@ -132,6 +132,9 @@ CsvRunReader::CsvRunReader(const std::string& path) : path_(path) {
             const FieldInfo* f = findField(needed);
             error_ = path + ", line 1: there is no column " + needed + " (" + f->meaning + ", " +
                      f->unit + "): every run needs it";
+            if (names_.size() == 1 && names_[0].find(';') != std::string::npos)
+                error_ += " (the header is one column: are the columns separated by semicolons? "
+                          "they must be separated by commas)";
             return;
         }
     }
