@@ -53,6 +53,11 @@ Cycle_chart::Cycle_chart(QWidget* parent) : QWidget(parent) {
     note_->setWordWrap(true);
     note_->setTextFormat(Qt::PlainText);
     note_->setObjectName(QStringLiteral("chartNote"));
+    problem_ = new QLabel(view_);
+    problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setAlignment(Qt::AlignCenter);
+    problem_->setObjectName(QStringLiteral("chartProblem"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -76,11 +81,31 @@ void Cycle_chart::showProblem(const QString& title, const QString& reason) {
     shearAxis_->setRange(0, 1);
     timeAxis_->setVisible(false);
     shearAxis_->setVisible(false);
+    // The reason stands in the empty chart; the line under it is not needed.
     note_->setText(reason);
+    note_->hide();
+    problem_->setText(reason);
+    problem_->show();
+    placeProblem();
+}
+
+void Cycle_chart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeProblem();
+}
+
+void Cycle_chart::placeProblem() {
+    const QRect area = view_->rect();
+    const int width = area.width() * 4 / 5;
+    const int height = problem_->heightForWidth(width);
+    problem_->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2,
+                          width, height);
 }
 
 void Cycle_chart::showCycle(const CycleRun& run, const QString& title) {
     clear();
+    problem_->hide();
+    note_->show();
     chart_->setTitle(title);
     const bool steady = run.period <= 0;
     const double end = steady ? 1.0 : run.period;

@@ -52,12 +52,17 @@ public:
     // otherwise. False, with the reason in *error, when it cannot be written.
     bool save(const QString& path, QString* error) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void clear();
+    void placeProblem();
 
     QChart* chart_;
     QChartView* view_;
     QLabel* note_;
+    QLabel* problem_;  // the reason, in the middle of an empty chart
     QValueAxis* timeAxis_;
     QValueAxis* shearAxis_;
     QLineSeries* combined_ = nullptr;

@@ -165,10 +165,12 @@ void Input_form::buildDesignedForm() {
     // The friction method for waves with a current, below the densities.
     f_friction = new QGroupBox(QStringLiteral("Friction method (waves with a current)"), this);
     f_friction->setGeometry(twipsRect(120, 4770, 4215, 780));
-    Frictionmethod[1] = new QRadioButton(QStringLiteral("1 - Grant and Madsen (1979)"), f_friction);
-    Frictionmethod[1]->setGeometry(twipsRect(90, 330, 2310, 330));
-    Frictionmethod[2] = new QRadioButton(QStringLiteral("2 - Smith (1977)"), f_friction);
-    Frictionmethod[2]->setGeometry(twipsRect(2460, 330, 1700, 330));
+    Frictionmethod[1] = new QRadioButton(QStringLiteral("1 - Grant and Madsen"), f_friction);
+    Frictionmethod[1]->setGeometry(twipsRect(90, 330, 2520, 330));
+    Frictionmethod[1]->setToolTip(QStringLiteral("Grant and Madsen (1979), for wave-dominated flows"));
+    Frictionmethod[2] = new QRadioButton(QStringLiteral("2 - Smith"), f_friction);
+    Frictionmethod[2]->setGeometry(twipsRect(2700, 330, 1440, 330));
+    Frictionmethod[2]->setToolTip(QStringLiteral("Smith (1977), for current-dominated flows; it needs waves"));
     for (int i = 1; i <= 2; ++i) {
         Frictionmethod[i]->setObjectName(QStringLiteral("Frictionmethod_%1").arg(i));
         Frictionmethod[i]->installEventFilter(this);

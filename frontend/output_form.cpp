@@ -113,14 +113,16 @@ QString frictionName(int frictionMethod) {
 }
 
 QStringList runTableColumns() {
-    return {QStringLiteral("Run"),         QStringLiteral("Method"),
-            QStringLiteral("Friction"),    QStringLiteral("d (m)"),
-            QStringLiteral("U (m/s)"),     QStringLiteral("DIR (\u00b0)"),
-            QStringLiteral("Hs (m)"),      QStringLiteral("Ts (s)"),
-            QStringLiteral("WDIR (\u00b0)"), QStringLiteral("D50 (mm)"),
-            QStringLiteral("F"),           QStringLiteral("SEDM (kg/s/m)"),
-            QStringLiteral("SEDIR (\u00b0)"), QStringLiteral("bedload only %"),
-            QStringLiteral("suspension %"), QStringLiteral("Note")};
+    // The results come before the directions and the fraction, so that they
+    // can be compared without scrolling.
+    return {QStringLiteral("Run"),           QStringLiteral("Method"),
+            QStringLiteral("Friction"),      QStringLiteral("d (m)"),
+            QStringLiteral("U (m/s)"),       QStringLiteral("Hs (m)"),
+            QStringLiteral("Ts (s)"),        QStringLiteral("D50 (mm)"),
+            QStringLiteral("SEDM (kg/s/m)"), QStringLiteral("SEDIR (\u00b0)"),
+            QStringLiteral("bedload only %"), QStringLiteral("suspension %"),
+            QStringLiteral("DIR (\u00b0)"),   QStringLiteral("WDIR (\u00b0)"),
+            QStringLiteral("F"),             QStringLiteral("Note")};
 }
 
 QStringList runTableCells(const RunRecord& run) {
@@ -134,9 +136,22 @@ QStringList runTableCells(const RunRecord& run) {
     QString note = run.outcomeNote;
     if (note.isEmpty() && run.outdataRead && sedm.isEmpty())
         note = QStringLiteral("no results: see the report");
-    return {QString::number(run.runNumber), methodName(run.method), frictionName(run.frictionMethod),
-            value(1), value(2), value(4), value(5), value(6), value(7), value(8), value(12),
-            sedm, sedir, bedloadPercent(run.reportText), suspensionPercent(run.reportText), note};
+    return {QString::number(run.runNumber),
+            methodName(run.method),
+            frictionName(run.frictionMethod),
+            value(1),
+            value(2),
+            value(5),
+            value(6),
+            value(8),
+            sedm,
+            sedir,
+            bedloadPercent(run.reportText),
+            suspensionPercent(run.reportText),
+            value(4),
+            value(7),
+            value(12),
+            note};
 }
 
 Output_form::Output_form(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -200,6 +215,9 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent, Qt::Window) {
     t_runs->verticalHeader()->setDefaultSectionSize(t_runs->fontMetrics().height() + 6);
     t_runs->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t_runs->setWordWrap(false);
+    QFont tableFont = t_runs->font();
+    tableFont.setPointSizeF(tableFont.pointSizeF() * 0.9);
+    t_runs->setFont(tableFont);
     connect(t_runs, &QTableWidget::itemSelectionChanged, this, &Output_form::onRunSelected);
     l_folder = new QLabel(panel);
     l_folder->setWordWrap(true);
@@ -212,7 +230,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(chart, 3);
+    layout->addWidget(chart, 5);
     layout->addLayout(buttons);
     layout->addWidget(l_runs);
     layout->addWidget(t_runs, 2);

@@ -77,8 +77,10 @@ private slots:
         QCOMPARE(form->module1().inputValues()[12], 1.0);
         // The friction method for waves with a current: Grant and Madsen first.
         QVERIFY(form->f_friction->isVisible());
-        QCOMPARE(form->Frictionmethod[1]->text(), QStringLiteral("1 - Grant and Madsen (1979)"));
-        QCOMPARE(form->Frictionmethod[2]->text(), QStringLiteral("2 - Smith (1977)"));
+        QCOMPARE(form->Frictionmethod[1]->text(), QStringLiteral("1 - Grant and Madsen"));
+        QCOMPARE(form->Frictionmethod[2]->text(), QStringLiteral("2 - Smith"));
+        for (int i = 1; i <= 2; ++i)  // the captions fit their buttons
+            QVERIFY(form->Frictionmethod[i]->sizeHint().width() <= form->Frictionmethod[i]->width());
         QVERIFY(form->Frictionmethod[1]->isChecked());
         QVERIFY(!form->Frictionmethod[2]->isChecked());
         // The new controls lie inside the window and overlap no other control.

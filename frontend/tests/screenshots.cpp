@@ -97,9 +97,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Output_form* results = form.outputForm();
-    // The window as it opens on a screen of its own size, with the first
+    // The window widened on a screen of 1440 by 900, with the first
     // calculation chosen again in the runs table.
-    results->resize(results->minimumWidth(), 860);
+    results->resize(1420, 860);
     results->t_runs->selectRow(results->tableRowOf(0));
     app.processEvents();
     bool saved = save(&form, output, QStringLiteral("input_form.png"));
