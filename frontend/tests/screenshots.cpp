@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "cycle_chart.h"
@@ -79,8 +78,11 @@ int main(int argc, char* argv[]) {
         return QMessageBox::Ok;
     });
 
-    QTemporaryDir folder;
-    folder.setAutoRemove(qEnvironmentVariableIsEmpty("SCREENSHOTS_KEEP"));
+    // A folder of a fixed name, so that the pictures show the same working
+    // folder every time they are made.
+    const QDir folder(QDir::tempPath() + QStringLiteral("/shoalrun-example"));
+    QDir(folder.path()).removeRecursively();
+    if (!QDir().mkpath(folder.path())) return 1;
     if (!copyProgram(QStringLiteral(SHRBATCH_PATH), folder.filePath(modelFileName()))) return 1;
     const QString commandLine = QStringLiteral(SHOALRUN_PATH);
     if (commandLine.isEmpty() || !QFileInfo(commandLine).isFile() ||
