@@ -314,6 +314,8 @@ private slots:
             << "shoalrun cycle stopped with exit status 1. shoalrun: INDATA: cannot be opened";
         QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n")
                                << "shoalrun cycle stopped early: it crashed.";
+        QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 30\n")
+                                    << "shoalrun cycle had not finished after 2 s and was stopped.";
         QTest::newRow("no such run")
             << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
                           "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
@@ -327,6 +329,7 @@ private slots:
         folder.writeFakeCommandLine(script);
         Input_form form(folder.path());
         form.load();
+        form.module1().setTimeLimit(2000);
         enter(form, 5, "1");
         enter(form, 6, "6");
         calculate(form);
