@@ -206,10 +206,9 @@ def _run(arrays, bad, n, threads, flag, where):
 
 def _frame(results, index, keep=None):
     names = [n for n in RESULTS if keep is None or n in keep]
+    # The compiled part gives every column in its dtype (float64, bool,
+    # object arrays of str).
     df = pd.DataFrame({n: results[n] for n in names}, index=index, copy=False)
-    for n in names:
-        if df[n].dtype != result_dtype(n):
-            df[n] = df[n].astype(result_dtype(n))
     df.attrs["units"] = {n: FIELDS[n].unit for n in names}
     df.attrs["long_names"] = {n: FIELDS[n].meaning for n in names}
     df.attrs["record_names"] = {n: FIELDS[n].record_name for n in names}

@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -193,9 +194,10 @@ std::string faultMessage(const RowFault& fault) {
     if (std::isnan(fault.value)) {
         v = "NaN";
     } else {
+        // The shortest text that reads back to the same double.
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", fault.value);
-        v = buf;
+        const auto end = std::to_chars(buf, buf + sizeof buf, fault.value).ptr;
+        v.assign(buf, end);
     }
     return std::string("column '") + fault.field->name + "' = " + v + " " + fault.reason;
 }
