@@ -248,3 +248,32 @@ def test_empty_frame():
     out = shoalrun.compute(empty)
     assert len(out) == 0 and list(out.columns) == list(shoalrun.RESULTS)
     assert out["mass_rate"].dtype == np.float64
+
+
+def test_interpreter_runs_on_while_computing():
+    # The runs are computed with the interpreter lock released: another
+    # Python thread keeps running meanwhile.
+    import threading
+    import time
+
+    runs = mixed_runs(30000, seed=13)
+    done = threading.Event()
+    ticks = []
+
+    def work():
+        shoalrun.compute(runs, threads=1)
+        done.set()
+
+    t = threading.Thread(target=work)
+    start = time.perf_counter()
+    t.start()
+    while not done.is_set():
+        ticks.append(time.perf_counter())
+        time.sleep(0.001)
+    t.join()
+    elapsed = time.perf_counter() - start
+    assert elapsed > 0.1, "too few runs to tell"
+    # Ticks all through the computation, not only at its ends.
+    assert len(ticks) > 0.3 * elapsed / 0.0011
+    gaps = np.diff(ticks)
+    assert gaps.max() < 0.25 * elapsed
