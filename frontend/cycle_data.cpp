@@ -263,25 +263,25 @@ QList<PhaseSpan> phaseSpans(const CycleRun& run) {
         const double t1 = k + 1 < n ? b.time : run.period;
         if (a.phase == b.phase) continue;
         current = b.phase;
-        const auto level = [](CyclePhaseKind p) { return static_cast<int>(p); };
-        // Through each threshold between the two phases, lowest first when
-        // rising and highest first when falling.
-        const bool rising = level(b.phase) > level(a.phase);
-        CyclePhaseKind phase = a.phase;
-        while (phase != b.phase) {
-            const CyclePhaseKind next = static_cast<CyclePhaseKind>(level(phase) + (rising ? 1 : -1));
-            // Bedload and suspension share their threshold when USTCRS <= USTCR,
-            // so a change between none and suspension crosses the suspension one.
-            const bool suspensionEdge = (rising ? next : phase) == CyclePhaseKind::Suspension ||
-                                        run.thresholdSuspension <= run.thresholdBedload;
+        // Through each threshold between the two phases, the lower one first
+        // when rising and the higher one first when falling. Where USTCRS is
+        // not above USTCR there is no bedload-only phase: USTCRS alone
+        // separates rest from suspension.
+        const bool shared = run.thresholdSuspension <= run.thresholdBedload;
+        const int to = static_cast<int>(b.phase);
+        const int step = to > static_cast<int>(a.phase) ? 1 : -1;
+        int level = static_cast<int>(a.phase);
+        while (level != to) {
+            int next = level + step;
+            if (shared && next == static_cast<int>(CyclePhaseKind::Bedload) && next != to) next += step;
+            const bool suspensionEdge =
+                shared || std::max(level, next) == static_cast<int>(CyclePhaseKind::Suspension);
             const double threshold = suspensionEdge ? run.thresholdSuspension : run.thresholdBedload;
-            const double at = crossing(a.time, a.ustarCombined, t1, b.ustarCombined, threshold);
-            appendSpan(spans, phase, start, at);
+            const double at =
+                std::max(start, crossing(a.time, a.ustarCombined, t1, b.ustarCombined, threshold));
+            appendSpan(spans, static_cast<CyclePhaseKind>(level), start, at);
             start = at;
-            phase = next;
-            if (run.thresholdSuspension <= run.thresholdBedload &&
-                phase == CyclePhaseKind::Bedload)
-                phase = rising ? CyclePhaseKind::Suspension : CyclePhaseKind::None;
+            level = next;
         }
     }
     appendSpan(spans, current, start, run.period);

@@ -358,6 +358,16 @@ private slots:
         QVERIFY(std::abs(spans[1].start - 0.5) < 1e-12);
         QVERIFY(std::abs(spans[1].end - 1.5) < 1e-12);
 
+        // Coarse grains: USTCRS (0.01) below USTCR (0.03); suspension begins
+        // where USTCRS is crossed, with no bedload-only phase (0.25 s, 1.75 s).
+        text = kHeader + row(0, 0, 2, 0.0, "none", 0.03, 0.01) + row(1, 1, 2, 0.04, "suspension", 0.03, 0.01);
+        file = parseCycleCsv(text, QStringLiteral("CYCLE.csv"));
+        spans = phaseSpans(file.runs[0]);
+        QCOMPARE(spans.size(), 3);
+        QCOMPARE(spans[1].phase, CyclePhaseKind::Suspension);
+        QVERIFY(std::abs(spans[1].start - 0.25) < 1e-12);
+        QVERIFY(std::abs(spans[1].end - 1.75) < 1e-12);
+
         // A current alone: one span of its phase.
         file = parseCycleCsv(fixture(QStringLiteral("current_cycle.csv")), QStringLiteral("CYCLE.csv"));
         QCOMPARE(file.error, QString());
