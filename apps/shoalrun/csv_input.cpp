@@ -243,7 +243,9 @@ bool CsvRunReader::next(InputRow& row, std::vector<std::string>& extras) {
                 row.status = RunStatus::Unreadable;
                 row.message = where + ", column " + names_[k] + ": " + shownText(text, text.size()) +
                               " is not " +
-                              (c.field->type == FieldInfo::Type::Integer ? "a whole number" : "a number");
+                              (c.field->type == FieldInfo::Type::Integer
+                                   ? "a whole number (from -2147483648 to 2147483647)"
+                                   : "a number");
             }
             continue;
         }

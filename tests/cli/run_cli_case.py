@@ -56,7 +56,7 @@ def columns_of(text, names):
 
 
 def main():
-    exe, case = sys.argv[1], sys.argv[2]
+    exe, case = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix="shoalrun_cli_")
     try:
         for name in os.listdir(case):
