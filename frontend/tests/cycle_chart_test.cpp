@@ -484,8 +484,39 @@ private slots:
         Rows computed = program;
         computed.cells = computed.cells.mid(0, 100);  // the closing line of INDATA follows
         checkWorkedChart(*form.outputForm(), computed);
-        // And the table of the run from shoalrun run is kept with the run.
-        QVERIFY(!form.outputForm()->runs()[0].runCsv.isEmpty());
+        // The run's row of shoalrun run has the timing at full precision: the
+        // chart's phases change within the straight-line error between
+        // samples 0.08 s apart of those times, and their shares of the period
+        // are the percentages.
+        const Rows table = splitRows(form.outputForm()->runs()[0].runCsv);
+        QCOMPARE(table.text(0, "status"), QStringLiteral("computed"));
+        const double tsusoff = table.value(0, "time_suspension_off");
+        const double tbedoff = table.value(0, "time_bedload_off");
+        const double tbedon = table.value(0, "time_bedload_on");
+        const double edges[] = {0, tsusoff, tbedoff, tbedon, 8 - tbedon, 8 - tbedoff, 8 - tsusoff, 8};
+        const QList<PhaseSpan> spans = form.outputForm()->chart->spans();
+        QCOMPARE(spans.size(), 7);
+        double bedload = 0, suspension = 0;
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY2(std::abs(spans[i].start - edges[i]) < 0.003 && std::abs(spans[i].end - edges[i + 1]) < 0.003,
+                     qPrintable(QStringLiteral("span %1: %2 to %3").arg(i).arg(spans[i].start).arg(spans[i].end)));
+            if (spans[i].phase == CyclePhaseKind::Bedload) bedload += spans[i].end - spans[i].start;
+            if (spans[i].phase == CyclePhaseKind::Suspension) suspension += spans[i].end - spans[i].start;
+        }
+        QVERIFY(std::abs(100 * bedload / 8 - table.value(0, "percent_bedload")) < 0.2);
+        QVERIFY(std::abs(100 * suspension / 8 - table.value(0, "percent_suspension")) < 0.2);
+
+        // Save results: runs.csv holds the run's row, and not the closing
+        // line of INDATA that the command line lists as an unreadable run.
+        QTemporaryDir target;
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
+            return target.path();
+        });
+        form.outputForm()->b_saveResults->click();
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        const QList<QByteArray> saved = readFile(target.filePath("runs.csv")).trimmed().split('\n');
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved[1], form.outputForm()->runs()[0].runCsv.split('\n')[1]);
     }
 
     void currentAloneIsFlatAndSaysSo() {
