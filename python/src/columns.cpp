@@ -30,7 +30,45 @@ struct RowValues {
     }
 };
 
+struct Setter {
+    const char* name;
+    void (*set)(RunInput&, double);
+};
+
+std::int32_t whole(double v) { return static_cast<std::int32_t>(v); }
+
+const Setter kSetters[] = {
+    {"run_number", [](RunInput& r, double v) { r.run_number = whole(v); }},
+    {"depth", [](RunInput& r, double v) { r.depth = v; }},
+    {"current_speed", [](RunInput& r, double v) { r.current_speed = v; }},
+    {"current_height", [](RunInput& r, double v) { r.current_height = v; }},
+    {"current_direction", [](RunInput& r, double v) { r.current_direction = v; }},
+    {"wave_height", [](RunInput& r, double v) { r.wave_height = v; }},
+    {"wave_period", [](RunInput& r, double v) { r.wave_period = v; }},
+    {"wave_direction", [](RunInput& r, double v) { r.wave_direction = v; }},
+    {"grain_size", [](RunInput& r, double v) { r.grain_size = v; }},
+    {"roughness_height", [](RunInput& r, double v) { r.roughness_height = v; }},
+    {"fraction", [](RunInput& r, double v) { r.fraction = v; }},
+    {"sediment_density", [](RunInput& r, double v) { r.sediment_density = v; }},
+    {"water_density", [](RunInput& r, double v) { r.water_density = v; }},
+    {"method", [](RunInput& r, double v) { r.method = whole(v); }},
+    {"friction", [](RunInput& r, double v) { r.friction = whole(v); }},
+    {"initial_concentration", [](RunInput& r, double v) { r.cohesive.initial_concentration = v; }},
+    {"erosion_stress", [](RunInput& r, double v) { r.cohesive.erosion_stress = v; }},
+    {"deposition_stress", [](RunInput& r, double v) { r.cohesive.deposition_stress = v; }},
+    {"settling_velocity", [](RunInput& r, double v) { r.cohesive.settling_velocity = v; }},
+    {"resuspension_probability", [](RunInput& r, double v) { r.cohesive.resuspension_probability = v; }},
+    {"erosion_coefficient", [](RunInput& r, double v) { r.cohesive.erosion_coefficient = v; }},
+};
+
 }  // namespace
+
+void (*inputSetter(const FieldInfo& field))(RunInput&, double) {
+    if (field.kind != FieldInfo::Kind::Input) return nullptr;
+    for (const auto& s : kSetters)
+        if (named(&field, s.name)) return s.set;
+    return nullptr;
+}
 
 RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input) {
     RowFault fault;
@@ -61,7 +99,7 @@ RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, Ru
             // parameters (which the batch program reads from COHESIVE).
             if (isCohesive(c.field)) fault.conversion = true;
         }
-        setInput(input, *c.field, v);
+        c.set(input, v);
     }
     if (fault.found) return fault;
 

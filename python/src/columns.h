@@ -16,12 +16,17 @@ namespace shoalrun::python {
 // (0 for a scalar broadcast to every row).
 struct InputColumn {
     const FieldInfo* field = nullptr;
+    void (*set)(RunInput&, double) = nullptr;  // puts a value into the run (whole numbers for integers)
     const char* data = nullptr;   // nullptr: the column is absent, its default applies
     std::ptrdiff_t stride = 0;    // bytes from one row to the next
     double at(std::size_t row) const {
         return *reinterpret_cast<const double*>(data + static_cast<std::ptrdiff_t>(row) * stride);
     }
 };
+
+// The setter of an input field's member of RunInput (found once per column,
+// not per value), or nullptr for a field that is not an input.
+void (*inputSetter(const FieldInfo& field))(RunInput&, double);
 
 // The first fault of a row's values: the column, its value and why it cannot
 // be computed.

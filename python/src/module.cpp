@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -169,6 +170,9 @@ std::vector<InputColumn> inputColumns(const py::dict& given, std::size_t n,
         if (f.kind != FieldInfo::Kind::Input) continue;
         InputColumn c;
         c.field = &f;
+        c.set = inputSetter(f);
+        if (!c.set)
+            throw std::logic_error(std::string("input field without a setter: ") + f.name);
         if (given.contains(f.name)) {
             auto a = py::array_t<double>::ensure(given[f.name]);
             if (!a || a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
