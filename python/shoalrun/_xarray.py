@@ -89,13 +89,13 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
 
         # Each dimension chunked as the first dask input with it is chunked
         # (the inputs came broadcast, so every array has every dimension).
-        spec = {}
+        chunking = {}
         for name in names_in:
             a = given[name]
             if a.chunks is not None:
                 for d, c in zip(a.dims, a.chunks):
-                    spec.setdefault(d, c)
-        arrays = [a.chunk({d: spec.get(d, -1) for d in a.dims}) for a in arrays]
+                    chunking.setdefault(d, c)
+        arrays = [a.chunk({d: chunking.get(d, -1) for d in a.dims}) for a in arrays]
         arrays = list(xr.unify_chunks(*arrays))
         chunks = arrays[0].data.chunks
         position = xr.DataArray(dsa.arange(size, chunks=-1).reshape(shape).rechunk(chunks), dims=dims)
