@@ -81,6 +81,21 @@ def library_part(args, shoalrun):
     return df
 
 
+def timed_batch(client, ddf, shoalrun, wait):
+    """A function that computes the results of ddf on the cluster and keeps
+    them there until it returns. Each call is a graph of its own (another
+    run_number, which only the texts of warnings show): a graph of the
+    same keys would find the results of the last call still held."""
+    calls = [0]
+
+    def once():
+        calls[0] += 1
+        out = client.persist(shoalrun.dask.compute(ddf, errors="flag", run_number=calls[0]))
+        wait(out)
+        del out
+    return once
+
+
 def cluster_part(args, shoalrun):
     import dask.dataframe as dd
     import shoalrun.dask
@@ -98,10 +113,7 @@ def cluster_part(args, shoalrun):
             ddf = client.persist(dd.from_pandas(df, npartitions=parts))
             wait(ddf)
 
-            def once():
-                out = client.persist(shoalrun.dask.compute(ddf, errors="flag"))
-                wait(out)
-                del out
+            once = timed_batch(client, ddf, shoalrun, wait)
             once()  # the workers import the package and warm up
             results.append((k, median_time(once, args.repeat)))
     base = results[0][1]
@@ -121,10 +133,7 @@ def cluster_part(args, shoalrun):
             ddf = client.persist(dd.from_pandas(sub, npartitions=p))
             wait(ddf)
 
-            def once():
-                out = client.persist(shoalrun.dask.compute(ddf, errors="flag"))
-                wait(out)
-                del out
+            once = timed_batch(client, ddf, shoalrun, wait)
             once()
             times.append((ddf.npartitions, median_time(once, args.repeat)))
     (p0, t0), (p2, t2) = times[0], times[-1]
