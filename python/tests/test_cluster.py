@@ -21,6 +21,7 @@ import shoalrun
 import shoalrun.dask
 
 from test_compute import mixed_runs, same
+from test_xarray_dask import NAMES, equal_datasets, shelf_grid
 
 PACKAGE_PATH = str(pathlib.Path(shoalrun.__file__).resolve().parents[1])
 
@@ -121,6 +122,12 @@ def test_cluster_equals_local(cluster):
     assert got.index.equals(local.index)
     # The partitions ran on all three workers.
     assert len(cluster.client.scheduler_info()["workers"]) == 3
+
+    # The xarray path on the same cluster: a grid in chunks.
+    ds = shelf_grid(5)
+    eager = shoalrun.compute_dataset(ds, **NAMES)
+    lazy = shoalrun.compute_dataset(ds.chunk({"time": 5, "lat": 3}), **NAMES)
+    equal_datasets(cluster.client.compute(lazy).result(timeout=300), eager)
 
 
 def test_cluster_survives_a_killed_worker(cluster):
