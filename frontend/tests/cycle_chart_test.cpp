@@ -91,11 +91,6 @@ class CycleChartTest : public QObject {
 private:
     std::unique_ptr<MessageRecorder> recorder;
 
-    static void calculate(Input_form& form) {
-        QSignalSpy shown(&form, &Input_form::resultsShown);
-        form.b_start_Click();
-        QVERIFY(shown.wait(60000));
-    }
 
     // The chart of the worked case against the cycle file and the report.
     void checkWorkedChart(const Output_form& output, const Rows& cycle) {
@@ -388,7 +383,7 @@ private slots:
         Input_form form(folder.path());
         form.load();
         enterWorkedCase(form);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         // The fixture belongs to this very INDATA.
         QCOMPARE(readFile(folder.file("INDATA")), fixture(QStringLiteral("worked_INDATA")));
@@ -471,7 +466,7 @@ private slots:
         Input_form form(folder.path());
         form.load();
         enterWorkedCase(form);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         const Rows reference = splitRows(fixture(QStringLiteral("worked_cycle.csv")));
         const Rows program = splitRows(readFile(folder.file("CYCLE.csv")));

@@ -36,12 +36,6 @@ class Module1Test : public QObject {
 private:
     std::unique_ptr<MessageRecorder> recorder;
 
-    // Starts a calculation and waits for its results window.
-    static void calculate(Input_form& form) {
-        QSignalSpy shown(&form, &Input_form::resultsShown);
-        form.b_start_Click();
-        QVERIFY(shown.wait(30000));
-    }
 
 private slots:
     void init() { recorder = std::make_unique<MessageRecorder>(); }
@@ -95,7 +89,7 @@ private slots:
         AppFolder folder(true);
         Input_form form(folder.path());
         form.load();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY(recorder->messages.isEmpty());
         // Run 1: depth 2, current 0 at 1 m, no waves, 0.5 mm grains, no
         // roughness, fraction 1, densities 2650 and 1025, method 1, then IP2 = 1
@@ -108,7 +102,7 @@ private slots:
         QCOMPARE(form.module1().runCounter(), 2);
 
         form.Calmethod[4]->setChecked(true);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         const QList<QByteArray> lines = readFile(folder.file("INDATA")).split('\n');
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[1].startsWith(" 2   2   0   1  "));
@@ -127,7 +121,7 @@ private slots:
         form.inputval[6]->setText("8");
         form.inputval[7]->setText("30");
         for (int i : {1, 2, 5, 6, 7}) form.module1().inputValues()[i] = form.inputval[i]->text().toDouble();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY2(recorder->messages.isEmpty(),
                  qPrintable(recorder->messages.value(0).text));
         Output_form* output = form.outputForm();
@@ -172,7 +166,7 @@ private slots:
         Input_form form(folder.path());
         form.load();
         form.Calmethod[6]->setChecked(true);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
         QCOMPARE(recorder->messages[0].text,
@@ -198,7 +192,7 @@ private slots:
         form.inputval[8]->setText("0.02");
         QVERIFY(form.leaveBox(8) != Input_form::Leave::Stay);
         form.Calmethod[5]->setChecked(true);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QVERIFY(recorder->messages[0].text.contains("did not compute the run"));
         const QString report = form.outputForm()->t_output[0]->toPlainText();
@@ -218,7 +212,7 @@ private slots:
                               "exit 2\n");
         Input_form form(folder.path());
         form.load();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY(recorder->messages.isEmpty());
         QCOMPARE(form.outputForm()->t_output[1]->toPlainText(), QStringLiteral("Fcws  0.0060"));
     }
@@ -232,7 +226,7 @@ private slots:
                               "exit 3\n");
         Input_form form(folder.path());
         form.load();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
         QVERIFY(recorder->messages[0].text.contains("stopped early (exit status 3)"));
@@ -315,7 +309,7 @@ private slots:
         folder.writeFakeModel("#!/bin/sh\nexit 0\n");
         Input_form form(folder.path());
         form.load();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 2);
         QCOMPARE(recorder->messages[0].text, QStringLiteral("Error during reading the file OUTDATA"));
         QCOMPARE(form.outputForm()->t_output[0]->toPlainText(), QString());

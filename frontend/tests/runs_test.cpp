@@ -66,11 +66,6 @@ class RunsTest : public QObject {
 private:
     std::unique_ptr<MessageRecorder> recorder;
 
-    static void calculate(Input_form& form) {
-        QSignalSpy shown(&form, &Input_form::resultsShown);
-        form.b_start_Click();
-        QVERIFY(shown.wait(60000));
-    }
     static void enter(Input_form& form, int box, const QString& text) {
         form.inputval[box]->setText(text);
         QCOMPARE(form.leaveBox(box), Input_form::Leave::Move);
@@ -93,7 +88,7 @@ private slots:
         Input_form form(folder.path());
         form.load();
         // As the form starts: fraction 1 and Grant and Madsen, as before.
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QStringList line = tokens(indataRunLine(folder.path()));
         QCOMPARE(line.size(), 16);
         QCOMPARE(line[10], QStringLiteral("1"));
@@ -107,7 +102,7 @@ private slots:
         enter(form, 6, "8");
         enter(form, 12, "0.4");
         form.Frictionmethod[2]->setChecked(true);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         QCOMPARE(indataRunLine(folder.path()),
                  QByteArray(" 2   10   0.3   1   0   1.5   8   0   0.0005   0   0.4   2650   1025   1  2  0  \r"));
@@ -129,7 +124,7 @@ private slots:
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].text, QStringLiteral("The value must be between 0 and 1"));
         QCOMPARE(form.inputval[12]->text(), QStringLiteral("0.4"));
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QCOMPARE(tokens(indataRunLine(folder.path())).value(10), QStringLiteral("0.4"));
     }
 
@@ -144,14 +139,14 @@ private slots:
         enter(form, 6, "8");
         enter(form, 7, "30");
         enter(form, 8, "0.3");
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QList<QByteArray> outdata{readFile(folder.file("OUTDATA"))};
         QList<QByteArray> sedout{readFile(folder.file("SEDOUT"))};
         QList<QByteArray> cycles{readFile(folder.file("CYCLE.csv"))};
         enter(form, 2, "0.5");
         form.Calmethod[2]->setChecked(true);
         form.Frictionmethod[2]->setChecked(true);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         outdata.append(readFile(folder.file("OUTDATA")));
         sedout.append(readFile(folder.file("SEDOUT")));
         cycles.append(readFile(folder.file("CYCLE.csv")));
@@ -160,7 +155,7 @@ private slots:
         form.Calmethod[1]->setChecked(true);
         // The model rejects the Smith friction without waves.
         form.Frictionmethod[1]->setChecked(true);
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         outdata.append(readFile(folder.file("OUTDATA")));
         sedout.append(readFile(folder.file("SEDOUT")));
         cycles.append(readFile(folder.file("CYCLE.csv")));
@@ -270,7 +265,7 @@ private slots:
         form.load();
         enter(form, 5, "1");
         enter(form, 6, "6");
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         // No box: the chart says why, the text results are there.
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         Output_form* output = form.outputForm();
@@ -332,7 +327,7 @@ private slots:
         form.module1().setTimeLimit(2000);
         enter(form, 5, "1");
         enter(form, 6, "6");
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         Output_form* output = form.outputForm();
         QVERIFY(!output->chart->hasCycle());
@@ -353,12 +348,12 @@ private slots:
         form.load();
         enter(form, 5, "1");
         enter(form, 6, "6");
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         const QByteArray first = readFile(folder.file("OUTDATA"));
         const QString firstShown = form.outputForm()->t_output[0]->toPlainText();
         // The model now crashes before it writes anything.
         folder.writeFakeModel("#!/bin/sh\nkill -SEGV $$\n");
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         Output_form* output = form.outputForm();
         QCOMPARE(output->t_runs->rowCount(), 2);
         const int note = static_cast<int>(runTableColumns().indexOf("Note"));
@@ -379,7 +374,7 @@ private slots:
         folder.writeReferenceCommandLine();
         Input_form form(folder.path());
         form.load();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         Output_form* output = form.outputForm();
         QTemporaryDir target;
         QString answer;
@@ -423,7 +418,7 @@ private slots:
         writeFile(folder.file("runs"), "a file where the folder of the runs would go");
         Input_form form(folder.path());
         form.load();
-        calculate(form);
+        QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QVERIFY2(recorder->messages[0].text.startsWith("Run 1 could not be kept in the working folder: "),
                  qPrintable(recorder->messages[0].text));

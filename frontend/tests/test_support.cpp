@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
@@ -83,6 +84,12 @@ void saveScreenshot(QWidget* widget, const QString& name) {
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     QVERIFY2(widget->grab().save(path), qPrintable(path));
+}
+
+bool calculateAndWait(Input_form& form, int timeoutMs) {
+    QSignalSpy shown(&form, &Input_form::resultsShown);
+    form.b_start_Click();
+    return shown.wait(timeoutMs);
 }
 
 }  // namespace shoalrun::test

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "input_form.h"
 #include "messages.h"
 
 namespace shoalrun::test {
@@ -57,6 +58,10 @@ QByteArray readFile(const QString& path);
 // A file of frontend/tests/fixtures.
 QByteArray fixture(const QString& name);
 void writeFile(const QString& path, const QByteArray& content);
+
+// Starts a calculation on the form and waits for its results window; false
+// when none came within `timeoutMs`.
+bool calculateAndWait(Input_form& form, int timeoutMs = 60000);
 
 // Saves a picture of the widget into the build folder's screenshots folder.
 void saveScreenshot(QWidget* widget, const QString& name);
