@@ -45,7 +45,7 @@ def read_indata(path):
         raise FileNotFoundError(f"{path}: no such file")
     line, columns, dropped, error = _shoalrun.read_indata_columns(path)
     if error and len(line) == 0 and not dropped:
-        raise ValueError(f"{path}: {error}")
+        raise ValueError(error if path in error else f"{path}: {error}")
     df = pd.DataFrame({"line": line, **{n: columns[n] for n in INPUTS}})
     df.attrs["dropped"] = list(dropped)
     df.attrs["error"] = error
@@ -56,7 +56,7 @@ def read_indata(path):
         warnings.warn(f"{path}: {len(dropped)} run(s) dropped by the reader, the first on line "
                       f"{first[0]}: {first[1]}", IndataWarning, stacklevel=2)
     if error:
-        warnings.warn(f"{path}: {error} (the {len(df)} runs before it are kept)",
+        warnings.warn(f"{error if path in error else path + ': ' + error} (the {len(df)} runs before it are kept)",
                       IndataWarning, stacklevel=2)
     return df
 

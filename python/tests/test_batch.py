@@ -242,3 +242,15 @@ def test_read_sedout(tmp_path, shrbatch):
         decimals = 7 if c == "mass_rate" else 4
         assert np.allclose(table[c], out[c].round(decimals), atol=0.6 * 10.0 ** -decimals), c
     assert table.dtypes["direction"] == "Int64"
+
+
+@pytest.mark.parametrize("content,says", [(b"", "no header line"), (None, "folder")])
+def test_read_indata_unreadable_file(tmp_path, content, says):
+    path = tmp_path / "INDATA"
+    if content is None:
+        path.mkdir()
+    else:
+        path.write_bytes(content)
+    with pytest.raises(ValueError, match=says) as e:
+        shoalrun.read_indata(path)
+    assert str(e.value).count(str(path)) == 1
