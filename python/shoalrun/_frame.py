@@ -147,12 +147,21 @@ def _collect(data, columns):
 
 
 def _index_of(data, given, n):
+    """The index of the result: that of the frame, else of the first Series.
+    Series are taken by position, so a Series on another index would give
+    its values to the wrong rows: that is an error."""
+    index, source = None, None
     if isinstance(data, pd.DataFrame):
-        return data.index
-    for value in given.values():
-        if isinstance(value, pd.Series) and len(value) == n:
-            return value.index
-    return pd.RangeIndex(n)
+        index, source = data.index, "the DataFrame"
+    for name, value in given.items():
+        if not isinstance(value, pd.Series) or len(value) == 1:
+            continue
+        if index is None:
+            index, source = value.index, f"column {name!r}"
+        elif not value.index.equals(index):
+            raise ValueError(f"column {name!r}: its index is not that of {source} "
+                             "(align the Series first, e.g. with .reindex)")
+    return index if index is not None else pd.RangeIndex(n)
 
 
 def _prepare(given, ndim_allowed=1):

@@ -277,3 +277,14 @@ def test_interpreter_runs_on_while_computing():
     assert len(ticks) > 0.3 * elapsed / 0.0011
     gaps = np.diff(ticks)
     assert gaps.max() < 0.25 * elapsed
+
+
+def test_series_on_another_index():
+    runs = mixed_runs(4)
+    shifted = pd.Series(runs.depth.to_numpy(), index=[10, 11, 12, 13])
+    with pytest.raises(ValueError, match="column 'depth': its index is not that of the DataFrame"):
+        shoalrun.compute(runs, depth=shifted)
+    with pytest.raises(ValueError, match="column 'grain_size': its index is not that of column 'depth'"):
+        shoalrun.compute(**{**BASE, "depth": shifted, "grain_size": pd.Series([2e-4] * 4)})
+    # The same index, or plain arrays, are fine.
+    same(shoalrun.compute(runs, depth=runs.depth), shoalrun.compute(runs))
