@@ -73,19 +73,16 @@ def result_blocks(outdata):
     return blocks
 
 
-def batch_runs(out, stopped=False):
+def batch_runs(out):
     """The rows the batch program computes and reports: the computed ones
-    (before the first run it cannot compute when it stopped there, exit
-    status 3)."""
-    stop = np.flatnonzero((out["status"] == "not_computable").to_numpy())
-    end = stop[0] if stop.size and stopped else len(out)
-    head = out.iloc[:end]
-    return head[head["status"] == "computed"]
+    (a run it cannot compute has its message and no results, and the batch
+    goes on)."""
+    return out[out["status"] == "computed"]
 
 
 def check_against_batch(folder, exe):
     status = run_shrbatch(exe, folder)
-    assert status in (0, 2, 3), f"SHRBATCH exit status {status}"
+    assert status in (0, 2), f"SHRBATCH exit status {status}"
     with _quiet_reader():
         df = shoalrun.read_indata(folder / "INDATA")
     out = shoalrun.compute(df, errors="flag")
@@ -104,7 +101,7 @@ def check_against_batch(folder, exe):
         else:
             assert list(mine) == list(ref), name
 
-    runs = batch_runs(out, stopped=status == 3)
+    runs = batch_runs(out)
     numbers = df.loc[runs.index, "run_number"]
     table = (folder / "SEDOUT").read_text(encoding="latin-1").splitlines()[1:]
     assert len(table) == len(runs)
