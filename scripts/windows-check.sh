@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# The Windows build of SHRBATCH: cross-compiles it with mingw-w64 as
-# build-mingw/bin/SHRBATCH.exe and runs every whole-program case of
-# tests/cases under wine, headless, comparing OUTDATA, SEDOUT, the console
-# text and the exit status byte for byte with the expected ones, as
-# tests/run_case.sh does for the Linux build.
+# The Windows build of SHRBATCH and shoalrun: cross-compiles them with
+# mingw-w64 as build-mingw/bin/SHRBATCH.exe and shoalrun.exe and runs every
+# whole-program case of tests/cases under wine, headless:
+#  - SHRBATCH.exe, comparing OUTDATA, SEDOUT, the console text and the exit
+#    status byte for byte with the expected ones, as tests/run_case.sh does
+#    for the Linux build;
+#  - shoalrun.exe run INDATA --format report -o OUT --jobs 4, the same
+#    comparisons of its report, and shoalrun.exe run INDATA --format csv
+#    --jobs 4, whose rows come from the library's batch call on worker
+#    threads: each SHOALRUN_WINDOWS_REPEAT times (default 3), as a thread
+#    that crashes as it ends does so only now and then. The rows must be the
+#    same bytes in every repetition, and agree with the Linux build's
+#    (build/bin/shoalrun, or SHOALRUN_LINUX_CLI; without it that comparison
+#    is skipped with a note) cell by cell by scripts/compare-csv.py: text
+#    exactly, numbers to a relative 1e-12, as the last bit of a logarithm or
+#    a power may differ between the two C libraries.
 #   windows-check.sh [--linux PATH/TO/SHRBATCH [CORPUS ...]]
 # With --linux it then runs the cases and the examples through both builds
 # with bench/compare.sh and requires the same bytes from both (the way to
@@ -15,7 +26,8 @@
 # Needs Debian's g++-mingw-w64-x86-64-posix and wine64; without them it says
 # so and ends with status 0. The whole check is bounded by
 # SHOALRUN_WINDOWS_CHECK_TIMEOUT seconds (default 1200), each batch by
-# SHOALRUN_WINDOWS_CASE_TIMEOUT (default 120).
+# SHOALRUN_WINDOWS_CASE_TIMEOUT (default 120). The build folder is
+# SHOALRUN_WINDOWS_BUILD (default build-mingw).
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -66,8 +78,8 @@ for candidate in wineserver64 wineserver /usr/lib/wine/wineserver64 /usr/lib/win
   fi
 done
 
-build=$root/build-mingw
-echo "windows-check: building SHRBATCH.exe in $build"
+build=$(realpath -m "${SHOALRUN_WINDOWS_BUILD:-$root/build-mingw}")
+echo "windows-check: building SHRBATCH.exe and shoalrun.exe in $build"
 mkdir -p "$build"
 if ! cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
        -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build/configure.log" 2>&1; then
@@ -75,12 +87,13 @@ if ! cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
   echo "windows-check: FAILED: the Windows build cannot be configured (log: $build/configure.log)"
   exit 1
 fi
-if ! cmake --build "$build" -j"$(nproc)" --target SHRBATCH > "$build/build.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target SHRBATCH shoalrun > "$build/build.log" 2>&1; then
   grep -B2 -A6 'error' "$build/build.log" | head -80
-  echo "windows-check: FAILED: SHRBATCH.exe cannot be built (log: $build/build.log)"
+  echo "windows-check: FAILED: SHRBATCH.exe or shoalrun.exe cannot be built (log: $build/build.log)"
   exit 1
 fi
 exe=$build/bin/SHRBATCH.exe
+cli=$build/bin/shoalrun.exe
 
 # Wine with a prefix of its own in the build folder, no display (a console
 # program needs none, and nothing may open a window), no log output, and
@@ -109,6 +122,9 @@ if ! { timeout 300 "$wine" wineboot --init &&
   exit 1
 fi
 
+# Whether wine reported a crash in the error output $1.
+crashed() { grep -qE 'Unhandled (exception|page fault)|starting debugger' "$1"; }
+
 work=$(mktemp -d)
 fail=0
 count=0
@@ -134,7 +150,7 @@ for dir in tests/cases/*/; do
   done
   # A thread that crashes after the files are written may leave the exit
   # status alone: wine's report of it counts too.
-  if grep -qE 'Unhandled (exception|page fault)|starting debugger' "$run/STDERR"; then
+  if crashed "$run/STDERR"; then
     bad="$bad crash"
   fi
   if [ -z "$bad" ]; then
@@ -150,6 +166,107 @@ for dir in tests/cases/*/; do
   fi
 done
 echo "windows-check: $count cases under wine, $([ $fail = 0 ] && echo 'all as expected' || echo 'SOME FAILED')"
+
+# shoalrun.exe: the report and the rows of every case, several times over.
+repeat=${SHOALRUN_WINDOWS_REPEAT:-3}
+case $repeat in
+  '' | *[!0-9]* | 0) echo "windows-check: SHOALRUN_WINDOWS_REPEAT is '$repeat': it must be a whole number from 1"
+                      exit 2 ;;
+esac
+linux_cli=${SHOALRUN_LINUX_CLI:-$root/build/bin/shoalrun}
+python=$(command -v python3 || true)
+compare_rows=1
+if [ ! -x "$linux_cli" ]; then
+  compare_rows=0
+  echo "windows-check: note: no Linux build of shoalrun at $linux_cli (build it, or name it in" \
+       "SHOALRUN_LINUX_CLI): the rows are not compared with the Linux build's"
+elif [ -z "$python" ]; then
+  compare_rows=0
+  echo "windows-check: note: python3 not found: the rows are not compared with the Linux build's"
+fi
+cli_fail=0
+cli_count=0
+for dir in tests/cases/*/; do
+  dir=${dir%/}
+  [ -f "$dir/INDATA" ] || continue
+  name=$(basename "$dir")
+  cli_count=$((cli_count + 1))
+  run=$work/cli-$name
+  mkdir -p "$run"
+  cp "$dir/INDATA" "$run/"
+  [ -f "$dir/COHESIVE" ] && cp "$dir/COHESIVE" "$run/"
+  want_status=0
+  [ -f "$dir/STATUS.expected" ] && want_status=$(tr -d '[:space:]' < "$dir/STATUS.expected")
+  bad=""
+  shown=""
+  for k in $(seq "$repeat"); do
+    # The report, into a folder of its own each time.
+    ( cd "$run" && timeout "$case_limit" "$wine" "$cli" run INDATA --format report -o "REPORT$k" \
+        --jobs 4 > "CONSOLE$k" 2> "STDERR$k" )
+    status=$?
+    [ "$status" = "$want_status" ] || bad="$bad report$k:status=$status"
+    for f in OUTDATA SEDOUT CONSOLE; do
+      got=$run/REPORT$k/$f
+      [ $f = CONSOLE ] && got=$run/CONSOLE$k
+      if [ -f "$dir/$f.expected" ] && ! cmp -s "$dir/$f.expected" "$got"; then
+        bad="$bad report$k:$f"
+      fi
+    done
+    crashed "$run/STDERR$k" && bad="$bad report$k:crash"
+    if [ -n "$bad" ] && [ -z "$shown" ]; then
+      shown=1
+      echo "  $name, report $k: exit status $status, expected $want_status"
+      for f in OUTDATA SEDOUT; do
+        [ -f "$dir/$f.expected" ] && diff -u "$dir/$f.expected" "$run/REPORT$k/$f" 2>&1 | head -20
+      done
+      [ -f "$dir/CONSOLE.expected" ] && diff -u "$dir/CONSOLE.expected" "$run/CONSOLE$k" | head -20
+      [ -s "$run/STDERR$k" ] && { echo "  error output:"; head -20 "$run/STDERR$k"; }
+    fi
+
+    # The rows, the same bytes each time.
+    ( cd "$run" && timeout "$case_limit" "$wine" "$cli" run INDATA --format csv --jobs 4 \
+        > "ROWS$k.csv" 2> "ROWSERR$k" )
+    echo $? > "$run/ROWSSTATUS$k"
+    crashed "$run/ROWSERR$k" && bad="$bad rows$k:crash"
+    if [ "$k" -gt 1 ] && ! { cmp -s "$run/ROWS1.csv" "$run/ROWS$k.csv" &&
+                             cmp -s "$run/ROWSSTATUS1" "$run/ROWSSTATUS$k"; }; then
+      bad="$bad rows$k:not-as-rows1"
+    fi
+  done
+  rows_note=""
+  if [ $compare_rows = 1 ]; then
+    ( cd "$run" && timeout "$case_limit" "$linux_cli" run INDATA --format csv --jobs 4 \
+        > LINUX.csv 2> LINUXERR )
+    echo $? > "$run/LINUXSTATUS"
+    if ! cmp -s "$run/LINUXSTATUS" "$run/ROWSSTATUS1"; then
+      bad="$bad rows:status=$(cat "$run/ROWSSTATUS1"),linux=$(cat "$run/LINUXSTATUS")"
+    fi
+    if "$python" scripts/compare-csv.py "$run/LINUX.csv" "$run/ROWS1.csv" > "$run/COMPARE" 2>&1; then
+      rows_note=" (rows against Linux's: $(tail -1 "$run/COMPARE" | sed 's/^compare-csv: [0-9]* rows agree: 0 differences; //'))"
+    else
+      bad="$bad rows:not-as-linux"
+      cat "$run/COMPARE"
+    fi
+  fi
+  if [ -z "$bad" ]; then
+    echo "ok   shoalrun $name$rows_note"
+  else
+    cli_fail=1
+    echo "FAIL shoalrun $name:$bad"
+    for k in $(seq "$repeat"); do
+      if crashed "$run/ROWSERR$k"; then
+        echo "  error output of rows $k:"
+        head -20 "$run/ROWSERR$k"
+        break
+      fi
+    done
+  fi
+done
+runs=$((cli_count * repeat * 2))
+echo "windows-check: shoalrun.exe on $cli_count cases, $repeat times each ($runs runs under wine)," \
+     "$([ $cli_fail = 0 ] && echo 'all as expected' || echo 'SOME FAILED')" \
+     "$([ $compare_rows = 1 ] && echo "(rows compared with $linux_cli)" || echo '(rows not compared with Linux)')"
+[ $cli_fail = 0 ] || fail=1
 
 if [ -n "$linux" ]; then
   echo "windows-check: the same bytes as $linux"

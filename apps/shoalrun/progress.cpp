@@ -4,7 +4,14 @@
 #include <string>
 
 #if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -13,7 +20,14 @@ namespace shoalrun {
 
 bool stderrIsTerminal() {
 #if defined(_WIN32)
-    return _isatty(2) != 0;
+    // A console only (the NUL device is a character device too), and one
+    // that takes the line's escape sequence that clears to its end.
+    if (_isatty(_fileno(stderr)) == 0) return false;
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 #else
     return isatty(2) != 0;
 #endif
