@@ -7,10 +7,10 @@ The two must have the same header, the same number of rows and the same
 number of cells in each. A cell that reads as a finite number in both files
 must agree to the relative tolerance (the C libraries' logarithms, powers and
 exponentials may differ in the last bit from one system to another, and the
-shortest digits that give a double back then differ), taken of the larger of
-the two and of the largest magnitude in the column: a component that is zero
-but for rounding (a rate times the cosine of a right angle) is rounding noise
-on the scale of the column's quantity, not a number with digits of its own.
+shortest digits that give a double back then differ), or else both be zero
+on the scale of the column, that is within the tolerance of its largest
+magnitude: a component that is zero but for rounding (a rate times the
+cosine of a right angle) is noise there, not a number with digits of its own.
 Every other cell (a status, a message, a warning, nan, inf, an empty cell)
 must be the same text.
 Prints each difference (up to a limit) with its line and column, and a
@@ -75,9 +75,11 @@ def compare(expected, actual, rel):
                 problems.append((number, column, want, got, "other text"))
                 continue
             # (0 and -0 are one number here.)
-            difference = 0.0 if a == b else abs(a - b) / max(abs(a), abs(b), scale)
-            worst = max(worst, difference)
+            difference = 0.0 if a == b else abs(a - b) / max(abs(a), abs(b))
             if difference <= rel:
+                near += 1
+                worst = max(worst, difference)
+            elif max(abs(a), abs(b)) <= rel * scale:
                 near += 1
             else:
                 problems.append((number, column, want, got,
@@ -106,8 +108,9 @@ def main():
         print(f"  ... and {len(problems) - SHOWN} more")
     rows = max(len(expected) - 1, 0)
     verdict = "differ" if problems else "agree"
-    print(f"compare-csv: {rows} rows {verdict}: {len(problems)} differences; {near} numbers "
-          f"within {args.rel:g} but not the same digits (at most {worst:.3g} apart)")
+    digits = (f"{near} numbers agreeing to {args.rel:g} but not the same digits "
+              f"(largest relative difference {worst:.3g})" if near else "every number the same digits")
+    print(f"compare-csv: {rows} rows {verdict}: {len(problems)} differences; {digits}")
     return 1 if problems else 0
 
 

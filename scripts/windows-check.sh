@@ -44,6 +44,13 @@ if [ $# -gt 0 ]; then
   corpora=("$@")
 fi
 
+# How many times shoalrun.exe runs each case.
+repeat=${SHOALRUN_WINDOWS_REPEAT:-3}
+case $repeat in
+  '' | *[!0-9]* | 0) echo "windows-check: SHOALRUN_WINDOWS_REPEAT is '$repeat': it must be a whole number from 1"
+                      exit 2 ;;
+esac
+
 # The whole check under one time bound.
 if [ -z "${SHOALRUN_WINDOWS_CHECK_BOUNDED:-}" ]; then
   limit=${SHOALRUN_WINDOWS_CHECK_TIMEOUT:-1200}
@@ -168,11 +175,6 @@ done
 echo "windows-check: $count cases under wine, $([ $fail = 0 ] && echo 'all as expected' || echo 'SOME FAILED')"
 
 # shoalrun.exe: the report and the rows of every case, several times over.
-repeat=${SHOALRUN_WINDOWS_REPEAT:-3}
-case $repeat in
-  '' | *[!0-9]* | 0) echo "windows-check: SHOALRUN_WINDOWS_REPEAT is '$repeat': it must be a whole number from 1"
-                      exit 2 ;;
-esac
 linux_cli=${SHOALRUN_LINUX_CLI:-$root/build/bin/shoalrun}
 python=$(command -v python3 || true)
 compare_rows=1
@@ -200,6 +202,7 @@ for dir in tests/cases/*/; do
   bad=""
   shown=""
   for k in $(seq "$repeat"); do
+    before=$bad
     # The report, into a folder of its own each time.
     ( cd "$run" && timeout "$case_limit" "$wine" "$cli" run INDATA --format report -o "REPORT$k" \
         --jobs 4 > "CONSOLE$k" 2> "STDERR$k" )
@@ -213,7 +216,8 @@ for dir in tests/cases/*/; do
       fi
     done
     crashed "$run/STDERR$k" && bad="$bad report$k:crash"
-    if [ -n "$bad" ] && [ -z "$shown" ]; then
+    # (The differences of the first report that differs.)
+    if [ -z "$shown" ] && [ "$bad" != "$before" ]; then
       shown=1
       echo "  $name, report $k: exit status $status, expected $want_status"
       for f in OUTDATA SEDOUT; do
@@ -231,6 +235,9 @@ for dir in tests/cases/*/; do
     if [ "$k" -gt 1 ] && ! { cmp -s "$run/ROWS1.csv" "$run/ROWS$k.csv" &&
                              cmp -s "$run/ROWSSTATUS1" "$run/ROWSSTATUS$k"; }; then
       bad="$bad rows$k:not-as-rows1"
+      echo "  $name, rows $k: exit status $(cat "$run/ROWSSTATUS$k"), the first time $(cat "$run/ROWSSTATUS1");" \
+           "$(cmp "$run/ROWS1.csv" "$run/ROWS$k.csv" 2>&1 | head -1 || true)"
+      [ -s "$run/ROWSERR$k" ] && head -5 "$run/ROWSERR$k"
     fi
   done
   rows_note=""
