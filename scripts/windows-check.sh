@@ -112,14 +112,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 case_limit=${SHOALRUN_WINDOWS_CASE_TIMEOUT:-120}
 
-# The wine server the batches share (it stays while they follow one
-# another) ends with the check.
+# The wine server the programs share ends with the check.
 cleanup() {
   [ -n "$wineserver" ] && "$wineserver" -k > /dev/null 2>&1
   [ -n "${work:-}" ] && rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
+# One wine server for the whole check, there from the start: one that ends
+# a moment after its last program (wine's default) may be ending just as the
+# next program connects, which then does not start at all (exit status 1,
+# "recvmsg: Connection reset by peer").
+[ -n "$wineserver" ] && "$wineserver" -p < /dev/null > /dev/null 2>&1
 # A program that crashes gets its backtrace written, never a dialog.
 if ! { timeout 300 "$wine" wineboot --init &&
        timeout 120 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
