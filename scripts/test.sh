@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the model's tests under the sanitizers (address and undefined behaviour;
-# threads for the batch program), the fuzz targets, the Windows build of
-# SHRBATCH under wine (scripts/windows-check.sh), and last builds everything
-# (model, front end, tests) and runs all the tests.
+# threads for the batch program), the fuzz targets, then builds everything
+# (model, front end, tests), checks the Windows build of SHRBATCH and
+# shoalrun under wine (scripts/windows-check.sh) and last runs all the tests.
 # Installs the Debian packages the build and the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,12 +50,15 @@ done
 # The fuzz targets of the INDATA reader and of a whole run, 60 s each.
 bash scripts/fuzz.sh 60
 
-# SHRBATCH built for Windows with mingw-w64 and run on the whole-program
-# cases under wine (skipped, with a message, without the two).
+# The ordinary build.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j"$jobs"
+
+# SHRBATCH and shoalrun built for Windows with mingw-w64 and run on the
+# whole-program cases under wine, shoalrun's rows against those of the build
+# just made (skipped, with a message, without the two).
 bash scripts/windows-check.sh
 
 # Last, the whole suite (model, cases, robustness scripts, front end) on the
 # ordinary build, so that the run ends with its summary.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
