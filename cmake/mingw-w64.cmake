@@ -2,9 +2,9 @@
 # threads variant, g++-mingw-w64-x86-64-posix, which std::thread needs):
 #   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # The programs are linked statically (the C++ runtime and the threads
-# library included), so SHRBATCH.exe runs without any DLL beside it. The
-# front end, the Python package, the tests and the benchmarks are off: they
-# need libraries built for the host.
+# library included), so SHRBATCH.exe and shoalrun.exe run without any DLL
+# beside them. The front end, the Python package, the tests and the
+# benchmarks are off: they need libraries built for the host.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

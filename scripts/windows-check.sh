@@ -13,8 +13,9 @@
 #    same bytes in every repetition, and agree with the Linux build's
 #    (build/bin/shoalrun, or SHOALRUN_LINUX_CLI; without it that comparison
 #    is skipped with a note) cell by cell by scripts/compare-csv.py: text
-#    exactly, numbers to a relative 1e-12, as the last bit of a logarithm or
-#    a power may differ between the two C libraries.
+#    exactly, numbers to a relative 1e-12 (or both zero on the scale of
+#    their column), as the last bit of a logarithm or a power may differ
+#    between the two C libraries.
 #   windows-check.sh [--linux PATH/TO/SHRBATCH [CORPUS ...]]
 # With --linux it then runs the cases and the examples through both builds
 # with bench/compare.sh and requires the same bytes from both (the way to
