@@ -20,6 +20,9 @@
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
+#include "test_files.h"
+
+using shoalrun::test::slurp;
 
 namespace fs = std::filesystem;
 using namespace shoalrun;
@@ -27,13 +30,6 @@ using namespace shoalrun;
 namespace {
 
 const fs::path kShoalrun = fs::path(SHRBATCH_PATH).parent_path() / "shoalrun";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The records of a CSV text (quoted cells with doubled quotes and line ends).
 std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
@@ -74,16 +70,6 @@ std::uint64_t bits(double v) {
     std::memcpy(&u, &v, sizeof u);
     return u;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        char tmpl[] = "/tmp/shoalrun_cli_out_XXXXXX";
-        if (mkdtemp(tmpl)) path = tmpl;
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
-};
 
 int run(const std::string& args) {
     const int raw = std::system(("'" + kShoalrun.string() + "' " + args).c_str());
@@ -139,8 +125,9 @@ void checkCsv(const fs::path& indata, const std::string& csvText, std::size_t* n
             } else {
                 EXPECT_EQ(bits(got), bits(want)) << what << " " << f.name << ": " << cell << " vs " << want;
             }
-            if (f.type != FieldInfo::Type::Real)
+            if (f.type != FieldInfo::Type::Real) {
                 EXPECT_EQ(cell.find_first_of(".e"), std::string::npos) << what << " " << f.name << ": " << cell;
+            }
         }
         if (::testing::Test::HasFailure()) return;
     }
@@ -150,30 +137,30 @@ void checkCsv(const fs::path& indata, const std::string& csvText, std::size_t* n
 
 TEST(CliOutput, CsvReadsBackToTheLibrarysDoubles) {
     ASSERT_TRUE(fs::exists(kShoalrun)) << kShoalrun;
-    TempFolder tmp;
-    const fs::path indata = tmp.path / "INDATA";
+    shoalrun::test::TempFolder tmp;
+    const fs::path indata = tmp.path() / "INDATA";
     const std::string gen =
         "python3 '" + (fs::path(SHOALRUN_TEST_DATA) / ".." / "bench" / "gen_indata.py").string() + "'";
     ASSERT_EQ(std::system((gen + " hostile 4000 --seed 33 --stop 2500 > '" + indata.string() + "'").c_str()), 0);
-    std::ofstream(tmp.path / "COHESIVE") << "150 0.12 0.09 0.0004 0.5 3E-5\n";
-    const std::string out = (tmp.path / "out.csv").string();
+    std::ofstream(tmp.path() / "COHESIVE") << "150 0.12 0.09 0.0004 0.5 3E-5\n";
+    const std::string out = (tmp.path() / "out.csv").string();
     EXPECT_EQ(run("run '" + indata.string() + "' -o '" + out + "' --jobs 3"), 2);
     std::size_t notComputed = 0;
     checkCsv(indata, slurp(out), &notComputed);
     EXPECT_GT(notComputed, 200u);
     // The same bytes on one thread.
-    const std::string one = (tmp.path / "one.csv").string();
+    const std::string one = (tmp.path() / "one.csv").string();
     EXPECT_EQ(run("run '" + indata.string() + "' -o '" + one + "' --jobs 1 --quiet"), 2);
     EXPECT_EQ(slurp(out), slurp(one));
 }
 
 TEST(CliOutput, EveryCaseFolder) {
-    TempFolder tmp;
+    shoalrun::test::TempFolder tmp;
     for (const auto& entry : fs::directory_iterator(fs::path(SHOALRUN_TEST_DATA) / "cases")) {
         const fs::path indata = entry.path() / "INDATA";
         if (!fs::is_regular_file(indata)) continue;
         SCOPED_TRACE(indata.string());
-        const std::string out = (tmp.path / "out.csv").string();
+        const std::string out = (tmp.path() / "out.csv").string();
         const int status = run("run '" + indata.string() + "' -o '" + out + "'");
         std::size_t notComputed = 0;
         checkCsv(indata, slurp(out), &notComputed);

@@ -12,6 +12,9 @@
 
 #include "cohesive.h"
 #include "channels.h"
+#include "test_files.h"
+
+using shoalrun::test::slurp;
 
 namespace shoalrun {
 namespace {
@@ -122,11 +125,6 @@ TEST_F(CohesiveFile, AnUnreadableFileWarnsAndGivesZeros) {
         std::string(17, ' ') + "THE SIX COHESIVE SEDIMENT PARAMETERS ARE TAKEN AS ZERO\n";
     EXPECT_EQ(channels().console, warning);
     EXPECT_EQ(channels().outdata, warning);
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The batch program reads COHESIVE once, before the first run, and echoes the

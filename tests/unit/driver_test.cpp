@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "test_files.h"
+
+using shoalrun::test::slurp;
 
 namespace fs = std::filesystem;
 
@@ -24,13 +27,6 @@ struct Result {
     int status = -1;
     std::string console, outdata, sedout;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void spill(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);

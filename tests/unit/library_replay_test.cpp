@@ -26,6 +26,7 @@
 #include "steps.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/indata.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace shoalrun;
@@ -301,23 +302,6 @@ ReplayCount replay(const fs::path& indata) {
     return n;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        char tmpl[] = "/tmp/shr_replay_XXXXXX";
-        if (mkdtemp(tmpl)) path = tmpl;
-    }
-    ~TempFolder() {
-        if (!path.empty()) fs::remove_all(path);
-    }
-    fs::path path;
-};
-
-void write(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
 const char* kHeader = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\n";
 
 }  // namespace
@@ -335,8 +319,8 @@ TEST(LibraryReplay, EveryCaseFolder) {
 }
 
 TEST(LibraryReplay, RandomCorpus) {
-    TempFolder tmp;
-    ASSERT_FALSE(tmp.path.empty());
+    shoalrun::test::TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
     const std::string gen =
         "python3 '" + (fs::path(SHOALRUN_TEST_DATA) / ".." / "bench" / "gen_indata.py").string() + "'";
     struct Corpus {
@@ -349,11 +333,11 @@ TEST(LibraryReplay, RandomCorpus) {
     ReplayCount total;
     int k = 0;
     for (const auto& c : corpora) {
-        const fs::path dir = tmp.path / std::to_string(k++);
+        const fs::path dir = tmp.path() / std::to_string(k++);
         fs::create_directory(dir);
         const fs::path indata = dir / "INDATA";
         ASSERT_EQ(std::system((gen + " " + c.args + " > '" + indata.string() + "'").c_str()), 0);
-        if (k == 3) write(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
+        if (k == 3) shoalrun::test::writeFile(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
         SCOPED_TRACE(c.args);
         const ReplayCount n = replay(indata);
         total.computed += n.computed;
@@ -371,9 +355,9 @@ TEST(LibraryReplay, RandomCorpus) {
 // Line numbers, nulls and the end of the file on a small file whose rows are
 // known by hand.
 TEST(LibraryReplay, LinesNullsAndTheEndOfTheFile) {
-    TempFolder tmp;
-    const fs::path indata = tmp.path / "INDATA";
-    write(indata, std::string(kHeader) +
+    shoalrun::test::TempFolder tmp;
+    const fs::path indata = tmp.path() / "INDATA";
+    shoalrun::test::writeFile(indata, std::string(kHeader) +
                       "\r\n"                                                           // 2
                       "  1 10 0.5 1 0 0 0 0 0.0002 0 1 2650 1025 1 1\r\n"              // 3
                       "\n"                                                             // 4
@@ -382,7 +366,7 @@ TEST(LibraryReplay, LinesNullsAndTheEndOfTheFile) {
                       "  4 -10 0.5 1 0 1 8 0 0.0002 0.01 1 2650 1025 1 1\n"            // 7: rejected
                       "  5 12 0.4\n 1 0 1 8 0 0.0003,,1 2650 1025 1 1\n"              // 8-9: over two lines
                       "  6 12 0.4 1 0 1 8\n");                                          // 10: incomplete
-    write(tmp.path / "COHESIVE", "1 2 3 4 5 6\n");
+    shoalrun::test::writeFile(tmp.path() / "COHESIVE", "1 2 3 4 5 6\n");
     const InputFile f = readIndata(indata.string());
     EXPECT_EQ(f.error, "");
     ASSERT_EQ(f.rows.size(), 6u);
@@ -409,24 +393,24 @@ TEST(LibraryReplay, LinesNullsAndTheEndOfTheFile) {
 }
 
 TEST(LibraryReplay, FilesThatCannotBeRead) {
-    TempFolder tmp;
-    EXPECT_NE(readIndata((tmp.path / "none").string()).error.find("none: cannot be opened for reading: No such file"),
+    shoalrun::test::TempFolder tmp;
+    EXPECT_NE(readIndata((tmp.path() / "none").string()).error.find("none: cannot be opened for reading: No such file"),
               std::string::npos);
-    EXPECT_NE(readIndata(tmp.path.string()).error.find("it is a folder"), std::string::npos);
-    write(tmp.path / "empty", "");
-    EXPECT_NE(readIndata((tmp.path / "empty").string()).error.find("is empty: it has no header line"),
+    EXPECT_NE(readIndata(tmp.path().string()).error.find("it is a folder"), std::string::npos);
+    shoalrun::test::writeFile(tmp.path() / "empty", "");
+    EXPECT_NE(readIndata((tmp.path() / "empty").string()).error.find("is empty: it has no header line"),
               std::string::npos);
-    write(tmp.path / "header", kHeader);
-    const InputFile h = readIndata((tmp.path / "header").string());
+    shoalrun::test::writeFile(tmp.path() / "header", kHeader);
+    const InputFile h = readIndata((tmp.path() / "header").string());
     EXPECT_EQ(h.error, "");
     EXPECT_TRUE(h.rows.empty());
     // A COHESIVE that cannot be read: zeros, as the batch takes them.
-    write(tmp.path / "INDATA", std::string(kHeader) + "1 10 0.5 1 0 1 8 0 0.00002 0 1 2650 1025 7 1\n");
-    write(tmp.path / "COHESIVE", "1 2 nonsense\n");
-    IndataReader reader((tmp.path / "INDATA").string());
+    shoalrun::test::writeFile(tmp.path() / "INDATA", std::string(kHeader) + "1 10 0.5 1 0 1 8 0 0.00002 0 1 2650 1025 7 1\n");
+    shoalrun::test::writeFile(tmp.path() / "COHESIVE", "1 2 nonsense\n");
+    IndataReader reader((tmp.path() / "INDATA").string());
     InputRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.input.cohesive.initial_concentration, 0.0);
     EXPECT_NE(reader.cohesiveWarning().find("COHESIVE: cannot be read"), std::string::npos);
-    replay(tmp.path / "INDATA");
+    replay(tmp.path() / "INDATA");
 }

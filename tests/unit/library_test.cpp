@@ -151,11 +151,13 @@ TEST(Library, WarningsAsCodeAndText) {
     const RunResult r = compute(run(2, 0.3, 2, 10, 0.0003, 1));
     ASSERT_TRUE(r.hasWarning("breaking_waves"));
     EXPECT_TRUE(r.breaking);
-    for (const auto& w : r.warnings)
-        if (w.code == "breaking_waves")
+    for (const auto& w : r.warnings) {
+        if (w.code == "breaking_waves") {
             EXPECT_EQ(w.text,
                       " ***WARNING***\n THIS CASE CORRESPONDS TO BREAKING WAVE CONDITIONS WHERE\n"
                       " LINEAR WAVE THEORY IS NOT VALID");
+        }
+    }
     // A grain-size warning of the method (Einstein-Brown below 0.3 mm).
     EXPECT_TRUE(compute(run(10, 1, 0, 0, 0.0002, 2)).hasWarning("grain_size_outside_range"));
     EXPECT_FALSE(compute(run(10, 1, 0, 0, 0.0005, 2)).hasWarning("grain_size_outside_range"));
@@ -217,10 +219,12 @@ TEST(Library, BedformClassificationAgreesWithItsLines) {
                 start = end == std::string::npos ? names->size() : end + 2;
             }
         }
-        if (c.flow == F::WavesOnly && c.size != S::Gravel && c.size != S::VeryFineSandOrFiner)
+        if (c.flow == F::WavesOnly && c.size != S::Gravel && c.size != S::VeryFineSandOrFiner) {
             EXPECT_FALSE(b.waveBedforms.empty());
-        if (c.flow == F::CurrentOnly && (c.size == S::MediumSand || c.size == S::FineSand))
+        }
+        if (c.flow == F::CurrentOnly && (c.size == S::MediumSand || c.size == S::FineSand)) {
             EXPECT_FALSE(b.currentBedforms.empty());
+        }
 
         auto printed = [](double v) {
             char buf[16];
@@ -242,8 +246,9 @@ TEST(Library, BedformClassificationAgreesWithItsLines) {
             EXPECT_TRUE(hasLine("CURRENT RIPPLE LENGTH FROM YALIN (1964) = " +
                                 printed(b.currentRippleLength)));
         }
-        if (c.flow == F::Orthogonal && (c.size == S::MediumSand || c.size == S::FineSand))
+        if (c.flow == F::Orthogonal && (c.size == S::MediumSand || c.size == S::FineSand)) {
             EXPECT_FALSE(b.mixedBedforms.empty());
+        }
     }
     EXPECT_EQ(seen.size(), std::size(cases));
 }

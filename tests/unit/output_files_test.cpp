@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "output_files.h"
+#include "test_files.h"
+
+using shoalrun::test::slurp;
 
 namespace fs = std::filesystem;
 
@@ -51,13 +54,6 @@ Files oneAfterTheOther(const std::vector<RunText>& runs, std::size_t limit) {
         ++f.complete;
     }
     return f;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Writes the runs with putRuns, `groups` giving how many runs go into each

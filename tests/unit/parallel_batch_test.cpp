@@ -37,6 +37,9 @@
 #include "shrbat.h"
 #include "steps.h"
 #include "channels.h"
+#include "test_files.h"
+
+using shoalrun::test::slurp;
 
 namespace fs = std::filesystem;
 
@@ -246,13 +249,6 @@ struct BatchResult {
     int status = -1;
     std::string console, outdata, sedout;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 BatchResult runBatch(const std::string& indata, unsigned workers) {
     char tmpl[] = "/tmp/shr_batch_XXXXXX";

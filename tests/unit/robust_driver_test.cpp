@@ -9,17 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "test_files.h"
+
+using shoalrun::test::slurp;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const std::string kIndata =
     " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\r\n"
