@@ -11,6 +11,7 @@
 #include "readbch.h"
 #include "record.h"
 #include "run.h"
+#include "shoalrun/applicability.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/reference.h"
 
@@ -145,8 +146,13 @@ RunResult compute(const RunInput& input) {
             result.status = RunStatus::NotComputable;
             result.message = stop.message;
         }
-        result.warnings.reserve(c.warnings.size());
+        result.warnings.reserve(c.warnings.size() + 2);
         for (auto& w : c.warnings) result.warnings.push_back({std::move(w.code), std::move(w.text)});
+        // Values no method is made for, said with the run's result only (the
+        // report of the batch does not show them).
+        if (result.status != RunStatus::Rejected) {
+            for (auto& w : applicabilityWarnings(input)) result.warnings.push_back(std::move(w));
+        }
     });
     return result;
 }

@@ -7,6 +7,7 @@
 #include "precision.h"
 #include "steps.h"
 #include "channels.h"
+#include "shoalrun/applicability.h"
 
 namespace shoalrun {
 
@@ -21,10 +22,10 @@ void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, do
     const double TWOPI = 2.0 * kPi;
 
     // Deep-water wavelength.
-    const double L0 = (PER * G) * PER / TWOPI;
+    const double L0 = deepWaterWavelength(PER);
 
     // No waves, or deep water where the waves do not reach the bed.
-    if (WHT == 0 || D / L0 > SP(0.5f)) {
+    if (!wavesReachBed(D, WHT, PER)) {
         UB = 0;
         AB = 0;
         WL = 0;

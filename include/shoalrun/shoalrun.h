@@ -2,6 +2,7 @@
 // or both. Include this header for the whole library interface.
 #pragma once
 
+#include "shoalrun/applicability.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
