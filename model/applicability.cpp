@@ -52,4 +52,14 @@ std::vector<Warning> applicabilityWarnings(const RunInput& in) {
     return warnings;
 }
 
+std::vector<std::int32_t> applicableMethods(const RunInput& in) {
+    std::vector<std::int32_t> methods = {1, 2, 3, 4, 5};
+    if (in.wave_height > 0) methods.push_back(6);
+    const CohesiveInput& c = in.cohesive;
+    if (c.initial_concentration != 0 || c.erosion_stress != 0 || c.deposition_stress != 0 ||
+        c.settling_velocity != 0 || c.resuspension_probability != 0 || c.erosion_coefficient != 0)
+        methods.push_back(7);
+    return methods;
+}
+
 }  // namespace shoalrun

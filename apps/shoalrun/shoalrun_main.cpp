@@ -22,6 +22,7 @@
 #include "parallel_batch.h"
 #include "progress.h"
 #include "row_output.h"
+#include "shoalrun/applicability.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
@@ -40,7 +41,8 @@ constexpr int kOk = 0, kNoBatch = 1, kPartial = 2;
 constexpr unsigned kMaxJobs = 1024;
 
 const char* const kUsage =
-    "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--jobs N] [--quiet]\n"
+    "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--methods all|LIST]\n"
+    "                    [--jobs N] [--quiet]\n"
     "       shoalrun cycle INPUT [--samples N] [--format csv|jsonl]\n"
     "       shoalrun fields [--format csv|jsonl]\n"
     "       shoalrun --help | --version\n";
@@ -77,6 +79,25 @@ private:
     std::unique_ptr<IndataReader> indata_;
 };
 
+// Which transport methods each input row is computed with: its own (the
+// default), every method that applies to it, or the methods of a list.
+struct MethodChoice {
+    enum class Kind { Own, All, List } kind = Kind::Own;
+    std::vector<std::int32_t> list;  // Kind::List: the methods, in the order given
+
+    // The runs of one input row: one per method, in order.
+    void expand(const RunInput& in, std::vector<RunInput>& runs) const {
+        if (kind == Kind::Own) {
+            runs.push_back(in);
+            return;
+        }
+        for (std::int32_t m : kind == Kind::All ? applicableMethods(in) : list) {
+            runs.push_back(in);
+            runs.back().method = m;
+        }
+    }
+};
+
 // A block of consecutive runs: read by the main thread, computed (with the
 // library's batch call) and written out as text by a worker, then handed to
 // the output in input order.
@@ -91,8 +112,9 @@ struct Block {
 
 class BlockPipeline {
 public:
-    BlockPipeline(unsigned jobs, RowFormat format, const std::vector<std::string>& extraNames)
-        : format_(format), extraNames_(extraNames) {
+    BlockPipeline(unsigned jobs, RowFormat format, const std::vector<std::string>& extraNames,
+                  const MethodChoice& methods)
+        : format_(format), extraNames_(extraNames), methods_(methods) {
         for (unsigned k = 0; k < jobs; ++k) workers_.emplace_back([this] { work(); });
     }
     ~BlockPipeline() {
@@ -150,23 +172,33 @@ private:
     }
     void process(Block& b, std::vector<RunInput>& inputs, std::vector<RunResult>& results) {
         inputs.clear();
-        for (const auto& row : b.rows)
-            if (row.status != RunStatus::Unreadable) inputs.push_back(row.input);
+        // The runs of each row (one per method asked for) follow each other.
+        std::vector<std::size_t> runsOfRow(b.rows.size(), 0);
+        for (std::size_t i = 0; i < b.rows.size(); ++i) {
+            if (b.rows[i].status == RunStatus::Unreadable) continue;
+            const std::size_t before = inputs.size();
+            methods_.expand(b.rows[i].input, inputs);
+            runsOfRow[i] = inputs.size() - before;
+        }
         results.resize(inputs.size());
         compute(inputs, results, 1);
         std::size_t next = 0;
         RunResult unreadable;
         unreadable.status = RunStatus::Unreadable;
         for (std::size_t i = 0; i < b.rows.size(); ++i) {
-            const InputRow& row = b.rows[i];
-            const RunResult* r = &unreadable;
+            InputRow& row = b.rows[i];
             if (row.status == RunStatus::Unreadable) {
                 unreadable.message = row.message;
-            } else {
-                r = &results[next++];
+                ++b.notComputed;
+                appendRow(b.text, format_, row, extraNames_, b.extras[i], unreadable);
+                continue;
             }
-            if (r->status != RunStatus::Computed) ++b.notComputed;
-            appendRow(b.text, format_, row, extraNames_, b.extras[i], *r);
+            for (std::size_t k = 0; k < runsOfRow[i]; ++k, ++next) {
+                const RunResult& r = results[next];
+                if (r.status != RunStatus::Computed) ++b.notComputed;
+                row.input.method = inputs[next].method;
+                appendRow(b.text, format_, row, extraNames_, b.extras[i], r);
+            }
         }
         b.rows = {};
         b.extras = {};
@@ -174,6 +206,7 @@ private:
 
     RowFormat format_;
     const std::vector<std::string>& extraNames_;
+    const MethodChoice& methods_;
     std::mutex m_;
     std::condition_variable ready_, done_;
     std::deque<std::unique_ptr<Block>> inFlight_;
@@ -205,7 +238,32 @@ struct RunOptions {
     std::string format = "csv";
     unsigned jobs = 0;
     bool quiet = false;
+    MethodChoice methods;
 };
+
+// The methods of --methods: "all", or a list of method numbers 1 to 7
+// separated by commas. Returns "" or what is wrong with it.
+std::string parseMethods(const std::string& text, MethodChoice& choice) {
+    choice = {};
+    if (text == "all") {
+        choice.kind = MethodChoice::Kind::All;
+        return "";
+    }
+    choice.kind = MethodChoice::Kind::List;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (item.size() != 1 || item[0] < '1' || item[0] > '7')
+            return "\"" + item + "\" is not a method number from 1 to 7";
+        const std::int32_t m = item[0] - '0';
+        if (std::find(choice.list.begin(), choice.list.end(), m) != choice.list.end())
+            return "method " + item + " is named twice";
+        choice.list.push_back(m);
+        if (comma == std::string::npos) return "";
+        from = comma + 1;
+    }
+}
 
 int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     RunSource source(o.input);
@@ -257,7 +315,7 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const std::size_t maxInFlight = 4 * static_cast<std::size_t>(jobs) + 2;
     std::int64_t read = 0, written = 0, notComputed = 0;
     {
-        BlockPipeline pipeline(jobs, format, source.extraNames());
+        BlockPipeline pipeline(jobs, format, source.extraNames(), o.methods);
         // Blocks are written as soon as they and all before them are done;
         // at most maxInFlight are read ahead, so memory stays flat.
         auto write = [&](std::unique_ptr<Block> b) {
@@ -481,6 +539,13 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (!value(n) || !parseCount(n, o.jobs) || o.jobs > kMaxJobs)
                 return usageError(err, "run: " + a + " needs a whole number of threads from 1 to " +
                                            std::to_string(kMaxJobs) + " (\"" + n + "\")");
+        } else if (a == "--methods") {
+            std::string list;
+            if (!value(list)) return usageError(err, "run: --methods needs all or a list of methods (1,3,5)");
+            const std::string problem = parseMethods(list, o.methods);
+            if (!problem.empty())
+                return usageError(err, "run: --methods " + list + ": " + problem +
+                                           " (all, or a list such as 1,3,5)");
         } else if (a == "--quiet" || a == "-q") {
             o.quiet = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -492,7 +557,12 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
     }
     if (o.input.empty()) return usageError(err, "run: no input file");
-    if (o.format == "report") return runReport(o, out, err);
+    if (o.format == "report") {
+        if (o.methods.kind != MethodChoice::Kind::Own)
+            return usageError(err, "run: --methods writes rows (csv or jsonl); a report computes each "
+                                   "run with its own method");
+        return runReport(o, out, err);
+    }
     return runRows(o, out, err);
 }
 

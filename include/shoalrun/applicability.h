@@ -6,6 +6,7 @@
 // The batch program's report, table and console do not show them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "shoalrun/run.h"
@@ -35,5 +36,13 @@ double deepWaterWavelength(double wave_period);
 //   @param[in] input the run's values
 //   @return the warnings, empty where none applies
 std::vector<Warning> applicabilityWarnings(const RunInput& input);
+
+// The transport methods that apply to a run's values, in order, for
+// computing one run with every method: 1 to 5 always; 6 (the Smith
+// suspended load, which needs waves) where a wave height is given; 7 (the
+// cohesive method) where any of its six parameters is given. The run's own
+// method plays no part.
+//   @param[in] input the run's values
+std::vector<std::int32_t> applicableMethods(const RunInput& input);
 
 }  // namespace shoalrun

@@ -147,3 +147,26 @@ TEST(Applicability, GrainSizeWarningsHaveTheirCode) {
         }
     }
 }
+
+// The methods that apply: 1 to 5 always, 6 with waves, 7 with any cohesive
+// parameter; the run's own method plays no part.
+TEST(Applicability, MethodsThatApply) {
+    using M = std::vector<std::int32_t>;
+    RunInput in = run(10, 0.5, 1, 0, 0);
+    in.method = 6;
+    EXPECT_EQ(applicableMethods(in), (M{1, 2, 3, 4, 5}));
+    in.wave_height = 0.5;
+    in.wave_period = 6;
+    EXPECT_EQ(applicableMethods(in), (M{1, 2, 3, 4, 5, 6}));
+    double CohesiveInput::*parameters[] = {
+        &CohesiveInput::initial_concentration, &CohesiveInput::erosion_stress,
+        &CohesiveInput::deposition_stress,     &CohesiveInput::settling_velocity,
+        &CohesiveInput::resuspension_probability, &CohesiveInput::erosion_coefficient};
+    for (auto p : parameters) {
+        RunInput c = in;
+        c.cohesive.*p = 1e-6;
+        EXPECT_EQ(applicableMethods(c), (M{1, 2, 3, 4, 5, 6, 7}));
+        c.wave_height = 0;
+        EXPECT_EQ(applicableMethods(c), (M{1, 2, 3, 4, 5, 7}));
+    }
+}
