@@ -125,7 +125,7 @@ def _label(index, row):
         return row
 
 
-def _collect(data, columns):
+def _collect(data, columns, required=REQUIRED):
     """The input columns by name from a frame (or mapping) and keywords."""
     given = {}
     if data is not None:
@@ -140,9 +140,9 @@ def _collect(data, columns):
         if name not in FIELDS or FIELDS[name].kind != "input":
             raise ValueError(f"'{name}' is not an input column (the inputs are: {', '.join(INPUTS)})")
         given[name] = value
-    missing = [n for n in REQUIRED if n not in given]
+    missing = [n for n in required if n not in given]
     if missing:
-        raise ValueError(f"missing column {missing[0]!r} (every run needs: {', '.join(REQUIRED)})")
+        raise ValueError(f"missing column {missing[0]!r} (every run needs: {', '.join(required)})")
     return given
 
 
@@ -236,7 +236,59 @@ def _select(results):
     return keep
 
 
-def compute(data=None, *, threads=None, errors="raise", results=None, **columns):
+_COHESIVE = ("initial_concentration", "erosion_stress", "deposition_stress", "settling_velocity",
+             "resuspension_probability", "erosion_coefficient")
+
+
+def _methods(methods):
+    """None, "all", or a list of distinct method numbers 1 to 7."""
+    if methods is None:
+        return None
+    if isinstance(methods, str):
+        if methods == "all":
+            return "all"
+        raise ValueError(f'methods must be "all" or a list of method numbers 1 to 7, not {methods!r}')
+    items = [methods] if isinstance(methods, numbers.Integral) else list(methods)
+    if not items:
+        raise ValueError("methods is empty (\"all\", or a list of method numbers 1 to 7)")
+    for m in items:
+        if isinstance(m, (bool, np.bool_)) or not isinstance(m, numbers.Integral) or not 1 <= m <= 7:
+            raise ValueError(f"methods: {m!r} is not a method number from 1 to 7")
+    if len(set(int(m) for m in items)) != len(items):
+        raise ValueError(f"methods: a method is named twice in {items!r}")
+    return [int(m) for m in items]
+
+
+def _expand(arrays, bad, n, methods):
+    """The runs of every row with each of its methods, one after another:
+    the expanded columns, the values that are not numbers at their new
+    rows, the row of the input each run comes from, and its method. With
+    "all", the methods that apply (as the library's applicableMethods and
+    shoalrun run --methods all take them): 1 to 5 always, 6 where a wave
+    height is given, 7 where any cohesive parameter is given."""
+    if methods == "all":
+        candidates = np.arange(1, 8)
+        mask = np.ones((n, 7), dtype=bool)
+        mask[:, 5] = arrays["wave_height"] > 0
+        cohesive = np.zeros(n, dtype=bool)
+        for name in _COHESIVE:
+            if name in arrays:
+                cohesive |= arrays[name] != 0
+        mask[:, 6] = cohesive
+    else:
+        candidates = np.asarray(methods)
+        mask = np.ones((n, len(methods)), dtype=bool)
+    rows, which = np.nonzero(mask)
+    expanded = {k: v[rows] for k, v in arrays.items()}
+    method = candidates[which]
+    expanded["method"] = method.astype(np.float64)
+    starts = np.concatenate(([0], np.cumsum(mask.sum(axis=1))))
+    moved = {name: [(int(j), value) for row, value in items for j in range(starts[row], starts[row + 1])]
+             for name, items in bad.items()}
+    return expanded, moved, rows, method
+
+
+def compute(data=None, *, threads=None, errors="raise", results=None, methods=None, **columns):
     """Computes one run per row.
 
     data     a pandas DataFrame (or a mapping) whose columns named as the
@@ -253,6 +305,16 @@ def compute(data=None, *, threads=None, errors="raise", results=None, **columns)
              "flag": such rows get status "rejected" and a message, the
              others are computed
     results  the result columns to return (default: all)
+    methods  None: each run with its own method (the method column);
+             "all": each run with every method that applies to it (1 to 5;
+             6, the Smith suspended load, where a wave height is given; 7,
+             the cohesive method, where a cohesive parameter is given);
+             a list of method numbers (e.g. [1, 4]): each run with those.
+             The method column is then not needed (and not used); the
+             result has one row per run and method, in method order, on a
+             MultiIndex of the input's index and a level "method", so that
+             e.g. frame["rate_to_reference"].unstack("method") sets the
+             methods side by side, each against the yardstick.
 
     Returns a DataFrame with one row per input row and the input's index,
     the result columns of FIELDS (units in .attrs["units"]); `status` says
@@ -262,16 +324,34 @@ def compute(data=None, *, threads=None, errors="raise", results=None, **columns)
     flag = _errors(errors)
     nthreads = _threads(threads)
     keep = _select(results)
-    given = _collect(data, columns)
+    chosen = _methods(methods)
+    if chosen is not None and "method" in columns:
+        raise ValueError("give either the method column or methods=, not both")
+    required = REQUIRED if chosen is None else tuple(n for n in REQUIRED if n != "method")
+    given = _collect(data, columns, required)
+    if chosen is not None:
+        given.pop("method", None)
     arrays, bad, shape = _prepare(given)
     n = shape[0]
     if isinstance(data, pd.DataFrame) and len(data.index) != n:
         raise ValueError(f"the columns have {n} rows, the DataFrame {len(data.index)}")
     index = _index_of(data, given, n)
+    source = None
+    if chosen is not None:
+        arrays, bad, source, method = _expand(arrays, bad, n, chosen)
 
     def where(row):
+        of_method = ""
+        if source is not None:
+            row, of_method = int(source[row]), f", method {int(method[row])}"
         label = _label(index, row)
-        return f"row {row}" + ("" if isinstance(index, pd.RangeIndex) and label == row else f" (index {label!r})")
+        return (f"row {row}" + ("" if isinstance(index, pd.RangeIndex) and label == row else f" (index {label!r})")
+                + of_method)
 
-    out = _run(arrays, bad, n, nthreads, flag, where)
-    return _frame(out, index, keep)
+    if source is None:
+        out = _run(arrays, bad, n, nthreads, flag, where)
+        return _frame(out, index, keep)
+    out = _run(arrays, bad, len(source), nthreads, flag, where)
+    levels = [index.get_level_values(k).take(source) for k in range(index.nlevels)]
+    names = list(index.names) + ["method"]
+    return _frame(out, pd.MultiIndex.from_arrays(levels + [method], names=names), keep)
