@@ -107,3 +107,24 @@ def test_warnings_of_values_no_method_is_made_for():
                                          "current_exceeds_waves"]
     assert "above the water depth of 25 m" in out["warnings"][0]
     assert out["orbital_velocity"][1] == 0 and out["orbital_velocity"][2] > 0
+
+
+def test_the_year_of_the_method_comparison():
+    """bench/method_spread.py (the figures of docs/model.md) on a short stretch
+    of its year: one row per hour and method, and its summary's ratios those
+    of the rows."""
+    import importlib.util
+    from conftest import SOURCE_DIR
+    spec = importlib.util.spec_from_file_location("method_spread", SOURCE_DIR / "bench" / "method_spread.py")
+    spread = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(spread)
+    year = spread.synthetic_year(300, 2026)
+    out = shoalrun.compute(year, methods="all", errors="flag")
+    assert len(out) == 300 * 6 and (out["status"] == "computed").all()
+    table, total, hours = spread.summary(out)
+    assert list(table.index) == [1, 2, 3, 4, 5, 6] and hours > 50
+    ref = out.xs(1, level="method")["reference_rate"]
+    yalin = out.xs(4, level="method")
+    use = ref > 0
+    assert table.loc[4, "median"] == (yalin["mass_rate"][use] / ref[use]).median()
+    assert total == ref[use].sum() * 3600 / 1000
