@@ -60,6 +60,27 @@ def close(got, want, rel=1e-9):
     return abs(got - want) <= rel * abs(want)
 
 
+def hand_case():
+    """The transcription on a case worked by hand: 0.8 m/s 1 m above a flat
+    bed of 0.25 mm quartz in 10 m of sea water, U_rms = 0.3 m/s.
+      ks = 6.25e-4 m, z0 = 2.083333e-5 m, ln(h/z0) = 13.08154, ln(Z/z0) = 10.77896,
+      U-bar = 0.8 * 12.08154 / 10.77896 = 0.8966762 m/s
+      C_D = (0.40 / (ln(10/0.006) - 1))^2 = (0.40 / 6.418581)^2 = 0.003883667
+      U_cr = 0.19 * 0.00025^0.1 * log10(40/0.0005) = 0.4064597 m/s
+      U_e = sqrt(0.8966762^2 + (0.018/0.003883667) * 0.09) = 1.105061 m/s
+      A_sb = 1.171687e-4, A_ss = 8.582210e-4 (s = 2.585366, D* = 5.325902)
+      q = 9.753897e-4 * 0.8966762 * 0.6986013^2.4 = 9.753897e-4 * 0.8966762 * 0.4228151
+        = 3.697978e-4 m3/s/m; mass 2650 q = 0.9799641 kg/s/m"""
+    e = svr.estimate(10, 0.8, 1, 0, 0.00025, 0, 2650, 1025, 0.3 * math.sqrt(2))
+    problems = []
+    for key, want in (('reference_mean_current', 0.8966762), ('threshold_velocity', 0.4064597),
+                      ('stirring_velocity', 1.105061), ('reference_volume_rate', 3.697978e-4),
+                      ('reference_rate', 0.9799641)):
+        if not close(e[key], want, 1e-6):
+            problems.append('hand case: %s = %r, by hand %r' % (key, e[key], want))
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('shoalrun')
@@ -68,7 +89,7 @@ def main():
     args = ap.parse_args()
     rng = random.Random(args.seed)
     runs = [random_run(rng, i + 1) for i in range(args.runs)]
-    fails = []
+    fails = hand_case()
     kinds = {'estimate': 0, 'zero': 0, 'none': 0, 'in_range': 0, 'not_computed': 0}
     with tempfile.TemporaryDirectory(prefix='shoalrun_reference_') as work:
         src = os.path.join(work, 'runs.csv')
