@@ -55,7 +55,8 @@ TEST(Applicability, CurrentHeightAboveDepth) {
         ASSERT_EQ(r.status, RunStatus::Computed) << c.depth << " " << c.z;
         EXPECT_EQ(r.hasWarning("current_height_above_depth"), c.warned) << c.depth << " " << c.z;
     }
-    const Warning* w = find(compute(run(25, 0.5, 40, 0, 0)), "current_height_above_depth");
+    const RunResult high = compute(run(25, 0.5, 40, 0, 0));
+    const Warning* w = find(high, "current_height_above_depth");
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->text.find("at 40 m above the bed, above the water depth of 25 m"), std::string::npos)
         << w->text;
@@ -95,7 +96,8 @@ TEST(Applicability, WavesThatDoNotReachTheBed) {
     EXPECT_EQ(w->text,
               "The waves of period 4 s do not reach the bed in 20 m of water (deeper than half "
               "their deep-water wavelength of 24.981 m): the run is computed as a current alone.");
-    const Warning* still = find(compute(run(20, 0, 1, 1, 4)), "waves_do_not_reach_bed");
+    const RunResult stillWater = compute(run(20, 0, 1, 1, 4));
+    const Warning* still = find(stillWater, "waves_do_not_reach_bed");
     ASSERT_NE(still, nullptr);
     EXPECT_NE(still->text.find("computed with no flow at the bed."), std::string::npos) << still->text;
 }
