@@ -87,6 +87,10 @@ ReferenceEstimate referenceEstimate(const RunInput& input, double orbital_veloci
     flow.sediment_density = input.sediment_density;
     flow.water_density = input.water_density;
     ReferenceEstimate e = soulsbyVanRijn(flow);
+    // A flow beyond the range of doubles (a current of 1e200 m/s) has no
+    // estimate rather than an infinite one.
+    if (!std::isfinite(e.mass_rate) || !std::isfinite(e.bedload_rate) || !std::isfinite(e.suspended_rate))
+        return {};
     // The formula carries the sediment along the current.
     e.direction = input.current_direction;
     return e;

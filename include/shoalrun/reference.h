@@ -71,7 +71,8 @@ ReferenceEstimate soulsbyVanRijn(const ReferenceFlow& flow);
 // at the bed that the run itself computed (0 where no wave reaches the bed):
 // U_rms = UB / sqrt(2), the depth-mean current from depthMeanCurrent, the
 // direction the current's. No estimate (NaN, not in range) for a run
-// without a current or whose current profile is not defined.
+// without a current, whose current profile is not defined, or whose
+// estimate is not a finite number.
 //   @param[in] input            the run's values
 //   @param[in] orbital_velocity UB of the run (m/s)
 ReferenceEstimate referenceEstimate(const RunInput& input, double orbital_velocity);

@@ -19,8 +19,11 @@ the end.
 
 in range where 1 <= h <= 20 m, 0.5 <= Ubar <= 5 m/s, 0.1 <= D50 <= 2 mm.
 A run without a current, or whose logarithmic profile has no depth mean
-(Z at or below z0, h at or below e z0), has no estimate (None).
+(Z at or below z0, h at or below e z0), or whose rate is beyond the range
+of a double, has no estimate (None).
 """
+import math
+
 import mpmath
 
 mpmath.mp.dps = 40
@@ -64,6 +67,8 @@ def estimate(depth, current_speed, current_height, current_direction, grain_size
         qs = ass * ubar * excess
     else:
         qb = qs = mp(0)
+    if not math.isfinite(float(rhos * (qb + qs))):
+        return None
     in_range = (1 <= h <= 20) and (mp('0.5') <= ubar <= 5) and (mp('0.0001') <= D50 <= mp('0.002'))
     return {
         'reference_rate': float(rhos * (qb + qs)),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -239,4 +240,61 @@ TEST(Reference, FieldRows) {
     EXPECT_EQ(findField("rate_to_reference")->number(in, r), r.rate_to_reference);
     EXPECT_EQ(findField("reference_in_range")->type, FieldInfo::Type::Boolean);
     EXPECT_EQ(findField("reference_in_range")->number(in, r), 1.0);
+}
+
+// Over values far outside any method's range (depths of a millimetre to a
+// kilometre, grains of a tenth of a micron to 10 cm, currents of 1e-9 to
+// 100 m/s measured from within the roughness to far above the water, ripples
+// to 10 m, light and heavy grains), the estimate is either absent (every
+// number NaN, not in range) or finite and not negative, with its two parts
+// adding up to the whole.
+TEST(Reference, ExtremeValues) {
+    std::uint64_t state = 24;
+    auto uniform = [&state] {  // xorshift64*, the same values on every machine
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return double((state * 0x2545F4914F6CDD1DULL) >> 11) / double(1ULL << 53);
+    };
+    auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+    int absent = 0, zero = 0, moving = 0;
+    for (int i = 0; i < 20000; ++i) {
+        RunInput in;
+        in.depth = logUniform(1e-3, 1e3);
+        in.current_speed = logUniform(1e-9, 100);
+        in.current_height = logUniform(1e-9, 1e4);
+        in.current_direction = 360 * uniform();
+        in.grain_size = logUniform(1e-7, 0.1);
+        in.roughness_height = uniform() < 0.5 ? 0 : logUniform(1e-6, 10);
+        in.water_density = logUniform(900, 1100);
+        in.sediment_density = in.water_density * (1 + logUniform(1e-6, 10));
+        const double ub = uniform() < 0.3 ? 0 : logUniform(1e-9, 20);
+        const ReferenceEstimate e = referenceEstimate(in, ub);
+        if (std::isnan(e.mass_rate)) {
+            ++absent;
+            for (double v : {e.volume_rate, e.bedload_rate, e.suspended_rate, e.direction,
+                             e.mean_current})
+                ASSERT_TRUE(std::isnan(v)) << "run " << i;
+            ASSERT_FALSE(e.in_range);
+            continue;
+        }
+        ASSERT_TRUE(std::isfinite(e.mass_rate) && e.mass_rate >= 0) << "run " << i << ": " << e.mass_rate;
+        ASSERT_TRUE(std::isfinite(e.volume_rate) && e.volume_rate >= 0) << "run " << i;
+        ASSERT_TRUE(std::isfinite(e.bedload_rate) && e.bedload_rate >= 0) << "run " << i;
+        ASSERT_TRUE(std::isfinite(e.suspended_rate) && e.suspended_rate >= 0) << "run " << i;
+        ASSERT_TRUE(std::isfinite(e.mean_current) && e.mean_current > 0) << "run " << i;
+        ASSERT_NEAR(e.bedload_rate + e.suspended_rate, e.mass_rate, 1e-12 * e.mass_rate) << "run " << i;
+        ASSERT_EQ(e.direction, in.current_direction);
+        (e.mass_rate == 0 ? zero : moving) += 1;
+    }
+    EXPECT_GT(absent, 1000);
+    EXPECT_GT(zero, 1000);
+    EXPECT_GT(moving, 1000);
+    // A current beyond any sea: (U_e - U_cr)^2.4 overflows, so no estimate.
+    RunInput wild;
+    wild.depth = 10;
+    wild.current_speed = 1e200;
+    wild.grain_size = 0.0003;
+    EXPECT_TRUE(std::isnan(referenceEstimate(wild, 0).mass_rate));
+    EXPECT_FALSE(referenceEstimate(wild, 0).in_range);
 }
