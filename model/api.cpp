@@ -146,7 +146,7 @@ RunResult compute(const RunInput& input) {
             result.status = RunStatus::NotComputable;
             result.message = stop.message;
         }
-        result.warnings.reserve(c.warnings.size() + 2);
+        result.warnings.reserve(c.warnings.size());
         for (auto& w : c.warnings) result.warnings.push_back({std::move(w.code), std::move(w.text)});
         // Values no method is made for, said with the run's result only (the
         // report of the batch does not show them).
