@@ -7,11 +7,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace shoalrun {
 
 namespace {
@@ -24,9 +19,8 @@ InputBuffer::InputBuffer(const std::string& path, std::size_t maxLineBytes) : ma
     standardInput_ = path == "-";
     name_ = standardInput_ ? std::string("standard input") : path;
     if (standardInput_) {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
+        // (A program on a system whose standard input is a text stream puts
+        // it in binary mode before it reads it: the bytes are taken as they are.)
         file_ = stdin;
         return;
     }
