@@ -12,6 +12,7 @@
 #include "record.h"
 #include "run.h"
 #include "shoalrun/compute.h"
+#include "shoalrun/reference.h"
 #include "finite_results.h"
 
 #if defined(__MINGW32__)
@@ -148,6 +149,7 @@ RunResult compute(const RunInput& input) {
             } else {
                 computeRun(r, &result.bedforms);
                 takeResults(r, result);
+                fillReference(input, result);
                 markNotFinite(r, result);
             }
         } catch (const ProgramStop& stop) {
