@@ -31,6 +31,7 @@ InputBuffer::InputBuffer(const std::string& path, std::size_t maxLineBytes) : ma
         return;
     }
     file_ = std::fopen(path.c_str(), "rb");
+    owned_ = file_ != nullptr;
     if (file_ == nullptr) {
         error_ = path + ": cannot be opened for reading: " + std::strerror(errno);
         ended_ = true;
@@ -43,8 +44,11 @@ InputBuffer::InputBuffer(const std::string& path, std::size_t maxLineBytes) : ma
     }
 }
 
+InputBuffer::InputBuffer(std::FILE* file, const std::string& name, std::size_t maxLineBytes)
+    : file_(file), name_(name), maxLine_(maxLineBytes) {}
+
 InputBuffer::~InputBuffer() {
-    if (file_ != nullptr && !standardInput_) std::fclose(file_);
+    if (owned_) std::fclose(file_);
 }
 
 void InputBuffer::checkLines(std::size_t from) {

@@ -24,6 +24,10 @@ public:
     // Opens `path` for reading; "-" is standard input. error() says why it
     // could not be opened.
     explicit InputBuffer(const std::string& path, std::size_t maxLineBytes = kMaxLineBytes);
+    // An input already open (a file in memory, a stream of the caller's),
+    // named `name` in messages; the caller keeps it open while it is read
+    // and closes it.
+    InputBuffer(std::FILE* file, const std::string& name, std::size_t maxLineBytes = kMaxLineBytes);
     ~InputBuffer() override;
     InputBuffer(const InputBuffer&) = delete;
     InputBuffer& operator=(const InputBuffer&) = delete;
@@ -59,6 +63,7 @@ private:
     void checkLines(std::size_t from);
 
     std::FILE* file_ = nullptr;
+    bool owned_ = false;  // file_ is closed here
     bool standardInput_ = false;
     bool ended_ = false;
     bool tooLong_ = false;
