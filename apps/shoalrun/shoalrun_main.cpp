@@ -290,15 +290,8 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             while (pipeline.inFlight() >= maxInFlight || (inFlightCost > kMaxInFlightCost && pipeline.inFlight() > 0))
                 write(pipeline.takeFront(true));
             while (auto b = pipeline.takeFront(false)) write(std::move(b));
-            // The total is estimated from the part of the file read so far
-            // (in floating point: runs times bytes overflows 64 bits for a
-            // file of some gigabytes).
-            const std::int64_t bytes = source.bytesRead();
-            std::int64_t estimate = read;
-            if (bytes > 0 && source.size() > 0) {
-                const double e = static_cast<double>(read) * (static_cast<double>(source.size()) / static_cast<double>(bytes));
-                estimate = e < 9.0e18 ? static_cast<std::int64_t>(e) : read;
-            }
+            // The total is estimated from the part of the file read so far.
+            const std::int64_t estimate = estimatedTotal(read, source.bytesRead(), source.size());
             progress.update(written, estimate, false);
         }
         if (!block->rows.empty()) {

@@ -10,6 +10,7 @@
 
 #include "csv_input.h"
 #include "input_buffer.h"
+#include "progress.h"
 #include "row_output.h"
 #include "test_files.h"
 
@@ -149,4 +150,18 @@ TEST(HostileInput, PipeIsReadOnce) {
     EXPECT_FALSE(reader.next(row, extras));
     EXPECT_EQ(reader.error(), "");
     close(fds[0]);
+}
+
+TEST(HostileInput, ProgressEstimateOfAHugeFile) {
+    // A CSV of 20 GB of rows of 10 bytes: 2e9 runs; after 1.9e9 runs (19
+    // GB) the exact product runs x size, 3.8e19, is past 2^63 (9.2e18).
+    const std::int64_t size = 20'000'000'000LL;
+    EXPECT_EQ(estimatedTotal(1'900'000'000LL, 19'000'000'000LL, size), 2'000'000'000LL);
+    EXPECT_EQ(estimatedTotal(100, 1000, 10000), 1000);
+    // Unknown size (a pipe), nothing read yet: the runs read.
+    EXPECT_EQ(estimatedTotal(100, 1000, 0), 100);
+    EXPECT_EQ(estimatedTotal(0, 0, size), 0);
+    // Never fewer than read (a file that grew), never an overflow.
+    EXPECT_EQ(estimatedTotal(500, 1000, 900), 500);
+    EXPECT_EQ(estimatedTotal(INT64_MAX, 1, INT64_MAX), INT64_MAX);
 }
