@@ -53,11 +53,6 @@ bool parseCell(const FieldInfo& f, const std::string& text, double& value) {
 
 }  // namespace
 
-bool looksLikeCsv(const std::string& path) {
-    InputBuffer input(path);
-    return looksLikeCsv(path, input.firstLine());
-}
-
 bool looksLikeCsv(const std::string& path, std::string_view firstLine) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });

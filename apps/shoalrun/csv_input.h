@@ -71,9 +71,9 @@ private:
 };
 
 // Whether a file is to be read as CSV: its name ends in .csv, or its first
-// line is a comma-separated list that names a run value column.
-bool looksLikeCsv(const std::string& path);
-// The same from the name and the first line of the file.
+// line (looked at in the open input, InputBuffer::firstLine, so that a pipe
+// is not opened twice) is a comma-separated list that names a run value
+// column.
 bool looksLikeCsv(const std::string& path, std::string_view firstLine);
 
 }  // namespace shoalrun

@@ -6,7 +6,7 @@ each made here and each run bounded in time:
   of 100,000 duplicate-free columns is read in well under its old quadratic
   time; a name that appears twice is named with both columns;
 - a wide file (30,000 carried columns, 20,000 short rows, the file of
-  `1,1` rows) stays within a bounded memory on 1 and on 64 threads;
+  `1,1` rows) stays within a bounded memory (1 GB) on 1 and on 64 threads;
 - a FIFO and a pipe named /dev/fd/N give every row of the file, as the file
   itself does;
 - column names and cells that are no UTF-8 still give JSON Lines that a
@@ -99,7 +99,10 @@ def main():
             status, rss = peak_rss_kb(exe, ["run", "wide_rows.csv", "-q", "--jobs", jobs, "-o", "wr.csv"],
                                       work)
             check(status == 2, "wide rows, %s threads: status %d" % (jobs, status))
-            check(rss < 400 * 1024, "wide rows, %s threads: peak %d kB (at most 400 MB)" % (jobs, rss))
+            # (a bounded hold: under 100 MB in an ordinary build, some 450 MB
+            # under the address sanitizer; every row held took 1.6 GB on one
+            # thread)
+            check(rss < 1024 * 1024, "wide rows, %s threads: peak %d kB (at most 1 GB)" % (jobs, rss))
             with open(path("wr.csv"), "rb") as f:
                 lines = sum(1 for _ in f)
             check(lines == 20001, "wide rows, %s threads: %d lines" % (jobs, lines))
