@@ -453,6 +453,19 @@ std::string copyAsIndata(InputBuffer& input, const std::filesystem::path& folder
     return "";
 }
 
+// Reads the input to its end: "" when every line is within the limit (and
+// it could be read), else why not.
+std::string longLineIn(InputBuffer& input) {
+    char chunk[1 << 16];
+    try {
+        while (input.sgetn(chunk, sizeof chunk) > 0) {
+        }
+    } catch (const std::exception&) {
+        return input.error() + " (no run is computed)";
+    }
+    return "";
+}
+
 int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (o.output == "-") {
         err << "shoalrun: run: the report is two files, OUTDATA and SEDOUT, written into a folder: "
@@ -492,6 +505,14 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 return kNoBatch;
             }
             input = (scratch->path() / "INDATA").string();
+        } else {
+            // The batch program reads a regular INDATA itself; its lines are
+            // held to the same limit as every other input's first.
+            const std::string problem = longLineIn(*buffer);
+            if (!problem.empty()) {
+                err << "shoalrun: " << problem << "\n";
+                return kNoBatch;
+            }
         }
     }
     const std::string folder = o.output.empty() ? std::string(".") : o.output;

@@ -12,7 +12,7 @@ each made here and each run bounded in time:
 - column names and cells that are no UTF-8 still give JSON Lines that a
   strict JSON reader takes, every row;
 - a CSV without any line end and longer than the line limit is refused
-  with the line named.
+  with the line named, and so is an INDATA with such a line in a report.
 
     hostile_files_test.py SHOALRUN GEN_INDATA_PY
 """
@@ -166,6 +166,17 @@ def main():
               "text file with line ends?); the file is not read past it\n", "endless line: %r" % p.stderr)
         with open(path("e.csv")) as f:
             check(sum(1 for _ in f) == 2, "the run before the endless line is kept")
+        # The report of a regular INDATA, which the batch program reads
+        # itself: the same limit, nothing computed.
+        with open(path("LONG"), "wb") as f:
+            f.write(b" IRUN D U\n1 10 0.5 1 0 0 0 0 0.0003 0 1 2650 1025 1 1\n")
+            f.write(b" " * (17 << 20) + b"\n")
+        p = run(exe, ["run", "LONG", "--format", "report", "-o", "rep"], work)
+        check(p.returncode == 1 and p.stderr.decode() ==
+              "shoalrun: LONG, line 3: longer than 16777216 bytes, the longest line taken (is it a "
+              "text file with line ends?); the file is not read past it (no run is computed)\n",
+              "report of an INDATA with a long line: %r" % p.stderr)
+        check(not os.path.exists(path("rep/OUTDATA")), "no report of an INDATA refused")
 
     print("%d passed, %d failed" % (1 if not FAILURES else 0, 1 if FAILURES else 0))
     return 1 if FAILURES else 0
