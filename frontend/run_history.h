@@ -1,6 +1,8 @@
-// The calculations made since the front end was started: what each one put
-// in, the files the programs wrote for it, and the copies of those files kept
-// in the working folder, so that a later run that fails loses nothing.
+// The calculations of the front end: what each one put in, the files the
+// model wrote for it, the run as the library computed it, and the copies of
+// those files kept in the working folder (runs/SESSION/run-NNN), so that a
+// later run that fails loses nothing and the runs of earlier sessions can be
+// opened again.
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +26,13 @@ struct TableSlot {
     int count = 0;
 };
 
+// The range of the chart's axes for a run, fixed when the run is first
+// drawn, so that the run looks the same each time it is shown.
+struct AxisRange {
+    double timeMax = 0;   // s (1 for a current alone)
+    double shearMax = 0;  // m/s; 0: not fixed yet
+};
+
 struct RunRecord {
     int runNumber = 0;
     int method = 1;          // IP1
@@ -37,20 +46,35 @@ struct RunRecord {
     // the results window shows them.
     QString reportText;
     TableSlot table;
-    CycleFile cycle;
-    QString cycleProblem;     // why there is no cycle file
-    QString runTableProblem;  // why there is no RUN.csv
+    // The run as the library computed it from the same INDATA: its values,
+    // result and wave cycle (library.problem says why there is none).
+    LibraryRun library;
+    AxisRange axes;
     QString outcomeNote;      // how the model ended, when not normally
     QString keptFolder;       // where the files are kept; empty if they could not be
+    QString session;          // the session folder it is kept in (runs/SESSION)
 };
 
-// The number after "=" on the first report line that holds `label`; empty
-// when the report has no such line.
-QString reportNumber(const QString& report, const QString& label);
+// Reads a report file into the text the results show (each line with its
+// indentation reduced, CR LF line ends); false when it cannot be read.
+bool readReportFile(const QString& path, QString* text);
+// Reads the first two lines of a table file SEDOUT (names, values; the names
+// as shown, see displayName); false when it cannot be read.
+bool readTableFile(const QString& path, TableSlot* slot);
 
-// The phase percentages of a report (bedload only, suspension).
-QString bedloadPercent(const QString& report);
-QString suspensionPercent(const QString& report);
+// The runs kept in workingFolder/runs by earlier sessions, oldest first: each
+// run-NNN folder that holds an INDATA, with its report and table as kept and
+// the run computed again by the library from its INDATA. `skipSession` (the
+// running session) is left out.
+QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSession = QString());
+
+// The highest run number kept in workingFolder/runs, 0 when there is none.
+int highestKeptRunNumber(const QString& workingFolder);
+
+// A run read back from the files of a folder (INDATA, OUTDATA, SEDOUT): the
+// report and the table as the form shows them, the run computed by the
+// library. The form's box values are taken from the library's run values.
+RunRecord runFromFolder(const QString& folder);
 
 // Copies the run's files into workingFolder/runs/<session>/run-NNN. True when
 // kept; otherwise *error says which file and why.

@@ -1,0 +1,55 @@
+// The plain answer of a run for the person at the quay: whether the bed
+// moves and for how much of the wave cycle, the net rate and its direction
+// with units, the yardstick beside the rate, and every warning in words.
+// Everything comes from the run's result as the library computed it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "shoalrun/run.h"
+
+namespace shoalrun {
+
+// A warning of the run in words a user understands, from its code; the
+// report's own text where the code is not one of the model's known ones.
+QString plainWarning(const Warning& warning);
+
+// Why the waves entered leave no motion at the bed (depth and period), or
+// an empty text when there are no waves or they reach the bed.
+QString wavesNotAtBed(const RunInput& input, const RunResult& result);
+
+// The net rate in tonnes per metre of seabed width per day.
+double tonnesPerMetreDay(double massRateKgPerSecondPerMetre);
+
+// A number to three significant digits, without a needless exponent.
+QString threeDigits(double value);
+
+// The yardstick of a computed run from the field table: the reference rate
+// and its unit, the ratio of the run's rate to it and whether the run lies
+// within the reference's range. `present` is false when the field table has
+// no reference estimate.
+struct Yardstick {
+    bool present = false;
+    double rate = 0;
+    QString unit;
+    double ratio = 0;
+    bool ratioKnown = false;
+    bool inRange = false;
+    bool rangeKnown = false;
+};
+Yardstick yardstickOf(const RunInput& input, const RunResult& result);
+
+struct RunSummary {
+    QString heading;       // "Run 3 · Engelund-Hansen · Grant and Madsen"
+    QString motion;        // does the bed move, bedload / suspension, % of the cycle
+    QString rate;          // net rate and direction with units, tonnes per metre per day
+    QString yardstick;     // the reference estimate, the ratio, within range
+    QStringList warnings;  // every warning of the run in words
+};
+RunSummary summarize(const RunInput& input, const RunResult& result);
+
+// The summary as rich text for the results panel.
+QString summaryHtml(const RunSummary& summary);
+
+}  // namespace shoalrun
