@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "messages.h"
+#include "numeric_text.h"
 #include "output_form.h"
 #include "run_rows.h"
 #include "shoalrun/compute.h"
@@ -201,10 +202,11 @@ void Compare_view::showComparison(const MethodComparison& c) {
     l_heading->setText(QStringLiteral("Depth %1 m, current %2 m/s at %3 m towards %4\u00b0, waves Hs %5 m, "
                                       "Tp %6 s towards %7\u00b0, grain size %8 mm. * marks a method outside "
                                       "the grain sizes it was made for.")
-                           .arg(threeDigits(c.input.depth), threeDigits(c.input.current_speed),
-                                threeDigits(c.input.current_height), threeDigits(c.input.current_direction),
-                                threeDigits(c.input.wave_height), threeDigits(c.input.wave_period),
-                                threeDigits(c.input.wave_direction), threeDigits(c.input.grain_size * 1000)));
+                           .arg(shortestText(c.input.depth), shortestText(c.input.current_speed),
+                                shortestText(c.input.current_height), shortestText(c.input.current_direction),
+                                shortestText(c.input.wave_height), shortestText(c.input.wave_period),
+                                shortestText(c.input.wave_direction),
+                                QString::number(c.input.grain_size * 1000, 'g', 15)));
     chart->setComparison(c);
     t_methods->setRowCount(static_cast<int>(c.rates.size()));
     for (int i = 0; i < c.rates.size(); ++i) {

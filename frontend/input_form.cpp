@@ -338,8 +338,14 @@ void Input_form::load() {
     values[15] = 1;
     Calmethod[1]->setChecked(true);
     for (int i = 1; i <= 14; ++i) values[i] = valueOfText(inputval[i]->text());
-    // Run numbers go on from the runs kept in the working folder.
-    module1_.setRunCounter(highestKeptRunNumber(module1_.workingFolder()) + 1);
+    // Run numbers go on from the runs kept in the working folder, and this
+    // session's runs go into a folder of their own (two sessions started
+    // within the same second too).
+    const QString working = module1_.workingFolder();
+    module1_.setRunCounter(highestKeptRunNumber(working) + 1);
+    const QString base = session_;
+    for (int n = 2; QFileInfo::exists(working + QStringLiteral("/runs/") + session_); ++n)
+        session_ = base + QStringLiteral("-%1").arg(n);
 
     if (!parentWidget()) show();
     module1_.checkModelPresent(this);
@@ -483,14 +489,23 @@ void Input_form::updateChecks() {
         l_checks->clear();
         return;
     }
-    QString html = QStringLiteral("<b>Before you compute:</b><ul style=\"margin: 0\">");
-    QStringList seen;
+    // One line per warning, naming every box it concerns.
+    QStringList texts;
+    QList<QStringList> boxes;
     for (const BoxCheck& c : found) {
-        const QString line = QStringLiteral("<li><i>%1</i>: %2</li>").arg(boxName(c.box).toHtmlEscaped(),
-                                                                           c.text.toHtmlEscaped());
-        if (!seen.contains(line)) seen.append(line);
+        const qsizetype at = texts.indexOf(c.text);
+        if (at < 0) {
+            texts.append(c.text);
+            boxes.append({boxName(c.box)});
+        } else if (!boxes[at].contains(boxName(c.box))) {
+            boxes[at].append(boxName(c.box));
+        }
     }
-    html += seen.join(QString()) + QStringLiteral("</ul>");
+    QString html = QStringLiteral("<b>Before you compute:</b><ul style=\"margin: 0\">");
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        html += QStringLiteral("<li><i>%1</i>: %2</li>")
+                    .arg(boxes[i].join(QStringLiteral(", ")).toHtmlEscaped(), texts[i].toHtmlEscaped());
+    html += QStringLiteral("</ul>");
     l_checks->setText(html);
     l_checks->show();
 }

@@ -284,8 +284,8 @@ void Main_window::showEvent(QShowEvent* event) {
 }
 
 void Main_window::load() {
-    if (remember_) restoreInputs();
     form_->load();
+    if (remember_) restoreInputs();
     relayoutLeft();
     // The runs kept by earlier sessions, so that they can be found again.
     const QList<RunRecord> kept = keptRuns(form_->module1().workingFolder(), form_->session());
@@ -364,7 +364,7 @@ void Main_window::restoreInputs() {
 }
 
 void Main_window::closeEvent(QCloseEvent* event) {
-    if (!leaving_ && output_->hasUnsavedRuns()) {
+    if (output_->hasUnsavedRuns()) {
         const auto answer = showMessage(
             this, MessageKind::Question, kAppTitle,
             QStringLiteral("The runs of this session have not been saved with \"Save results\". They are "
@@ -376,7 +376,6 @@ void Main_window::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    leaving_ = true;
     rememberInputs();
     if (help_) help_->close();
     event->accept();

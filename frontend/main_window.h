@@ -98,7 +98,6 @@ private:
     QWidget* left_;
     QWidget* help_ = nullptr;
     int openedFiles_ = 0;
-    bool leaving_ = false;
 };
 
 }  // namespace shoalrun

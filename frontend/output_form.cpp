@@ -98,9 +98,17 @@ QString zeroReason(const QString& name, const RunInput& input, const RunResult& 
         return input.wave_height > 0 ? QStringLiteral("No wave reaches the bed at this depth and period.")
                                      : QStringLiteral("No waves were entered.");
     if (!current && currentPart) return QStringLiteral("No current was entered.");
-    if (name == QStringLiteral("U*cw") && input.friction != 2)
-        return QStringLiteral("The total-roughness combined shear velocity is computed by the Smith "
-                              "friction only; this run uses Grant and Madsen.");
+    if (name == QStringLiteral("U*cw")) {
+        // The total roughness (grains and ripples) enters only the Grant and
+        // Madsen friction of a rippled bed.
+        if (input.friction == 2)
+            return QStringLiteral("The Smith friction does not compute the total-roughness combined shear "
+                                  "velocity.");
+        if (!(input.roughness_height > 0))
+            return QStringLiteral("The total-roughness combined shear velocity is computed for a rippled bed "
+                                  "only (a ripple height above 0); on a flat bed the skin-friction one, "
+                                  "U*cws, is the whole.");
+    }
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "numeric_text.h"
 #include "output_form.h"
 #include "shoalrun/fields.h"
 
@@ -114,8 +115,8 @@ QString wavesNotAtBed(const RunInput& input, const RunResult& result) {
                           "about half their wavelength (g\u00b7T\u00b2/2\u03c0 = %2 m, half of it %3 m), "
                           "and the water is %4 m deep, so the %5 m waves leave no motion at the bed. "
                           "The run is computed with the current alone.")
-        .arg(threeDigits(input.wave_period), threeDigits(deepWavelength), threeDigits(deepWavelength / 2),
-             threeDigits(input.depth), threeDigits(input.wave_height));
+        .arg(shortestText(input.wave_period), threeDigits(deepWavelength), threeDigits(deepWavelength / 2),
+             shortestText(input.depth), shortestText(input.wave_height));
 }
 
 Yardstick yardstickOf(const RunInput& input, const RunResult& result) {

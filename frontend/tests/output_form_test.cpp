@@ -223,17 +223,21 @@ private slots:
             QVERIFY(!table->item(i, 3)->text().isEmpty());  // the meaning
             QCOMPARE(table->item(i, 1)->toolTip(), QString::fromUtf8(rows[i].why));
         }
-        // Waves at the bed with the Grant and Madsen friction: only U*cw is
-        // left out, as the Smith friction alone computes it.
+        // Waves at the bed with the Grant and Madsen friction: U*cw, the
+        // total-roughness shear velocity, only on a rippled bed (the model's
+        // friction step computes it with the ripples' roughness alone), and
+        // never with the Smith friction.
         RunInput waves;
         waves.current_speed = 0.5;
         waves.wave_height = 1;
         RunResult result;
         result.orbital_velocity = 0.4;
         QCOMPARE(zeroReason("U*ws", waves, result), QString());
-        QVERIFY(zeroReason("U*cw", waves, result).contains("Smith friction only"));
-        waves.friction = 2;
+        QVERIFY(zeroReason("U*cw", waves, result).contains("rippled bed only"));
+        waves.roughness_height = 0.02;
         QCOMPARE(zeroReason("U*cw", waves, result), QString());
+        waves.friction = 2;
+        QVERIFY(zeroReason("U*cw", waves, result).contains("Smith friction does not compute"));
         // Waves entered that do not reach the bed are named as such.
         result.orbital_velocity = 0;
         QCOMPARE(zeroReason("U*ws", waves, result), QStringLiteral("No wave reaches the bed at this depth and period."));
