@@ -48,7 +48,7 @@ MethodComparison compareMethods(const RunInput& input) {
             continue;
         }
         m.outsideGrainRange = m.result.hasWarning("grain_size_outside_range");
-        const Yardstick y = yardstickOf(sea, m.result);
+        const Yardstick y = yardstickOf(m.result);
         if (y.present && !c.yardstickPresent) {
             c.yardstickPresent = true;
             c.yardstick = y.rate;

@@ -5,7 +5,6 @@
 
 #include "numeric_text.h"
 #include "output_form.h"
-#include "shoalrun/fields.h"
 
 namespace shoalrun {
 
@@ -119,21 +118,16 @@ QString wavesNotAtBed(const RunInput& input, const RunResult& result) {
              shortestText(input.depth), shortestText(input.wave_height));
 }
 
-Yardstick yardstickOf(const RunInput& input, const RunResult& result) {
+Yardstick yardstickOf(const RunResult& r) {
     Yardstick y;
-    const FieldInfo* rate = findField("reference_rate");
-    if (!rate || !rate->number) return y;
+    if (!std::isfinite(r.reference_rate)) return y;
     y.present = true;
-    y.rate = rate->number(input, result);
-    y.unit = QString::fromLatin1(rate->unit);
-    if (const FieldInfo* ratio = findField("rate_to_reference"); ratio && ratio->number) {
-        y.ratio = ratio->number(input, result);
-        y.ratioKnown = std::isfinite(y.ratio);
-    }
-    if (const FieldInfo* range = findField("reference_in_range"); range && range->number) {
-        y.inRange = range->number(input, result) != 0;
-        y.rangeKnown = true;
-    }
+    y.rate = r.reference_rate;
+    y.bedload = r.reference_bedload_rate;
+    y.suspended = r.reference_suspended_rate;
+    y.ratio = r.rate_to_reference;
+    y.ratioKnown = std::isfinite(r.rate_to_reference);
+    y.inRange = r.reference_in_range;
     return y;
 }
 
@@ -197,17 +191,21 @@ RunSummary summarize(const RunInput& input, const RunResult& r) {
         if (input.method == 6) s.rate += QStringLiteral(" (suspended load only)");
     }
 
-    const Yardstick y = yardstickOf(input, r);
+    const Yardstick y = yardstickOf(r);
     if (!y.present) {
-        s.yardstick = QStringLiteral("Yardstick: this build has no reference estimate.");
+        s.yardstick = QStringLiteral("Yardstick: none for this run (the Soulsby-van Rijn estimate needs a "
+                                     "current).");
     } else {
-        s.yardstick = QStringLiteral("Yardstick: the reference estimate is %1 %2").arg(threeDigits(y.rate), y.unit);
-        if (y.ratioKnown) s.yardstick += QStringLiteral("; this method gives %1 \u00d7 that").arg(threeDigits(y.ratio));
-        if (y.rangeKnown)
-            s.yardstick += y.inRange ? QStringLiteral("; the run is within the reference's range.")
-                                     : QStringLiteral("; the run is outside the reference's range.");
-        else
-            s.yardstick += QLatin1Char('.');
+        s.yardstick = QStringLiteral("Yardstick (Soulsby-van Rijn total load, flat bed): %1 kg/s/m, of it %2 "
+                                     "bed load and %3 suspended")
+                          .arg(threeDigits(y.rate), threeDigits(y.bedload), threeDigits(y.suspended));
+        s.yardstick += y.ratioKnown ? QStringLiteral("; this method gives %1 \u00d7 the yardstick").arg(threeDigits(y.ratio))
+                                    : QStringLiteral("; the yardstick is 0 here, so there is no ratio");
+        s.yardstick += y.inRange ? QStringLiteral("; the run is within the yardstick's range (depth 1-20 m, "
+                                                  "depth-mean current 0.5-5 m/s, grain size 0.1-2 mm).")
+                                 : QStringLiteral("; the run is outside the yardstick's range (depth 1-20 m, "
+                                                  "depth-mean current 0.5-5 m/s, grain size 0.1-2 mm), so the "
+                                                  "yardstick is itself uncertain.");
     }
     return s;
 }

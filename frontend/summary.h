@@ -25,20 +25,21 @@ double tonnesPerMetreDay(double massRateKgPerSecondPerMetre);
 // A number to three significant digits, without a needless exponent.
 QString threeDigits(double value);
 
-// The yardstick of a computed run from the field table: the reference rate
-// and its unit, the ratio of the run's rate to it and whether the run lies
-// within the reference's range. `present` is false when the field table has
-// no reference estimate.
+// The yardstick of a computed run: the Soulsby-van Rijn total load the
+// library computes beside every rate (shoalrun/reference.h), its bed-load
+// and suspended parts, the ratio of the run's rate to it and whether the
+// run lies within the formula's range. `present` is false for a run that
+// has none (no current).
 struct Yardstick {
     bool present = false;
-    double rate = 0;
-    QString unit;
+    double rate = 0;           // kg/s/m
+    double bedload = 0;        // kg/s/m
+    double suspended = 0;      // kg/s/m
     double ratio = 0;
-    bool ratioKnown = false;
+    bool ratioKnown = false;   // false where the yardstick is 0
     bool inRange = false;
-    bool rangeKnown = false;
 };
-Yardstick yardstickOf(const RunInput& input, const RunResult& result);
+Yardstick yardstickOf(const RunResult& result);
 
 struct RunSummary {
     QString heading;       // "Run 3 · Engelund-Hansen · Grant and Madsen"

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -174,6 +175,23 @@ private slots:
         QCOMPARE(tonnesPerMetreDay(1.0), 86.4);
         QVERIFY(text.contains("Waves and a current at the bed"));
         QVERIFY(!text.contains("A current alone"));
+        // The yardstick beside the rate: the reference estimate and its
+        // parts, the ratio, and whether the run is within its range, each to
+        // three figures of the result's own numbers.
+        QVERIFY(std::isfinite(r.reference_rate));
+        const auto numberAfter = [&text](const QString& pattern) {
+            const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+            return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+        };
+        const auto threeFigures = [](double shown, double value) {
+            return std::abs(shown - value) <= 0.005 * std::abs(value);
+        };
+        QVERIFY2(threeFigures(numberAfter("flat bed\\): ([0-9.e+-]+) kg/s/m"), r.reference_rate), qPrintable(text));
+        QVERIFY(threeFigures(numberAfter("of it ([0-9.e+-]+) bed load"), r.reference_bedload_rate));
+        QVERIFY(threeFigures(numberAfter("bed load and ([0-9.e+-]+) suspended"), r.reference_suspended_rate));
+        QVERIFY(threeFigures(numberAfter("this method gives ([0-9.e+-]+) \u00d7"), r.mass_rate / r.reference_rate));
+        QCOMPARE(text.contains("within the yardstick's range"), r.reference_in_range);
+        QCOMPARE(text.contains("outside the yardstick's range"), !r.reference_in_range);
 
         // Waves that do not reach the bed: said so, with the depth and the period.
         enter(*window.form(), 1, "10000");
@@ -191,8 +209,13 @@ private slots:
         QVERIFY(window.output()->runs().last().library.cycle.result.hasWarning("breaking_waves"));
         QVERIFY2(breaking.contains("too high for this depth"), qPrintable(breaking));
         QVERIFY(!breaking.contains("***"));
+        // A sea without a current has no yardstick, and says why.
+        enter(*window.form(), 2, "0");
+        enter(*window.form(), 5, "1");
+        QVERIFY(calculateAndWait(*window.form()));
+        QVERIFY(window.output()->summaryText().contains("Yardstick: none for this run"));
         // The report pane keeps the report's own words.
-        QVERIFY(window.output()->t_report->toPlainText().contains("BREAKING WAVE CONDITIONS"));
+        QVERIFY(window.output()->runs()[2].reportText.contains("BREAKING WAVE CONDITIONS"));
     }
 
     void checksBeforeTheRun_data() {
@@ -374,6 +397,13 @@ private slots:
                      qPrintable(QStringLiteral("method %1: %2 against %3").arg(m.method).arg(m.result.mass_rate).arg(batch)));
             QCOMPARE(m.result.mass_rate, output->runs().last().library.cycle.result.mass_rate);
         }
+        // The yardstick line is the library's reference estimate of the sea,
+        // and the ratio column each rate over it.
+        QVERIFY(comparison.yardstickPresent);
+        QCOMPARE(comparison.yardstick, compute(form.formInput()).reference_rate);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(output->compare->t_methods->item(i, 4)->text(),
+                     threeDigits(comparison.rates[i].result.mass_rate / comparison.yardstick));
         // The grain-size ranges: Einstein-Brown is made for 0.3 to 28.6 mm
         // and warns at 0.3 mm given as 0.0003 m in single precision; the
         // table and the chart mark what the model warned of.
@@ -386,6 +416,9 @@ private slots:
             high = std::max(high, m.result.mass_rate);
         }
         QVERIFY(output->compare->chart->axisLow() <= low && low < 10 * output->compare->chart->axisLow());
+        low = std::min(low, comparison.yardstick);
+        high = std::max(high, comparison.yardstick);
+        QVERIFY(output->compare->chart->axisLow() <= low && low < 10 * output->compare->chart->axisLow());
         QVERIFY(output->compare->chart->axisHigh() >= high && high > output->compare->chart->axisHigh() / 10);
         // The CSV export: one row per method with the rates at full precision.
         QTemporaryDir target;
@@ -396,8 +429,10 @@ private slots:
         const QList<QByteArray> lines = readFile(target.filePath("methods.csv")).trimmed().split('\n');
         QCOMPARE(lines.size(), 7);
         QVERIFY(lines[0].startsWith("method,method_name,status,mass_rate,direction"));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             QCOMPARE(lines[i + 1].split(',')[3].toDouble(), comparison.rates[i].result.mass_rate);
+            QCOMPARE(lines[i + 1].split(',')[7].toDouble(), comparison.rates[i].result.mass_rate / comparison.yardstick);
+        }
         // A current alone: the Smith suspended load needs waves and is left out, saying why.
         const MethodComparison current = [&] {
             RunInput sea = form.formInput();
