@@ -182,7 +182,7 @@ Compare_view::Compare_view(QWidget* parent) : QWidget(parent) {
     t_methods->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t_methods->verticalHeader()->hide();
     t_methods->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    b_exportCsv = new QPushButton(QStringLiteral("E&xport comparison CSV\u2026"), this);
+    b_exportCsv = new QPushButton(QStringLiteral("&Export comparison CSV\u2026"), this);
     b_exportCsv->setEnabled(false);
     connect(b_exportCsv, &QPushButton::clicked, this, &Compare_view::b_exportCsv_Click);
     l_skipped = new QLabel(this);

@@ -46,7 +46,7 @@ constexpr BoxDesign kBoxes[] = {
     {1, "Water &depth d (m)", "2", 0,
      "The depth of water at the site, from the still water surface to the bed, in metres (above 0).",
      "Waves: height and period"},
-    {2, "Current &speed U (m/s)", "0", 1,
+    {2, "Current speed &U (m/s)", "0", 1,
      "The current speed measured (or modelled) at the height z below, in m/s; 0 for waves alone.",
      "The current: speed U at height Z"},
     {3, "Height z of U above the bed (m)", "1", 1,
@@ -57,7 +57,7 @@ constexpr BoxDesign kBoxes[] = {
      "The compass bearing the current flows towards (not from), 0 to 360 degrees clockwise from true "
      "north.",
      "Directions"},
-    {5, "Wave &height Hs (m)", "0", 2,
+    {5, "&Wave height Hs (m)", "0", 2,
      "The significant wave height of the sea, in metres; the model takes it as the height of one "
      "regular wave. 0 for a current alone.",
      "Waves: height and period"},
@@ -350,7 +350,7 @@ void Input_form::load() {
     if (!parentWidget()) show();
     module1_.checkModelPresent(this);
 
-    l_input[9]->setText(QStringLiteral("Bottom &roughness height (m)"));
+    l_input[9]->setText(QStringLiteral("Bottom rough&ness height (m)"));
     for (int i : {10, 11}) {
         inputval[i]->hide();
         l_input[i]->hide();

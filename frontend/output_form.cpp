@@ -98,6 +98,9 @@ QString zeroReason(const QString& name, const RunInput& input, const RunResult& 
         return input.wave_height > 0 ? QStringLiteral("No wave reaches the bed at this depth and period.")
                                      : QStringLiteral("No waves were entered.");
     if (!current && currentPart) return QStringLiteral("No current was entered.");
+    if (!waves && name == QStringLiteral("U*cs"))
+        return QStringLiteral("With a current alone the model gives the current's shear velocity as U*cs1 "
+                              "(Sternberg) only.");
     if (name == QStringLiteral("U*cw")) {
         // The total roughness (grains and ripples) enters only the Grant and
         // Madsen friction of a rippled bed.
@@ -213,8 +216,8 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     // The wave cycle.
     auto* cyclePage = new QWidget;
     chart = new Cycle_chart(cyclePage);
-    b_saveChart = new QPushButton(QStringLiteral("Save c&hart\u2026"), cyclePage);
-    b_exportChart = new QPushButton(QStringLiteral("E&xport chart data\u2026"), cyclePage);
+    b_saveChart = new QPushButton(QStringLiteral("Sa&ve chart\u2026"), cyclePage);
+    b_exportChart = new QPushButton(QStringLiteral("&Export chart data\u2026"), cyclePage);
     b_saveChart->setToolTip(QStringLiteral("Saves the chart as a picture (screen size, 1600\u00d71000, "
                                            "3200\u00d72000) or an SVG drawing, with the run's inputs "
                                            "under it"));
@@ -230,7 +233,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     auto* cycleLayout = new QVBoxLayout(cyclePage);
     cycleLayout->addWidget(chart, 1);
     cycleLayout->addLayout(chartButtons);
-    tabs->addTab(cyclePage, QStringLiteral("&Wave cycle"));
+    tabs->addTab(cyclePage, QStringLiteral("Wave c&ycle"));
 
     // The report as SHRBATCH wrote it: its columns line up only in a
     // fixed-pitch font, and its lines are kept whole.
@@ -243,7 +246,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     fixed.setFixedPitch(true);
     fixed.setPointSizeF(std::max(9.0, font().pointSizeF()));
     t_report->setFont(fixed);
-    tabs->addTab(t_report, QStringLiteral("&Report (OUTDATA)"));
+    tabs->addTab(t_report, QStringLiteral("Report (&OUTDATA)"));
 
     t_table = new QTableWidget(0, 4, this);
     t_table->setHorizontalHeaderLabels(
@@ -255,7 +258,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     tabs->addTab(t_table, QStringLiteral("&Table (SEDOUT)"));
 
     compare = new Compare_view(this);
-    tabs->addTab(compare, QStringLiteral("Co&mpare methods"));
+    tabs->addTab(compare, QStringLiteral("&Compare methods"));
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(t_summary);
@@ -270,7 +273,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     // The runs panel.
     runsPanel = new QWidget(this);
     runsPanel->setObjectName(QStringLiteral("runsPanel"));
-    l_runs = new QLabel(QStringLiteral("&Runs (newest first; click one to show it and put its inputs back "
+    l_runs = new QLabel(QStringLiteral("Runs (newest first; click one to show it and put its inputs bac&k "
                                        "into the form):"),
                         runsPanel);
     l_runs->setWordWrap(false);
@@ -284,7 +287,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     t_runs->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t_runs->setWordWrap(false);
     connect(t_runs, &QTableWidget::itemSelectionChanged, this, &Output_form::onRunSelected);
-    b_saveResults = new QPushButton(QStringLiteral("&Save results\u2026"), runsPanel);
+    b_saveResults = new QPushButton(QStringLiteral("Save resu&lts\u2026"), runsPanel);
     b_saveResults->setEnabled(false);
     auto* saveMenu = new QMenu(b_saveResults);
     saveMenu->addAction(QStringLiteral("&All runs\u2026"), this, [this] { saveResults(false); });

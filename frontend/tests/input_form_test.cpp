@@ -102,10 +102,10 @@ private slots:
         // Each label gives the quantity, its unit and its convention; an
         // access key (&) takes the focus to the box.
         const QStringList labels = {
-            "Water &depth d (m)", "Current &speed U (m/s)", "Height z of U above the bed (m)",
-            QString::fromUtf8("Current direction, towards (\u00b0 true)"), "Wave &height Hs (m)",
+            "Water &depth d (m)", "Current speed &U (m/s)", "Height z of U above the bed (m)",
+            QString::fromUtf8("Current direction, towards (\u00b0 true)"), "&Wave height Hs (m)",
             "Wave &period Tp (s)", QString::fromUtf8("Wave direction, towards (\u00b0 true)"),
-            "&Grain size D50", "Bottom &roughness height (m)"};
+            "&Grain size D50", "Bottom rough&ness height (m)"};
         for (int i = 1; i <= 9; ++i) {
             QCOMPARE(form->l_input[i]->text(), labels[i - 1]);
             QCOMPARE(form->l_input[i]->buddy(), form->inputval[i]);

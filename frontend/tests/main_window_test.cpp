@@ -469,6 +469,39 @@ private slots:
         for (QAction* menu : window.menuBar()->actions()) QVERIFY(menu->text().contains('&'));
     }
 
+    void accessKeysAreUnique() {
+        // Every access key of what is on screen at once leads to one control
+        // only: the menus, the form, the tabs, the wave-cycle page and the
+        // runs table.
+        AppFolder folder(true);
+        Main_window window(folder.path(), false);
+        window.load();
+        Input_form* form = window.form();
+        Output_form* output = window.output();
+        QStringList texts;
+        for (QAction* menu : window.menuBar()->actions()) texts << menu->text();
+        for (int i : {1, 2, 5, 6, 8, 9}) texts << form->l_input[i]->text();
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(form->b_start), static_cast<QAbstractButton*>(form->b_compare),
+                                   static_cast<QAbstractButton*>(form->b_about), static_cast<QAbstractButton*>(form->b_exit),
+                                   static_cast<QAbstractButton*>(output->b_saveChart),
+                                   static_cast<QAbstractButton*>(output->b_exportChart),
+                                   static_cast<QAbstractButton*>(output->b_saveResults)})
+            texts << b->text();
+        for (int i = 0; i < output->tabs->count(); ++i) texts << output->tabs->tabText(i);
+        texts << output->l_runs->text();
+        QMap<QChar, QString> keys;
+        for (const QString& text : texts) {
+            const qsizetype at = text.indexOf('&');
+            QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
+            const QChar key = text[at + 1].toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("%1 and %2").arg(keys.value(key), text)));
+            keys.insert(key, text);
+        }
+        // Alt and the depth's key takes the focus to the depth.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(form->l_input[1]->buddy(), form->inputval[1]);
+    }
+
     void lastInputsRemembered() {
         AppFolder folder(true);
         {

@@ -185,7 +185,7 @@ private slots:
         // velocities and the Smith one do not apply.
         writeFile(folder->file("SEDOUT"),
                   kSedoutHeader +
-                      "  1  0.0060  0.0329  0.0344  0.0000  0.0000  0.0000  0.0000  0.0094000    0\r\n");
+                      "  1  0.0060  0.0329  0.0000  0.0000  0.0000  0.0000  0.0000  0.0094000    0\r\n");
         TableSlot slot;
         QVERIFY(readTableFile(folder->file("SEDOUT"), &slot));
         RunRecord run;
@@ -208,7 +208,7 @@ private slots:
         } rows[] = {
             {"Fcws", "0.0060", "-", ""},
             {"U*cs1", "0.0329", "m/s", ""},
-            {"U*cs", "0.0344", "m/s", ""},
+            {"U*cs", "\u2013", "m/s", "With a current alone the model gives the current's shear velocity as U*cs1 (Sternberg) only."},
             {"U*ws", "\u2013", "m/s", "No waves were entered."},
             {"U*cws", "\u2013", "m/s", "No waves were entered."},
             {"U*cwsm", "\u2013", "m/s", "No waves were entered."},

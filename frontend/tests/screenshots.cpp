@@ -107,6 +107,8 @@ int main(int argc, char* argv[]) {
         saved = save(&window, output, QStringLiteral("main_window_%1x%2.png").arg(size.width()).arg(size.height())) &&
                 saved;
     }
+    window.resize(1280, 720);
+    settle();
     saved = save(results->chart, output, QStringLiteral("cycle_chart.png")) && saved;
     results->t_runs->selectRow(results->tableRowOf(2));
     settle(100);
