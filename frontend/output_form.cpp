@@ -443,7 +443,8 @@ void Output_form::showRun(int index) {
     slots_[0] = run.table;
     slots_[1] = run.table;
     if (run.library.computed)
-        t_summary->setHtml(summaryHtml(summarize(run.library.input, run.library.cycle.result)));
+        t_summary->setHtml(
+            summaryHtml(summarize(run.library.input, run.library.cycle.result, &run.library.cycle)));
     else
         t_summary->setHtml(QStringLiteral("<p><b>Run %1</b></p><p>%2</p>")
                                .arg(run.runNumber)

@@ -5,6 +5,7 @@
 
 #include "numeric_text.h"
 #include "output_form.h"
+#include "run_rows.h"
 
 namespace shoalrun {
 
@@ -131,7 +132,22 @@ Yardstick yardstickOf(const RunResult& r) {
     return y;
 }
 
-RunSummary summarize(const RunInput& input, const RunResult& r) {
+QString phaseTimes(const WaveCycle& cycle) {
+    if (cycle.samples.empty() || !(cycle.period > 0)) return QString();
+    const QList<PhaseSpan> spans = phaseSpans(cycleRunOf(cycle, 0));
+    QStringList parts;
+    const auto seconds = [](double t) { return QString::number(t, 'f', 2); };
+    for (const PhaseSpan& span : spans) {
+        if (span.end - span.start < 0.005) continue;
+        const QString what = span.phase == CyclePhaseKind::Suspension ? QStringLiteral("in suspension")
+                             : span.phase == CyclePhaseKind::Bedload  ? QStringLiteral("bedload alone")
+                                                                      : QStringLiteral("at rest");
+        parts.append(QStringLiteral("%1 from %2 to %3 s").arg(what, seconds(span.start), seconds(span.end)));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+RunSummary summarize(const RunInput& input, const RunResult& r, const WaveCycle* cycle) {
     RunSummary s;
     s.heading = QStringLiteral("Run %1 \u00b7 %2 \u00b7 friction %3")
                     .arg(input.run_number)
@@ -174,6 +190,12 @@ RunSummary summarize(const RunInput& input, const RunResult& r) {
         if (moving < 99.95) s.motion += QStringLiteral(", and rests for %1").arg(percentText(100 - moving));
         s.motion += QStringLiteral(".");
         if (waves) s.motion += QStringLiteral(" The chart \"Wave cycle\" shows when.");
+        if (waves && cycle) {
+            const QString times = phaseTimes(*cycle);
+            if (!times.isEmpty())
+                s.timing = QStringLiteral("When: counted from the wave crest over the %1 s period, %2.")
+                               .arg(shortestText(cycle->period), times);
+        }
     }
 
     if (input.method == 7) {
@@ -212,7 +234,7 @@ RunSummary summarize(const RunInput& input, const RunResult& r) {
 
 QString summaryHtml(const RunSummary& s) {
     QString html = QStringLiteral("<p><b>%1</b></p>").arg(s.heading.toHtmlEscaped());
-    for (const QString& line : {s.motion, s.rate, s.yardstick})
+    for (const QString& line : {s.motion, s.timing, s.rate, s.yardstick})
         if (!line.isEmpty()) html += QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());
     if (!s.warnings.isEmpty()) {
         html += QStringLiteral("<p><b>Warnings (%1):</b></p><ul>").arg(s.warnings.size());

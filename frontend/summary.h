@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "shoalrun/cycle.h"
 #include "shoalrun/run.h"
 
 namespace shoalrun {
@@ -44,11 +45,19 @@ Yardstick yardstickOf(const RunResult& result);
 struct RunSummary {
     QString heading;       // "Run 3 · Engelund-Hansen · Grant and Madsen"
     QString motion;        // does the bed move, bedload / suspension, % of the cycle
+    QString timing;        // when in the wave cycle: the phases from the crest, in seconds
     QString rate;          // net rate and direction with units, tonnes per metre per day
     QString yardstick;     // the reference estimate, the ratio, within range
     QStringList warnings;  // every warning of the run in words
 };
-RunSummary summarize(const RunInput& input, const RunResult& result);
+// With the run's wave cycle, the summary also says when in the cycle the
+// sediment moves (the phases of phaseSpans, from the crest).
+RunSummary summarize(const RunInput& input, const RunResult& result, const WaveCycle* cycle = nullptr);
+
+// The phases of a wave cycle in words: "in suspension from 0 to 1.68 s,
+// bedload alone from 1.68 to 2.18 s, ...", empty for a cycle without samples
+// or a current alone.
+QString phaseTimes(const WaveCycle& cycle);
 
 // The summary as rich text for the results panel.
 QString summaryHtml(const RunSummary& summary);

@@ -37,6 +37,5 @@ wm=$!
 sleep 1
 
 mkdir -p docs/images
-rm -f docs/images/input_form.png docs/images/output_form.png docs/images/output_form_no_cycle.png
 DISPLAY=$display QT_QPA_PLATFORM=xcb timeout 300 "$build/bin/frontend_screenshots" docs/images
 ls -l docs/images/*.png

@@ -65,6 +65,12 @@ QMap<int, double> tableRates(const QByteArray& sedout) {
     return rates;
 }
 
+// The number of the first match of `pattern` in `text`, NaN where none.
+double numberAfterIn(const QString& text, const QString& pattern) {
+    const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
+
 // Whether a widget lies inside its parent, and its parent inside its own, up to the window.
 bool insideParents(const QWidget* widget) {
     for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
@@ -175,6 +181,16 @@ private slots:
         QCOMPARE(tonnesPerMetreDay(1.0), 86.4);
         QVERIFY(text.contains("Waves and a current at the bed"));
         QVERIFY(!text.contains("A current alone"));
+        // When: the phases from the crest, as the chart shades them; their
+        // times are the timing step's (suspension ends at TSUSOFF, bedload
+        // at TBEDOFF), to the straight-line error between samples.
+        QVERIFY2(text.contains("When: counted from the wave crest over the 8 s period, in suspension from 0.00 to"),
+                 qPrintable(text));
+        const double tsusoff = numberAfterIn(text, "in suspension from 0.00 to ([0-9.]+) s");
+        const double tbedoff = numberAfterIn(text, "bedload alone from [0-9.]+ to ([0-9.]+) s");
+        QVERIFY2(std::abs(tsusoff - r.time_suspension_off) < 0.01, qPrintable(QString::number(r.time_suspension_off)));
+        QVERIFY2(std::abs(tbedoff - r.time_bedload_off) < 0.01, qPrintable(QString::number(r.time_bedload_off)));
+        QVERIFY(text.contains("at rest from"));
         // The yardstick beside the rate: the reference estimate and its
         // parts, the ratio, and whether the run is within its range, each to
         // three figures of the result's own numbers.
