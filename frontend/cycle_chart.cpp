@@ -193,8 +193,9 @@ void Cycle_chart::showCycle(const CycleRun& run, const QString& title, double* t
     timeAxis_->setVisible(!steady);
     shearAxis_->setVisible(true);
     hasCycle_ = true;
-    note_->setText(steady ? QStringLiteral("A current alone: the shear velocity does not change in "
-                                           "time, so the line is flat (no wave cycle).")
+    note_->setText(steady ? QStringLiteral("No wave motion at the bed (a current alone, or waves that do "
+                                           "not reach it): the shear velocity does not change in time, so "
+                                           "the line is flat (no wave cycle).")
                           : QStringLiteral("One wave period of %1 s from the wave crest; shaded where "
                                            "only bedload moves and where sediment is suspended.")
                                 .arg(run.period));

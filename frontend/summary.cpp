@@ -113,10 +113,11 @@ QString wavesNotAtBed(const RunInput& input, const RunResult& result) {
     const double deepWavelength = kGravity * input.wave_period * input.wave_period / (2 * kPi);
     return QStringLiteral("No wave reaches the bed: waves of period %1 s stir the water down to "
                           "about half their wavelength (g\u00b7T\u00b2/2\u03c0 = %2 m, half of it %3 m), "
-                          "and the water is %4 m deep, so the %5 m waves leave no motion at the bed. "
-                          "The run is computed with the current alone.")
+                          "and the water is %4 m deep, so the %5 m waves leave no motion at the bed. %6")
         .arg(shortestText(input.wave_period), threeDigits(deepWavelength), threeDigits(deepWavelength / 2),
-             shortestText(input.depth), shortestText(input.wave_height));
+             shortestText(input.depth), shortestText(input.wave_height),
+             input.current_speed > 0 ? QStringLiteral("The run is computed with the current alone.")
+                                     : QStringLiteral("There is no current either."));
 }
 
 Yardstick yardstickOf(const RunResult& r) {

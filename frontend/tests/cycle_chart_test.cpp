@@ -573,7 +573,7 @@ private slots:
         QCOMPARE(line[0].y(), file.runs[0].samples[0].ustarCombined);
         QCOMPARE(line[1].y(), line[0].y());
         QVERIFY(!chart.timeAxis()->isVisible());
-        QVERIFY(chart.noteText().startsWith("A current alone"));
+        QVERIFY(chart.noteText().startsWith("No wave motion at the bed"));
         QVERIFY(chart.noteText().contains("flat"));
         // Its steady shear velocity lies between the thresholds: bedload alone throughout.
         QCOMPARE(chart.phaseAreas().size(), 1);

@@ -216,6 +216,7 @@ private slots:
         QVERIFY2(deep.contains("No wave reaches the bed"), qPrintable(deep));
         QVERIFY(deep.contains("period 8 s"));
         QVERIFY(deep.contains("10000 m deep"));
+        QVERIFY(deep.contains("The run is computed with the current alone."));
         QVERIFY(!deep.contains("A current alone"));
         // Every warning in words: the breaking waves of a sea higher than the depth.
         enter(*window.form(), 1, "2");

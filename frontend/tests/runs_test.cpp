@@ -196,7 +196,7 @@ private slots:
         // The newest run is on view.
         QCOMPARE(output->shownRun(), 2);
         QCOMPARE(table->currentRow(), 0);
-        QVERIFY(output->chart->noteText().startsWith("A current alone"));
+        QVERIFY(output->chart->noteText().startsWith("No wave motion at the bed"));
 
         const double currentAxis = output->chart->shearAxis()->max();
 
