@@ -41,26 +41,6 @@ const QString kBoxKey = QStringLiteral("inputs/box%1");
 const QString kMethodKey = QStringLiteral("inputs/method");
 const QString kFrictionKey = QStringLiteral("inputs/friction");
 
-// The lines of SEDOUT after its header, each with the run number it starts with.
-QList<QPair<int, QByteArray>> tableLines(const QByteArray& sedout, QByteArray* header) {
-    QList<QPair<int, QByteArray>> lines;
-    const QList<QByteArray> all = sedout.split('\n');
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        QByteArray line = all[i];
-        if (line.endsWith('\r')) line.chop(1);
-        if (i == 0) {
-            *header = line;
-            continue;
-        }
-        if (line.trimmed().isEmpty()) continue;
-        // The number field is three wide; a longer number runs into the next.
-        bool ok = false;
-        const int number = line.left(3).trimmed().toInt(&ok);
-        if (ok) lines.append({number, line});
-    }
-    return lines;
-}
-
 }  // namespace
 
 QString documentationFolder(const QString& applicationFolder) {
@@ -106,6 +86,7 @@ OpenedFile openIndataFile(const QString& path, const QString& modelPath, const Q
     const QFileInfo source(path);
     QFile::remove(keepFolder + QStringLiteral("/INDATA"));
     if (!QFile::copy(path, keepFolder + QStringLiteral("/INDATA"))) {
+        QDir(keepFolder).removeRecursively();
         opened.problem = QStringLiteral("%1 could not be read.").arg(QDir::toNativeSeparators(path));
         return opened;
     }
@@ -116,58 +97,7 @@ OpenedFile openIndataFile(const QString& path, const QString& modelPath, const Q
         opened.problem = batchProblem;
         return opened;
     }
-    const auto bytes = [&keepFolder](const char* name) {
-        QFile file(keepFolder + QLatin1Char('/') + QLatin1String(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray outdata = bytes("OUTDATA");
-    const QByteArray sedout = bytes("SEDOUT");
-    QString report;
-    const bool reportRead = readReportFile(keepFolder + QStringLiteral("/OUTDATA"), &report);
-    QByteArray header;
-    const QList<QPair<int, QByteArray>> lines = tableLines(sedout, &header);
-
-    const InputFile file = readIndata(QFile::encodeName(keepFolder + QStringLiteral("/INDATA")).toStdString());
-    if (!file.error.empty()) opened.problem = QString::fromStdString(file.error);
-    qsizetype nextLine = 0;
-    for (const InputRow& row : file.rows) {
-        if (row.status == RunStatus::Unreadable) continue;
-        RunRecord run;
-        run.library.input = row.input;
-        run.library.cycle = waveCycle(row.input, kCycleSamples);
-        run.library.computed = true;
-        run.runNumber = row.input.run_number;
-        run.method = row.input.method;
-        run.frictionMethod = row.input.friction;
-        run.inputs = inputValuesOf(row.input);
-        run.indata = bytes("INDATA");
-        run.outdata = outdata;
-        run.outdataRead = reportRead;
-        run.reportText = report;
-        run.keptFolder = keepFolder;
-        run.session = source.fileName();
-        // The batch writes a table line for each run it computed, in order.
-        if (run.library.cycle.result.status == RunStatus::Computed && nextLine < lines.size() &&
-            lines[nextLine].first == row.input.run_number) {
-            run.sedout = header + "\r\n" + lines[nextLine].second + "\r\n";
-            ++nextLine;
-            QString tableText = QString::fromLatin1(run.sedout);
-            TableSlot slot;
-            const QStringList rows = tableText.split(QStringLiteral("\r\n"));
-            for (int r = 0; r < 2 && r < rows.size(); ++r) {
-                const QStringList tokens = rows[r].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 15);
-                auto& target = r == 0 ? slot.names : slot.values;
-                for (int j = 0; j < tokens.size(); ++j) target[j] = r == 0 ? displayName(tokens[j]) : tokens[j];
-                slot.count = static_cast<int>(tokens.size());
-            }
-            slot.names[0] = QStringLiteral("BT");
-            run.table = slot;
-            run.sedoutRead = true;
-        }
-        run.cycleCsv = cycleCsv(run.library.cycle, run.runNumber, row.line);
-        run.runCsv = runRowCsv(row.input, run.library.cycle.result, row.line);
-        opened.runs.append(run);
-    }
+    opened.runs = runsOfBatchFolder(keepFolder, source.fileName(), &opened.problem);
     if (opened.runs.isEmpty() && opened.problem.isEmpty())
         opened.problem = QStringLiteral("%1 holds no run.").arg(QDir::toNativeSeparators(path));
     return opened;

@@ -9,6 +9,7 @@
 
 #include "output_form.h"
 #include "run_rows.h"
+#include "shoalrun/indata.h"
 
 namespace shoalrun {
 
@@ -69,6 +70,26 @@ int keptRunNumber(const QString& folderName) {
     static const QRegularExpression pattern(QStringLiteral("^run-(\\d{1,9})$"));
     const QRegularExpressionMatch match = pattern.match(folderName);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The lines of SEDOUT after its header, each with the run number it starts with.
+QList<QPair<int, QByteArray>> tableLines(const QByteArray& sedout, QByteArray* header) {
+    QList<QPair<int, QByteArray>> lines;
+    const QList<QByteArray> all = sedout.split('\n');
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QByteArray line = all[i];
+        if (line.endsWith('\r')) line.chop(1);
+        if (i == 0) {
+            *header = line;
+            continue;
+        }
+        if (line.trimmed().isEmpty()) continue;
+        // The number field is three wide; a longer number runs into the next.
+        bool ok = false;
+        const int number = line.left(3).trimmed().toInt(&ok);
+        if (ok) lines.append({number, line});
+    }
+    return lines;
 }
 
 }  // namespace
@@ -134,6 +155,18 @@ QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSessi
                 numbered.append({number, name});
         }
         std::sort(numbered.begin(), numbered.end());
+        // The files opened in that session, in the order they were opened.
+        QList<QPair<int, QString>> opened;
+        static const QRegularExpression filePattern(QStringLiteral("^file-(\\d{1,9})-(.+)$"));
+        for (const QString& name : sessionDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QRegularExpressionMatch match = filePattern.match(name);
+            if (match.hasMatch() && QFileInfo::exists(sessionDir.filePath(name) + QStringLiteral("/OUTDATA")))
+                opened.append({match.captured(1).toInt(), name});
+        }
+        std::sort(opened.begin(), opened.end());
+        for (const auto& [order, name] : opened)
+            runs += runsOfBatchFolder(sessionDir.filePath(name),
+                                      session + QLatin1Char(' ') + filePattern.match(name).captured(2));
         for (const auto& [number, name] : numbered) {
             RunRecord run = runFromFolder(sessionDir.filePath(name));
             run.session = session;
@@ -142,6 +175,54 @@ QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSessi
             run.inputs[0] = number;
             runs.append(run);
         }
+    }
+    return runs;
+}
+
+QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, QString* problem) {
+    QList<RunRecord> runs;
+    const QByteArray indata = fileBytes(folder + QStringLiteral("/INDATA"));
+    const QByteArray outdata = fileBytes(folder + QStringLiteral("/OUTDATA"));
+    QString report;
+    const bool reportRead = readReportFile(folder + QStringLiteral("/OUTDATA"), &report);
+    QByteArray header;
+    const QList<QPair<int, QByteArray>> lines = tableLines(fileBytes(folder + QStringLiteral("/SEDOUT")), &header);
+    const InputFile file = readIndata(QFile::encodeName(folder + QStringLiteral("/INDATA")).toStdString());
+    if (!file.error.empty() && problem) *problem = QString::fromStdString(file.error);
+    qsizetype nextLine = 0;
+    for (const InputRow& row : file.rows) {
+        if (row.status == RunStatus::Unreadable) continue;
+        RunRecord run;
+        run.library.input = row.input;
+        run.library.cycle = waveCycle(row.input, kCycleSamples);
+        run.library.computed = true;
+        run.runNumber = row.input.run_number;
+        run.method = row.input.method;
+        run.frictionMethod = row.input.friction;
+        run.inputs = inputValuesOf(row.input);
+        run.indata = indata;
+        run.outdata = outdata;
+        run.outdataRead = reportRead;
+        run.reportText = report;
+        run.keptFolder = folder;
+        run.session = label;
+        // The batch writes a table line for each run it computed, in order.
+        if (run.library.cycle.result.status == RunStatus::Computed && nextLine < lines.size() &&
+            lines[nextLine].first == row.input.run_number) {
+            run.sedout = header + "\r\n" + lines[nextLine].second + "\r\n";
+            ++nextLine;
+            const QStringList rows = QString::fromLatin1(run.sedout).split(QStringLiteral("\r\n"));
+            for (int r = 0; r < 2 && r < rows.size(); ++r) {
+                const QStringList tokens = rows[r].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 15);
+                auto& target = r == 0 ? run.table.names : run.table.values;
+                for (int j = 0; j < tokens.size(); ++j) target[j] = r == 0 && j > 0 ? displayName(tokens[j]) : tokens[j];
+                run.table.count = static_cast<int>(tokens.size());
+            }
+            run.sedoutRead = true;
+        }
+        run.cycleCsv = cycleCsv(run.library.cycle, run.runNumber, row.line);
+        run.runCsv = runRowCsv(row.input, run.library.cycle.result, row.line);
+        runs.append(run);
     }
     return runs;
 }

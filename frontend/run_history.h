@@ -62,11 +62,19 @@ bool readReportFile(const QString& path, QString* text);
 // as shown, see displayName); false when it cannot be read.
 bool readTableFile(const QString& path, TableSlot* slot);
 
-// The runs kept in workingFolder/runs by earlier sessions, oldest first: each
+// The runs kept in workingFolder/runs by earlier sessions, oldest first: the
+// runs of the files opened in a session (file-N-NAME folders), then each
 // run-NNN folder that holds an INDATA, with its report and table as kept and
 // the run computed again by the library from its INDATA. `skipSession` (the
 // running session) is left out.
 QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSession = QString());
+
+// The runs of a folder in which SHRBATCH computed an INDATA file of several
+// runs (INDATA, OUTDATA, SEDOUT): each run with the batch's report, its own
+// line of the batch's table and the run computed by the library. `label`
+// names where they come from in the runs table; *problem says why the file
+// could not be read to its end.
+QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, QString* problem = nullptr);
 
 // The highest run number kept in workingFolder/runs, 0 when there is none.
 int highestKeptRunNumber(const QString& workingFolder);

@@ -302,6 +302,7 @@ private slots:
     void runsOfAnEarlierSessionReopen() {
         AppFolder folder(true);
         QByteArray firstReport;
+        int fileRuns = 0;
         {
             Main_window earlier(folder.path(), false);
             earlier.load();
@@ -311,6 +312,10 @@ private slots:
             enter(*earlier.form(), 2, "0.6");
             earlier.form()->Calmethod[3]->setChecked(true);
             QVERIFY(calculateAndWait(*earlier.form()));
+            // A file of runs opened in that session too.
+            earlier.openIndata(QStringLiteral(CASES_DIR "/transport_phases/INDATA"));
+            QVERIFY(earlier.output()->runs().size() > 2);
+            fileRuns = static_cast<int>(earlier.output()->runs().size()) - 2;
             recorder->answers = {QMessageBox::Yes};
             earlier.close();
         }
@@ -318,33 +323,38 @@ private slots:
         Main_window later(folder.path(), false);
         later.load();
         Output_form* output = later.output();
-        // Both runs are listed, with their session, and can be shown again.
-        QCOMPARE(output->runs().size(), 2);
-        QCOMPARE(output->t_runs->rowCount(), 2);
-        QCOMPARE(output->runs()[0].runNumber, 1);
-        QCOMPARE(output->runs()[1].runNumber, 2);
+        // Both runs and the file's are listed, with their session, and can be
+        // shown again; the file's first (their folder is read first), then
+        // the form's in their order.
+        QCOMPARE(output->runs().size(), 2 + fileRuns);
+        QCOMPARE(output->t_runs->rowCount(), 2 + fileRuns);
+        QVERIFY(output->runs()[0].session.endsWith(" INDATA"));
+        QCOMPARE(output->runs()[0].outdata, readFile(QStringLiteral(CASES_DIR "/transport_phases/OUTDATA.expected")));
+        const QList<RunRecord> formRuns = output->runs().mid(fileRuns);
+        QCOMPARE(formRuns[0].runNumber, 1);
+        QCOMPARE(formRuns[1].runNumber, 2);
         const int session = static_cast<int>(runTableColumns().indexOf("Session"));
         QVERIFY(output->t_runs->item(0, session)->text() != QStringLiteral("this one"));
         QVERIFY(!output->hasUnsavedRuns());
-        output->t_runs->selectRow(output->tableRowOf(0));
-        QCOMPARE(output->shownRun(), 0);
+        output->t_runs->selectRow(output->tableRowOf(fileRuns));
+        QCOMPARE(output->shownRun(), fileRuns);
         QCOMPARE(output->reportText(), [&] {
             QString text;
-            readReportFile(output->runs()[0].keptFolder + "/OUTDATA", &text);
+            readReportFile(formRuns[0].keptFolder + "/OUTDATA", &text);
             return text;
         }());
-        QCOMPARE(output->runs()[0].outdata, firstReport);
+        QCOMPARE(formRuns[0].outdata, firstReport);
         QVERIFY(output->chart->hasCycle());
         QVERIFY(output->summaryText().contains("The sand moves"));
         // Its inputs back in the form.
         QCOMPARE(later.form()->inputval[1]->text(), QStringLiteral("10"));
         QCOMPARE(later.form()->inputval[2]->text(), QStringLiteral("0.3"));
         QCOMPARE(later.form()->inputval[8]->text(), QStringLiteral("0.3"));
-        output->t_runs->selectRow(output->tableRowOf(1));
+        output->t_runs->selectRow(output->tableRowOf(fileRuns + 1));
         QCOMPARE(later.form()->inputval[2]->text(), QStringLiteral("0.6"));
         QVERIFY(later.form()->Calmethod[3]->isChecked());
         // The numbering goes on from the runs kept.
-        QCOMPARE(later.form()->module1().runCounter(), 3);
+        QCOMPARE(later.form()->module1().runCounter(), 3);  // the file's runs keep their own numbers
         QVERIFY(calculateAndWait(*later.form()));
         QCOMPARE(output->runs().last().runNumber, 3);
         QVERIFY(readFile(folder.file("OUTDATA")).contains("3"));
