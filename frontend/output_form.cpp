@@ -309,7 +309,7 @@ Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     // elsewhere.
     split->addWidget(runsPanel);
     split->setStretchFactor(2, 2);
-    split->setSizes({220, 480, 200});
+    split->setSizes({300, 400, 200});
     if (!parent) resize(1000, 800);
 }
 

@@ -143,7 +143,7 @@ QString phaseTimes(const WaveCycle& cycle) {
         const QString what = span.phase == CyclePhaseKind::Suspension ? QStringLiteral("in suspension")
                              : span.phase == CyclePhaseKind::Bedload  ? QStringLiteral("bedload alone")
                                                                       : QStringLiteral("at rest");
-        parts.append(QStringLiteral("%1 from %2 to %3 s").arg(what, seconds(span.start), seconds(span.end)));
+        parts.append(QStringLiteral("%1 %2\u2013%3 s").arg(what, seconds(span.start), seconds(span.end)));
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -194,7 +194,7 @@ RunSummary summarize(const RunInput& input, const RunResult& r, const WaveCycle*
         if (waves && cycle) {
             const QString times = phaseTimes(*cycle);
             if (!times.isEmpty())
-                s.timing = QStringLiteral("When: counted from the wave crest over the %1 s period, %2.")
+                s.timing = QStringLiteral("When, from the wave crest over the %1 s period: %2.")
                                .arg(shortestText(cycle->period), times);
         }
     }

@@ -54,9 +54,9 @@ struct RunSummary {
 // sediment moves (the phases of phaseSpans, from the crest).
 RunSummary summarize(const RunInput& input, const RunResult& result, const WaveCycle* cycle = nullptr);
 
-// The phases of a wave cycle in words: "in suspension from 0 to 1.68 s,
-// bedload alone from 1.68 to 2.18 s, ...", empty for a cycle without samples
-// or a current alone.
+// The phases of a wave cycle in words: "in suspension 0.00–1.68 s, bedload
+// alone 1.68–2.18 s, ...", empty for a cycle without samples or a current
+// alone.
 QString phaseTimes(const WaveCycle& cycle);
 
 // The summary as rich text for the results panel.

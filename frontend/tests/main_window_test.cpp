@@ -184,13 +184,13 @@ private slots:
         // When: the phases from the crest, as the chart shades them; their
         // times are the timing step's (suspension ends at TSUSOFF, bedload
         // at TBEDOFF), to the straight-line error between samples.
-        QVERIFY2(text.contains("When: counted from the wave crest over the 8 s period, in suspension from 0.00 to"),
+        QVERIFY2(text.contains("When, from the wave crest over the 8 s period: in suspension 0.00\u2013"),
                  qPrintable(text));
-        const double tsusoff = numberAfterIn(text, "in suspension from 0.00 to ([0-9.]+) s");
-        const double tbedoff = numberAfterIn(text, "bedload alone from [0-9.]+ to ([0-9.]+) s");
+        const double tsusoff = numberAfterIn(text, "in suspension 0.00\u2013([0-9.]+) s");
+        const double tbedoff = numberAfterIn(text, "bedload alone [0-9.]+\u2013([0-9.]+) s");
         QVERIFY2(std::abs(tsusoff - r.time_suspension_off) < 0.01, qPrintable(QString::number(r.time_suspension_off)));
         QVERIFY2(std::abs(tbedoff - r.time_bedload_off) < 0.01, qPrintable(QString::number(r.time_bedload_off)));
-        QVERIFY(text.contains("at rest from"));
+        QVERIFY(text.contains("at rest "));
         // The yardstick beside the rate: the reference estimate and its
         // parts, the ratio, and whether the run is within its range, each to
         // three figures of the result's own numbers.
