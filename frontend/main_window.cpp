@@ -4,20 +4,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,9 +24,6 @@
 #include "numeric_text.h"
 #include "output_form.h"
 #include "run_history.h"
-#include "run_rows.h"
-#include "shoalrun/indata.h"
-#include "shoalrun/cycle.h"
 
 namespace shoalrun {
 
@@ -130,7 +123,7 @@ Main_window::Main_window(const QString& applicationFolder, bool remember, QWidge
     connect(form_, &Input_form::helpRequested, this, [this](const QString& page) { openHelp(page); });
     connect(form_, &Input_form::calculationStarted, this, [this] { rememberInputs(); });
     buildMenus();
-    fitFormArea();
+    fitLeftWidth();
     form_->installEventFilter(this);
     // As large as the screen allows, up to 1600 by 1000, with room for the
     // window's frame.
@@ -173,7 +166,7 @@ void Main_window::buildMenus() {
     a_about = help->addAction(QStringLiteral("&About Shoalrun"), form_, &Input_form::b_about_Click);
 }
 
-void Main_window::fitFormArea() {
+void Main_window::fitLeftWidth() {
     // The form is never narrower than its boxes; the results take the rest
     // of the width.
     const int formWidth = form_->sizeHint().width();
@@ -183,11 +176,6 @@ void Main_window::fitFormArea() {
         const int total = std::max(width(), formWidth + 400);
         splitter_->setSizes({formWidth, total - formWidth});
     }
-}
-
-void Main_window::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    fitFormArea();
 }
 
 bool Main_window::eventFilter(QObject* watched, QEvent* event) {
@@ -205,7 +193,7 @@ void Main_window::relayoutLeft() {
     form_->setFixedHeight(form_->layout()->totalSizeHint().height());
     left_->layout()->invalidate();
     left_->layout()->activate();
-    fitFormArea();
+    fitLeftWidth();
 }
 
 void Main_window::showEvent(QShowEvent* event) {

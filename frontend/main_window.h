@@ -80,11 +80,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void fitFormArea();
+    void fitLeftWidth();
     void relayoutLeft();
     void buildMenus();
     void rememberInputs() const;
