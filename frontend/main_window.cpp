@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -54,7 +55,15 @@ QString runBatchInFolder(const QString& modelPath, const QString& folder, int ti
     if (!process.waitForStarted(10000))
         return QStringLiteral("%1 could not be started: %2").arg(QDir::toNativeSeparators(modelPath),
                                                                   process.errorString());
-    if (!process.waitForFinished(timeoutMs)) {
+    // The window keeps drawing itself while the batch runs.
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(2000);
         return QStringLiteral("%1 had not finished after %2 s and was stopped.")
@@ -250,9 +259,14 @@ void Main_window::openIndata(const QString& path) {
                              .arg(working, form_->session())
                              .arg(++openedFiles_)
                              .arg(QFileInfo(path).fileName());
+    // Nothing else is started while the file's batch runs.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
     const OpenedFile opened =
         openIndataFile(path, form_->module1().modelPath(), keep, form_->module1().timeLimit());
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!opened.runs.isEmpty()) {
         output_->addKeptRuns(opened.runs);

@@ -23,7 +23,8 @@ class Output_form;
 QString documentationFolder(const QString& applicationFolder);
 
 // Runs SHRBATCH (modelPath) in `folder` on the INDATA there and waits for it
-// at most timeoutMs; an empty text when it completed its batch, else why not.
+// at most timeoutMs, the window drawing itself meanwhile; an empty text when
+// it completed its batch, else why not.
 QString runBatchInFolder(const QString& modelPath, const QString& folder, int timeoutMs);
 
 // The runs of an INDATA file: SHRBATCH computes the file in a folder of its

@@ -403,6 +403,31 @@ private slots:
         QVERIFY(recorder->messages[0].text.contains(QDir::toNativeSeparators(missing)));
     }
 
+    void openIndataWhenTheBatchFails_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "crashed";
+        QTest::newRow("exit status 1") << QByteArray("#!/bin/sh\nexit 1\n") << "exit status 1";
+        QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "had not finished after 1 s";
+    }
+    void openIndataWhenTheBatchFails() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, words);
+        AppFolder folder(false);
+        folder.writeFakeModel(script);
+        Main_window window(folder.path(), false);
+        window.load();
+        window.form()->module1().setTimeLimit(1000);
+        window.openIndata(QStringLiteral(CASES_DIR "/transport_phases/INDATA"));
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY2(recorder->messages[0].text.contains(words), qPrintable(recorder->messages[0].text));
+        QVERIFY(recorder->messages[0].text.contains("transport_phases"));
+        QVERIFY(window.output()->runs().isEmpty());
+        // The window takes input again.
+        QVERIFY(window.centralWidget()->isEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
     void compareEqualsTheBatchOfEachMethod() {
         AppFolder folder(true);
         Main_window window(folder.path(), false);
