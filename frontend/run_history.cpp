@@ -72,22 +72,22 @@ int keptRunNumber(const QString& folderName) {
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-// The lines of SEDOUT after its header, each with the run number it starts with.
+// The lines of SEDOUT after its header, each with the run number it starts
+// with; the lines (and the header) keep their line ends as the batch wrote them.
 QList<QPair<int, QByteArray>> tableLines(const QByteArray& sedout, QByteArray* header) {
     QList<QPair<int, QByteArray>> lines;
-    const QList<QByteArray> all = sedout.split('\n');
+    const QList<QByteArray> all = linesOf(sedout);
     for (qsizetype i = 0; i < all.size(); ++i) {
-        QByteArray line = all[i];
-        if (line.endsWith('\r')) line.chop(1);
+        const QByteArray& line = all[i];
         if (i == 0) {
-            *header = line;
+            *header = withLineEnd(line);
             continue;
         }
         if (line.trimmed().isEmpty()) continue;
         // The number field is three wide; a longer number runs into the next.
         bool ok = false;
         const int number = line.left(3).trimmed().toInt(&ok);
-        if (ok) lines.append({number, line});
+        if (ok) lines.append({number, withLineEnd(line)});
     }
     return lines;
 }
@@ -206,12 +206,13 @@ QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, 
         run.reportText = report;
         run.keptFolder = folder;
         run.session = label;
+        run.sharedReport = true;
         // The batch writes a table line for each run it computed, in order.
         if (run.library.cycle.result.status == RunStatus::Computed && nextLine < lines.size() &&
             lines[nextLine].first == row.input.run_number) {
-            run.sedout = header + "\r\n" + lines[nextLine].second + "\r\n";
+            run.sedout = header + lines[nextLine].second;
             ++nextLine;
-            const QStringList rows = QString::fromLatin1(run.sedout).split(QStringLiteral("\r\n"));
+            const QStringList rows = QString::fromLatin1(run.sedout).split(QLatin1Char('\n'));
             for (int r = 0; r < 2 && r < rows.size(); ++r) {
                 const QStringList tokens = rows[r].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 15);
                 auto& target = r == 0 ? run.table.names : run.table.values;
@@ -268,8 +269,14 @@ CombinedResults combineResults(const QList<RunRecord>& runsInOrder) {
     CombinedResults results;
     QByteArray csvHeader;
     bool sedoutHeader = false;
+    QStringList sharedReports;  // the folders whose file's report is in already
     for (const RunRecord& run : runsInOrder) {
-        results.outdata += run.outdata;
+        if (!run.sharedReport) {
+            results.outdata += run.outdata;
+        } else if (!sharedReports.contains(run.keptFolder)) {
+            results.outdata += run.outdata;
+            sharedReports.append(run.keptFolder);
+        }
         const QList<QByteArray> table = linesOf(run.sedout);
         for (qsizetype i = 0; i < table.size(); ++i) {
             if (i == 0) {

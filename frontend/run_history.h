@@ -53,6 +53,9 @@ struct RunRecord {
     QString outcomeNote;      // how the model ended, when not normally
     QString keptFolder;       // where the files are kept; empty if they could not be
     QString session;          // the session folder it is kept in (runs/SESSION)
+    // The report is that of a whole file of runs (Open INDATA), which the
+    // runs of that file share.
+    bool sharedReport = false;
 };
 
 // Reads a report file into the text the results show (each line with its
@@ -90,8 +93,9 @@ bool keepRun(RunRecord& record, const QString& workingFolder, const QString& ses
              QString* error);
 
 // The files of a set of runs, as one batch of those runs would have written
-// them: the reports one after the other, the table header once and then each
-// run's line, the CSV header once and then each run's rows.
+// them: the reports one after the other (a file's report once for all its
+// runs), the table header once and then each run's line, the CSV header once
+// and then each run's rows.
 struct CombinedResults {
     QByteArray outdata, sedout, csv;
     QList<int> withoutCsv;  // run numbers whose RUN.csv is missing

@@ -394,6 +394,15 @@ private slots:
         QCOMPARE(window.output()->t_runs->rowCount(), runs.size());
         // The report shown is the batch's own.
         QCOMPARE(window.output()->runs().first().outdata, readFile(QStringLiteral(CASES_DIR "/ref_combined_gm/OUTDATA.expected")));
+        // Saved, the file's runs give back the batch's own report (once) and table.
+        QTemporaryDir target;
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
+            return target.path();
+        });
+        window.output()->saveResults(false);
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        QCOMPARE(readFile(target.filePath("OUTDATA")), readFile(QStringLiteral(CASES_DIR "/ref_combined_gm/OUTDATA.expected")));
+        QCOMPARE(readFile(target.filePath("SEDOUT")), readFile(QStringLiteral(CASES_DIR "/ref_combined_gm/SEDOUT.expected")));
         // The file's copy and the batch's files are kept in this session's folder.
         QVERIFY(QFileInfo::exists(window.output()->runs().first().keptFolder + "/SEDOUT"));
         // A file that is not there: a message naming it.
