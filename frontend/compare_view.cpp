@@ -114,7 +114,8 @@ void Compare_chart::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics fm = fontMetrics();
     const int left = fm.horizontalAdvance(QStringLiteral("1e-10 ")) + 8;
-    const QRect plot(left, fm.height() + 6, width() - left - 10, height() - 3 * fm.height() - 16);
+    // Room for the title above and for method names of up to three lines below.
+    const QRect plot(left, fm.height() + 6, width() - left - 10, height() - 4 * fm.height() - 16);
     if (plot.width() < 20 || plot.height() < 20) return;
     painter.drawText(QRect(0, 0, width(), fm.height() + 4), Qt::AlignCenter,
                      QStringLiteral("Net mass rate by method (kg/s/m, log scale)"));
@@ -141,7 +142,7 @@ void Compare_chart::paintEvent(QPaintEvent*) {
     const double slot = static_cast<double>(plot.width()) / n;
     for (int i = 0; i < n; ++i) {
         const MethodRate& m = comparison_.rates[i];
-        const QRectF labelRect(plot.left() + i * slot, plot.bottom() + 2, slot, 2 * fm.height() + 4);
+        const QRectF labelRect(plot.left() + i * slot, plot.bottom() + 2, slot, 3 * fm.height() + 4);
         QString label = methodName(m.method);
         if (m.outsideGrainRange) label += QStringLiteral(" *");
         painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, label);
