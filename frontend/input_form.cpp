@@ -743,10 +743,15 @@ void Input_form::showModelResults(const ModelOutcome& outcome) {
             // INDATA but rejected a run or could not compute it. The results
             // are shown; the report says why the run has none.
             if (output_->tableSlot(1).values[0].isEmpty()) {
+                // Why, in words, where the library says it.
+                const RunResult& result = outcome.library.cycle.result;
+                QString why;
+                if (outcome.library.computed && result.status != RunStatus::Computed)
+                    why = QLatin1Char(' ') + notComputedReason(result);
                 showError(output_, QStringLiteral("The model %1 did not compute the run: it "
-                                                  "rejected it or could not compute it. The "
+                                                  "rejected it or could not compute it.%2 The "
                                                   "report shows why.")
-                                       .arg(name));
+                                       .arg(name, why));
             }
             break;
         }

@@ -26,6 +26,8 @@ QString reportTextAsSentence(const std::string& text) {
     if (joined.startsWith(QLatin1Char('-'))) joined = joined.mid(1).trimmed();
     joined = joined.toLower();
     if (!joined.isEmpty()) joined[0] = joined[0].toUpper();
+    if (!joined.isEmpty() && !joined.endsWith(QLatin1Char('.')) && !joined.endsWith(QLatin1Char(':')))
+        joined += QLatin1Char('.');
     return joined;
 }
 
@@ -106,6 +108,14 @@ QString plainWarning(const Warning& warning) {
     return reportTextAsSentence(warning.text);
 }
 
+QString notComputedReason(const RunResult& r) {
+    if (r.status == RunStatus::NotComputable || r.warnings.empty()) return reportTextAsSentence(r.message);
+    QStringList words;
+    for (const Warning& w : r.warnings)
+        if (w.code == "smith_needs_waves" || w.code == "run_rejected") words.append(plainWarning(w));
+    return words.isEmpty() ? reportTextAsSentence(r.message) : words.join(QLatin1Char(' '));
+}
+
 QString wavesNotAtBed(const RunInput& input, const RunResult& result) {
     if (!(input.wave_height > 0) || result.orbital_velocity > 0) return QString();
     if (result.status != RunStatus::Computed) return QString();
@@ -157,8 +167,7 @@ RunSummary summarize(const RunInput& input, const RunResult& r, const WaveCycle*
         if (w.code != "run_rejected" || r.status == RunStatus::Computed) s.warnings.append(plainWarning(w));
 
     if (r.status != RunStatus::Computed) {
-        s.motion = QStringLiteral("The model did not compute this run: %1")
-                       .arg(r.warnings.empty() ? reportTextAsSentence(r.message) : plainWarning(r.warnings.front()));
+        s.motion = QStringLiteral("The model did not compute this run: %1").arg(notComputedReason(r));
         return s;
     }
 

@@ -16,6 +16,10 @@ namespace shoalrun {
 // report's own text where the code is not one of the model's known ones.
 QString plainWarning(const Warning& warning);
 
+// Why the model did not compute a run, in words: the reason a step gave for
+// a run it could not compute, or what the model refused in a rejected run.
+QString notComputedReason(const RunResult& result);
+
 // Why the waves entered leave no motion at the bed (depth and period), or
 // an empty text when there are no waves or they reach the bed.
 QString wavesNotAtBed(const RunInput& input, const RunResult& result);

@@ -169,10 +169,12 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
+        // The message says why in words, from the library's run of the same INDATA.
         QCOMPARE(recorder->messages[0].text,
                  "The model " + modelFileName() +
-                     " did not compute the run: it rejected it or could not compute it. The "
-                     "report shows why.");
+                     " did not compute the run: it rejected it or could not compute it. The Smith friction "
+                     "and the Smith suspended-load method need waves at the bed; with a current alone "
+                     "choose Grant and Madsen and another method. The report shows why.");
         QCOMPARE(tokens(readFile(folder.file("INDATA")).split('\n')[1]).value(13), QStringLiteral("6"));
         QCOMPARE(form.outputForm()->shownTableText(),
                  QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));
@@ -195,6 +197,8 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QVERIFY(recorder->messages[0].text.contains("did not compute the run"));
+        QVERIFY2(recorder->messages[0].text.contains("it rejected it or could not compute it. Fine sediment - theory not applicable. The report"),
+                 qPrintable(recorder->messages[0].text));
         const QString report = form.outputForm()->t_report->toPlainText();
         QVERIFY(report.contains("\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#  1\n"));
         QVERIFY(!report.contains("RESULTS:"));

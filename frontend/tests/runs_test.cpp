@@ -333,7 +333,8 @@ private slots:
         form.Frictionmethod[2]->setChecked(true);
         QVERIFY(calculateAndWait(form));
         Output_form* output = form.outputForm();
-        QCOMPARE(recorder->messages.size(), 1);  // the model did not compute the run
+        QCOMPARE(recorder->messages.size(), 1);  // the model did not compute the run, and why
+        QVERIFY2(recorder->messages[0].text.contains("need waves at the bed"), qPrintable(recorder->messages[0].text));
         QVERIFY(!output->chart->hasCycle());
         QVERIFY2(output->chart->noteText().contains("SMITH METHOD CANNOT BE USED"), qPrintable(output->chart->noteText()));
         QVERIFY(output->summaryText().contains("The model did not compute this run"));
