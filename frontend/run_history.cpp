@@ -221,9 +221,18 @@ QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, 
             }
             run.sedoutRead = true;
         }
-        run.cycleCsv = cycleCsv(run.library.cycle, run.runNumber, row.line);
+        // The cycle's text is made when it is exported; the row is kept for
+        // saving.
         run.runCsv = runRowCsv(row.input, run.library.cycle.result, row.line);
         runs.append(run);
+        if (runs.size() == kMostRunsOfAFile) {
+            if (problem)
+                *problem = QStringLiteral("The file holds more runs than the front end lists: the first %1 "
+                                          "are listed. The command line (shoalrun run) computes a file of any "
+                                          "size.")
+                               .arg(kMostRunsOfAFile);
+            break;
+        }
     }
     return runs;
 }

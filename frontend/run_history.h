@@ -76,7 +76,10 @@ QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSessi
 // runs (INDATA, OUTDATA, SEDOUT): each run with the batch's report, its own
 // line of the batch's table and the run computed by the library. `label`
 // names where they come from in the runs table; *problem says why the file
-// could not be read to its end.
+// could not be read to its end, or that only its first kMostRunsOfAFile
+// runs are listed.
+// At most this many runs of one file are listed (each holds its wave cycle).
+constexpr int kMostRunsOfAFile = 2000;
 QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, QString* problem = nullptr);
 
 // The highest run number kept in workingFolder/runs, 0 when there is none.

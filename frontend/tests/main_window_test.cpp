@@ -412,6 +412,23 @@ private slots:
         QVERIFY(recorder->messages[0].text.contains(QDir::toNativeSeparators(missing)));
     }
 
+    void openIndataOfAVeryLongFile() {
+        // A file of 2005 runs: the first 2000 are listed, and a message says so.
+        AppFolder folder(true);
+        QByteArray indata = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2\n";
+        for (int run = 1; run <= 2005; ++run)
+            indata += QByteArray::number(run) + " 10 0.4 1 0 1 8 20 0.0003 0 1 2650 1025 1 1\n";
+        QVERIFY(QDir().mkpath(folder.file("long")));
+        writeFile(folder.file("long/INDATA"), indata);
+        Main_window window(folder.path(), false);
+        window.load();
+        window.openIndata(folder.file("long/INDATA"));
+        QCOMPARE(window.output()->runs().size(), qsizetype(kMostRunsOfAFile));
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY2(recorder->messages[0].text.contains("the first 2000 are listed"), qPrintable(recorder->messages[0].text));
+        QCOMPARE(window.output()->runs().last().runNumber, 2000);
+    }
+
     void openIndataWhenTheBatchFails_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("words");
