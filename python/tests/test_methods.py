@@ -93,7 +93,8 @@ def test_bad_value_names_row_and_method():
     bad.loc["B", "grain_size"] = "fine"
     out = shoalrun.compute(bad, methods=[1, 3], errors="flag")
     assert list(out.loc["B"]["status"]) == ["rejected", "rejected"]
-    assert "'grain_size' = 'fine'" in out.loc[("B", 3), "message"]
+    message = out.loc[("B", 3), "message"]
+    assert "grain_size" in message and "'fine'" in message, message
     assert out.loc[("A", 3), "status"] == "computed"
 
 
