@@ -301,7 +301,7 @@ private slots:
             << "The wave cycle could not be read: CYCLE.csv, line 1: the column line is missing from the header \"garbage\"";
         QTest::newRow("cycle cut short")
             << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
-                          "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
+                          "velocity_along,velocity_across,ustar_combined,ustar_current_transport,ustar_wave,"
                           "threshold_bedload,threshold_suspension,phase,status\\n2,1,0,0,6,0.1' ;; esac\nexit 0\n")
             << "The wave cycle could not be read: CYCLE.csv, line 2: 6 values where the header has 14 columns";
         QTest::newRow("status 1 with a message")
@@ -313,7 +313,7 @@ private slots:
                                     << "shoalrun cycle had not finished after 2 s and was stopped.";
         QTest::newRow("no such run")
             << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
-                          "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
+                          "velocity_along,velocity_across,ustar_combined,ustar_current_transport,ustar_wave,"
                           "threshold_bedload,threshold_suspension,phase,status\\n' ;; esac\nexit 0\n")
             << "CYCLE.csv holds no wave cycle of run 1.";
     }
