@@ -69,9 +69,9 @@ def _divergence(qe, qn, sea, ystep, xstep, lat, scheme, edges):
     return (np.diff(fx, axis=-1) / dlam + np.diff(fy * cos_f, axis=-2) / dphi) / (EARTH_RADIUS * cos_c)
 
 
-def bed_change(ds, porosity: float = 0.4, *, east: str = "volume_rate_east",
+def bed_change(ds: "xr.Dataset", porosity: float = 0.4, *, east: str = "volume_rate_east",
                north: str = "volume_rate_north", scheme: str = "upwind", edges: str = "closed",
-               land=None):
+               land: Optional["xr.DataArray"] = None) -> "xr.DataArray":
     """The rate of change of the bed level from the net transport vectors.
 
     ds        an xarray Dataset with the net transport by volume of grains
