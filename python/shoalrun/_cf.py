@@ -196,8 +196,9 @@ DIRECTION_COMMENTS = {
                       "(only its axis matters to the model)",
     "direction": "degrees clockwise from true north, the direction the net transport goes towards",
 }
-VECTOR_COMMENT = ("component of the net transport vector: the rate along the direction of the net "
-                  "transport (a negative rate of methods 3 and 6 points against that direction)")
+VECTOR_COMMENT = ("component of a transport vector: the rate times the sine (east) or cosine "
+                  "(north) of its direction towards, clockwise from true north (a negative rate "
+                  "points against the direction)")
 
 # The status of a run as a flag variable.
 STATUS_CODES = {"computed": 0, "rejected": 1, "not_computable": 2, "unreadable": 3}
