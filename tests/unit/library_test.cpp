@@ -314,6 +314,16 @@ TEST(Library, TransportVectorFromRateAndDirection) {
         if (c.north == 0) EXPECT_EQ(n, 0.0) << c.direction;
         EXPECT_NEAR(veast->number(in, r), c.east / 2650, 1e-18) << c.direction;
         EXPECT_NEAR(vnorth->number(in, r), c.north / 2650, 1e-18) << c.direction;
+        // The yardstick's vector from its own rate and direction.
+        RunResult y;
+        y.reference_rate = c.rate;
+        y.reference_volume_rate = c.rate / 2650;
+        y.reference_direction = c.direction;
+        y.direction = c.direction + 45;  // not the model's direction
+        EXPECT_NEAR(findField("reference_rate_east")->number(in, y), c.east, 1e-15) << c.direction;
+        EXPECT_NEAR(findField("reference_rate_north")->number(in, y), c.north, 1e-15) << c.direction;
+        EXPECT_NEAR(findField("reference_volume_rate_east")->number(in, y), c.east / 2650, 1e-18);
+        EXPECT_NEAR(findField("reference_volume_rate_north")->number(in, y), c.north / 2650, 1e-18);
     }
     // A computed run: the vector's length is the rate, its bearing the
     // direction.
