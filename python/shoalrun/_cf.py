@@ -227,11 +227,10 @@ def variable_attrs(field):
     if field.name == "status":
         return {"long_name": field.meaning,
                 "flag_values": np.array(sorted(STATUS_NAMES), dtype=np.int8),
-                "flag_meanings": " ".join(STATUS_NAMES[k] for k in sorted(STATUS_NAMES)),
-                "units": "1"}
+                "flag_meanings": " ".join(STATUS_NAMES[k] for k in sorted(STATUS_NAMES))}
     if field.type == "boolean":
         return {"long_name": field.meaning, "flag_values": np.array([0, 1], dtype=np.int8),
-                "flag_meanings": f"not_{field.name} {field.name}", "units": "1"}
+                "flag_meanings": f"not_{field.name} {field.name}"}
     if field.type != "text":
         attrs["units"] = UDUNITS.get(field.unit, field.unit)
     if field.name in STANDARD_NAMES_OUT:
