@@ -8,14 +8,17 @@
 A synthetic grid of size x size points over `hours` hours (made-up waves and
 a tidal current, depth growing offshore), dask-chunked into chunks x chunks
 tiles of all hours, computed with shoalrun.compute_dataset and written with
-to_netcdf (netCDF4 engine). Counts the calls of the compiled computation
+to_netcdf (netCDF4 engine) on `--workers` dask threads. Counts the calls of the compiled computation
 (one per chunk computed) and times the write. --all writes every result
 variable (with the text columns), else the default variables.
 """
 import argparse
 import os
+import resource
 import tempfile
 import time
+
+import dask
 
 import numpy as np
 import xarray as xr
@@ -52,6 +55,7 @@ def main():
     ap.add_argument("--chunks", type=int, default=4)
     ap.add_argument("--all", action="store_true")
     ap.add_argument("--results", help="comma-separated result variables (default: the default ones)")
+    ap.add_argument("--workers", type=int, default=8, help="dask threads (default 8)")
     a = ap.parse_args()
     calls = [0]
     real = _shoalrun.compute_columns
@@ -72,12 +76,16 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "out.nc")
         t0 = time.perf_counter()
-        out.to_netcdf(path, engine="netcdf4")
+        with dask.config.set(scheduler="threads", num_workers=a.workers):
+            out.to_netcdf(path, engine="netcdf4")
         elapsed = time.perf_counter() - t0
         size = os.path.getsize(path)
     n_chunks = a.chunks * a.chunks
+    in_memory = sum(v.dtype.itemsize * v.size for v in out.data_vars.values())
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1e3
     print(f"{a.size}x{a.size} points x {a.hours} h in {n_chunks} chunks, {len(out.data_vars)} variables: "
-          f"{calls[0]} chunk computations, {elapsed:.2f} s, {size / 1e6:.1f} MB")
+          f"{calls[0]} chunk computations, {elapsed:.2f} s, {size / 1e6:.1f} MB written "
+          f"(the whole result: {in_memory / 1e6:.0f} MB of numbers), peak memory {peak:.0f} MB")
 
 
 if __name__ == "__main__":
