@@ -153,6 +153,12 @@ PROGRESS = textwrap.dedent("""
                            current_direction=90, wave_height=1.5, wave_period=9,
                            wave_direction=60, grain_size=2e-4, method=1, progress=True)
     assert len(out) == 40000 and (out.status == "computed").all()
+    import xarray as xr
+    ds = xr.Dataset({"current_speed": (("t", "x"), np.linspace(0.1, 1, 30000).reshape(300, 100))})
+    grid = shoalrun.compute_dataset(ds, depth=20, current_height=1, current_direction=90,
+                                    wave_height=1.5, wave_period=9, wave_direction=60,
+                                    grain_size=2e-4, method=1, progress=True)
+    assert (grid.status == 0).all()
     print("done")
 """)
 
@@ -182,7 +188,8 @@ def test_progress_only_on_a_terminal():
         text += chunk
     _, status = os.waitpid(pid, 0)
     assert os.waitstatus_to_exitcode(status) == 0, text
-    assert b"shoalrun: 100%" in text and b"40.0k/40.0k" in text and b"done" in text
+    assert b"shoalrun: 100%" in text and b"40.0k/40.0k" in text and b"30.0k/30.0k" in text
+    assert b"done" in text
 
 
 def test_type_hints_and_py_typed():
