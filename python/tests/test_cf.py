@@ -190,7 +190,9 @@ def test_cf_output_read_by_netcdf4(tmp_path):
     netCDF4 = pytest.importorskip("netCDF4")
     cftime = pytest.importorskip("cftime")
     wpath, cpath = hindcast(tmp_path)
-    ds = xr.merge([xr.open_dataset(wpath), xr.open_dataset(cpath)], combine_attrs="override")
+    with xr.open_dataset(wpath) as w, xr.open_dataset(cpath) as c:
+        # In memory before it is chunked: the write's threads read no file.
+        ds = xr.merge([w, c], combine_attrs="override").load()
     out = shoalrun.compute_dataset(ds.chunk({"time": 2}), current_height=1.0, grain_size=2.5e-4,
                                    method=1, inputs=True)
     path = tmp_path / "transport.nc"
