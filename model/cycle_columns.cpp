@@ -27,6 +27,6 @@ const CycleColumnInfo kCycleColumnTable[] = {
 
 }  // namespace
 
-std::span<const CycleColumnInfo> cycleColumns() { return kCycleColumnTable; }
+std::span<const CycleColumnInfo> waveCycleColumns() { return kCycleColumnTable; }
 
 }  // namespace shoalrun

@@ -74,6 +74,6 @@ struct CycleColumnInfo {
 // The columns of a sample: sample, time, period, velocity_along,
 // velocity_across, ustar_combined, ustar_current_transport, ustar_wave,
 // threshold_bedload, threshold_suspension, phase.
-std::span<const CycleColumnInfo> cycleColumns();
+std::span<const CycleColumnInfo> waveCycleColumns();
 
 }  // namespace shoalrun

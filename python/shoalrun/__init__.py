@@ -24,7 +24,7 @@ from . import _shoalrun
 from ._bed import bed_change
 from ._cf import STATUS_CODES
 from ._cycle import CYCLE_FIELDS, CycleField, cycle
-from ._files import IndataWarning, read_indata, read_sedout, write_indata
+from ._files import IndataWarning, SedoutWarning, read_indata, read_sedout, write_indata
 from ._frame import DEFAULTS, FIELDS, INPUTS, REQUIRED, RESULTS, Field, compute, units
 from ._xarray import compute_dataset
 
@@ -32,4 +32,4 @@ __version__: str = _shoalrun.version()
 
 __all__ = ["compute", "compute_dataset", "cycle", "bed_change", "read_indata", "write_indata",
            "read_sedout", "units", "FIELDS", "Field", "CYCLE_FIELDS", "CycleField", "INPUTS",
-           "RESULTS", "REQUIRED", "DEFAULTS", "STATUS_CODES", "IndataWarning"]
+           "RESULTS", "REQUIRED", "DEFAULTS", "STATUS_CODES", "IndataWarning", "SedoutWarning"]

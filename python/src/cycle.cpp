@@ -64,7 +64,7 @@ std::vector<InputColumn> columnsOf(const py::dict& given, std::size_t n,
 // Computes the cycle of each of n runs with `samples` samples. Returns
 // (None, columns) or, unless `flag`, the first (row, column, value, reason)
 // that cannot be computed, with nothing computed. The columns: "run" (the
-// row of the input), then those of cycleColumns() ("sample" -1 and NaN
+// row of the input), then those of waveCycleColumns() ("sample" -1 and NaN
 // numbers in the one row of a run without a cycle), "status", "message".
 py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool flag) {
     if (samples < 1 || samples > 1000000)
@@ -148,7 +148,7 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
 
 py::list cycleColumnTable() {
     py::list out;
-    for (const auto& c : cycleColumns()) {
+    for (const auto& c : waveCycleColumns()) {
         const char* type = c.type == FieldInfo::Type::Integer ? "integer"
                            : c.type == FieldInfo::Type::Text  ? "text"
                                                               : "real";
