@@ -134,14 +134,14 @@ def main():
     qn = mean.mass_rate_north.values[::step, ::step]
     q = ax.quiver(lon[::step], lat[::step], qe, qn, color="darkred", angles="uv", scale_units="inches",
                   scale=np.nanmax(np.hypot(qe, qn)) * 2.5)
-    ax.quiverkey(q, 0.75, -0.13, float(np.nanmax(np.hypot(qe, qn))),
+    ax.quiverkey(q, 0.80, 1.06, float(np.nanmax(np.hypot(qe, qn))),
                  f"{np.nanmax(np.hypot(qe, qn)) * 1000:.2g} g/s/m", labelpos="E")
     ax.contourf(lon, lat, land, levels=[0.5, 1.5], colors=["tan"])
     ax.set_aspect(aspect)
     ax.set_xlabel("longitude (degrees east)")
     ax.set_ylabel("latitude (degrees north)")
-    ax.set_title("SYNTHETIC shelf: mean net transport over 48 h (Engelund-Hansen)", fontsize=10)
-    fig.savefig(os.path.join(a.out, "transport_map.png"), dpi=110)
+    ax.set_title("SYNTHETIC shelf: mean net transport over 48 h (Engelund-Hansen)", fontsize=10, loc="left")
+    fig.savefig(os.path.join(a.out, "transport_map.png"), dpi=110, bbox_inches="tight")
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(8, 6.5))
@@ -153,9 +153,9 @@ def main():
     ax.set_aspect(aspect)
     ax.set_xlabel("longitude (degrees east)")
     ax.set_ylabel("latitude (degrees north)")
-    ax.set_title("SYNTHETIC shelf: erosion and deposition (Exner, porosity 0.4, upwind, open edges)",
+    ax.set_title("SYNTHETIC shelf: erosion and deposition\n(Exner, porosity 0.4, upwind, open edges)",
                  fontsize=10)
-    fig.savefig(os.path.join(a.out, "bed_change_map.png"), dpi=110)
+    fig.savefig(os.path.join(a.out, "bed_change_map.png"), dpi=110, bbox_inches="tight")
     plt.close(fig)
 
     area = (6371000.0 ** 2 * np.radians(lon[1] - lon[0]) * np.radians(lat[1] - lat[0])
