@@ -129,3 +129,15 @@ def test_the_year_of_the_method_comparison():
     use = ref > 0
     assert table.loc[4, "median"] == (yalin["mass_rate"][use] / ref[use]).median()
     assert total == ref[use].sum() * 3600 / 1000
+
+
+def test_methods_with_the_inputs_and_a_progress_bar():
+    frame = runs().iloc[:2]
+    out = shoalrun.compute(frame, methods=[2, 5], inputs=True, progress=True,
+                           results=["mass_rate"])
+    # The method is the index's level, not a column as well.
+    assert "method" not in out.columns
+    assert list(out["depth"]) == [10.0, 10.0, 25.0, 25.0]
+    assert out.groupby("method")["mass_rate"].size().to_dict() == {2: 2, 5: 2}
+    single = shoalrun.compute(frame.assign(method=5), results=["mass_rate"])
+    same_row(out.loc[("B", 5), ["status", "mass_rate"]], single.loc["B"])
