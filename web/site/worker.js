@@ -1,0 +1,91 @@
+// The Web Worker of the page: computes every run of a batch file with the
+// model's module, away from the page, and sends back its progress and at
+// the end the rows as CSV and, for an INDATA, the batch program's OUTDATA
+// and SEDOUT. The page ends the worker to cancel a batch.
+"use strict";
+importScripts("text.js", "shoalrun.js");
+
+const modulePromise = createShoalrun({ print: () => {}, printErr: () => {} });
+let consoleLines = [];
+
+async function runBatch(files) {
+  const M = await modulePromise;
+  M.print = (line) => consoleLines.push(line);
+  const table = M.fields();
+  const FS = M.FS;
+  const folder = "/batch";
+  FS.mkdirTree(folder);
+  let main = null;
+  for (const f of files) {
+    const name = f.name.replace(/[\/\\]/g, "_") || "INDATA";
+    FS.writeFile(folder + "/" + (name.toUpperCase() === "COHESIVE" ? "COHESIVE" : name), new Uint8Array(f.data));
+    if (name.toUpperCase() !== "COHESIVE" && main === null) main = name;
+  }
+  if (main === null) {
+    postMessage({ type: "error", message: "COHESIVE holds the cohesive parameters only: choose the INDATA or CSV file with it" });
+    return;
+  }
+  const path = folder + "/" + main;
+  const batch = new M.Batch(path);
+  if (batch.error() !== "") {
+    postMessage({ type: "error", message: batch.error().replace(folder + "/", "") });
+    batch.delete();
+    return;
+  }
+  const isCsv = batch.isCsv();
+  const extraNames = batch.extraNames();
+  const chunkBase = { numberFields: batch.numberFieldNames(), textFields: batch.textFieldNames(), extraCount: extraNames.length };
+  const parts = [ShoalrunText.csvHeader(table, extraNames)];
+  const started = performance.now();
+  let runs = 0, notComputed = 0, lastPost = 0;
+  const size = batch.size();
+  for (;;) {
+    const n = batch.next(500);
+    if (n === 0) break;
+    const chunk = Object.assign({}, chunkBase, {
+      lines: batch.lines(), computed: batch.computed(), numbers: batch.numbers(), texts: batch.texts(),
+    });
+    parts.push(ShoalrunText.chunkCsv(table, chunk));
+    for (let i = 0; i < n; ++i) if (chunk.computed[i] !== 1) ++notComputed;
+    runs += n;
+    const now = performance.now();
+    if (now - lastPost > 100) {
+      lastPost = now;
+      // The reading is the measure of progress; for an INDATA the batch
+      // program computes the runs once more afterwards, as long again.
+      const read = size > 0 ? Math.min(batch.bytesRead() / size, 1) : 0;
+      const fraction = isCsv ? read : read / 2;
+      const elapsed = (now - started) / 1000;
+      postMessage({ type: "progress", runs, fraction, secondsLeft: fraction > 0 ? elapsed * (1 - fraction) / fraction : null });
+    }
+  }
+  const readError = batch.error();
+  batch.delete();
+  const result = { type: "done", runs, notComputed, error: readError.split(folder + "/").join(""), isCsv,
+    csv: new Blob(parts, { type: "text/csv" }) };
+  if (!isCsv) {
+    postMessage({ type: "progress", runs, fraction: 0.5, secondsLeft: (performance.now() - started) / 1000, phase: "report" });
+    consoleLines = [];
+    const out = folder + "/out";
+    result.exitStatus = M.runBatchProgram(path, out);
+    result.console = consoleLines.join("\n").split(folder + "/").join("");
+    const outdata = out + "/OUTDATA", sedout = out + "/SEDOUT";
+    if (FS.analyzePath(outdata).exists) {
+      result.outdata = new Blob([FS.readFile(outdata)], { type: "text/plain" });
+      result.sedout = new Blob([FS.readFile(sedout)], { type: "text/plain" });
+      FS.unlink(outdata);
+      FS.unlink(sedout);
+    }
+  }
+  for (const name of FS.readdir(folder)) {
+    if (name !== "." && name !== ".." && name !== "out") FS.unlink(folder + "/" + name);
+  }
+  result.seconds = (performance.now() - started) / 1000;
+  postMessage(result);
+}
+
+onmessage = (event) => {
+  if (event.data.type === "start") {
+    runBatch(event.data.files).catch((e) => postMessage({ type: "error", message: String(e && e.message || e) }));
+  }
+};
