@@ -28,12 +28,15 @@ jobs=$(nproc)
 # Node.js module folder.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-native=${SHOALRUN_NATIVE_BUILD:-build-web/native}
-if [ ! -x "$native/bin/shoalrun" ] || [ "$native" = build-web/native ]; then
+if [ -n "${SHOALRUN_NATIVE_BUILD:-}" ]; then
+  native=$SHOALRUN_NATIVE_BUILD
+  [ -f "$native/CMakeCache.txt" ] || cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+else
+  native=build-web/native
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_FRONTEND=OFF \
         -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=OFF -DSHOALRUN_PYTHON=OFF > /dev/null
-  cmake --build "$native" -j"$jobs" --target shoalrun
 fi
+cmake --build "$native" -j"$jobs" --target shoalrun > /dev/null
 
 emcmake cmake -S web -B build-web/wasm -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-web/wasm -j"$jobs"

@@ -5,6 +5,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -278,6 +279,19 @@ private:
 
 std::string libraryVersion() { return version(); }
 
+// The seconds compute() takes for the runs of an INDATA file on one thread
+// (the reading not counted), for a comparison with the native library.
+double timeCompute(const std::string& path) {
+    const InputFile file = readIndata(path);
+    std::vector<RunInput> inputs;
+    for (const auto& row : file.rows)
+        if (row.status == RunStatus::Computed) inputs.push_back(row.input);
+    std::vector<RunResult> results(inputs.size());
+    const auto t0 = std::chrono::steady_clock::now();
+    compute(inputs, results, 1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 }  // namespace
 }  // namespace shoalrun::web
 
@@ -289,6 +303,7 @@ EMSCRIPTEN_BINDINGS(shoalrun) {
     emscripten::function("report", &reportOf);
     emscripten::function("runBatchProgram", &runBatchProgram);
     emscripten::function("version", &libraryVersion);
+    emscripten::function("timeCompute", &timeCompute);
     emscripten::class_<Batch>("Batch")
         .constructor<std::string>()
         .function("isCsv", &Batch::isCsv)

@@ -352,7 +352,12 @@
     history.replaceState(null, "", link);
     $("permalink").href = link;
     showRun(values);
-    $("run-output").dataset.milliseconds = (performance.now() - started).toFixed(1);
+    const output = $("run-output");
+    output.dataset.milliseconds = (performance.now() - started).toFixed(1);
+    // The time until the next frame is drawn, the results on it.
+    requestAnimationFrame(() => setTimeout(() => {
+      output.dataset.drawnMilliseconds = (performance.now() - started).toFixed(1);
+    }, 0));
   });
   $("compare").addEventListener("click", () => {
     const { values, unreadable } = check();
@@ -463,6 +468,9 @@
         (m.notComputed ? `; ${m.notComputed} of them rejected, unreadable or not computable (see the status column)` : "") + ".";
       if (m.error) text += " The file could not be read to its end: " + m.error;
       $("batch-result").textContent = text;
+      $("batch-result").dataset.runs = m.runs;
+      $("batch-result").dataset.computeSeconds = m.computeSeconds.toFixed(3);
+      $("batch-result").dataset.seconds = m.seconds.toFixed(3);
       if (m.console) {
         $("batch-console").textContent = m.console;
         $("batch-console").hidden = false;

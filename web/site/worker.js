@@ -61,7 +61,8 @@ async function runBatch(files) {
   }
   const readError = batch.error();
   batch.delete();
-  const result = { type: "done", runs, notComputed, error: readError.split(folder + "/").join(""), isCsv,
+  const computeSeconds = (performance.now() - started) / 1000;
+  const result = { type: "done", runs, computeSeconds, notComputed, error: readError.split(folder + "/").join(""), isCsv,
     csv: new Blob(parts, { type: "text/csv" }) };
   if (!isCsv) {
     postMessage({ type: "progress", runs, fraction: 0.5, secondsLeft: (performance.now() - started) / 1000, phase: "report" });
