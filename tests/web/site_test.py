@@ -277,8 +277,14 @@ class Site(unittest.TestCase):
             if want["status"] == "computed":
                 self.assertTrue(numbers_agree(want["mass_rate"], cells["mass_rate"]))
                 self.assertTrue(numbers_agree(want["direction"], cells["direction"]))
+                if "rate_to_reference" in want:
+                    self.assertTrue(numbers_agree(want["rate_to_reference"], cells["rate_to_reference"]))
         bars = self.driver.find_elements(By.CSS_SELECTOR, "#compare-chart rect.bar")
         self.assertEqual(len(bars), sum(1 for w in native if w["status"] == "computed"))
+        # The yardstick beside the bars, and its ratio in the table.
+        if "reference_rate" in native[0] and math.isfinite(float(native[0]["reference_rate"] or "nan")):
+            labels = [t.text for t in self.driver.find_elements(By.CSS_SELECTOR, "#compare-chart text")]
+            self.assertIn("yardstick", labels)
 
     def run_batch(self, files):
         self.open()

@@ -280,6 +280,13 @@
     return run;
   }
 
+  if (byName.has("rate_to_reference")) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = "Rate over the yardstick";
+    $("compare-table").tHead.rows[0].appendChild(th);
+  }
+
   function compareMethods(values) {
     const runs = methodChoices.map((c) => ({ method: c.value, label: c.label, run: M.compute(Object.assign({}, values, { method: c.value })) }));
     const body = $("compare-table").tBodies[0];
@@ -299,6 +306,12 @@
       }
       valueCell(byName.get("status"), r.run.status, st);
       tr.append(name, rate, dir, st);
+      if (byName.has("rate_to_reference")) {
+        const ratio = document.createElement("td");
+        if (r.run.status === "computed") valueCell(byName.get("rate_to_reference"), r.run.fields.rate_to_reference, ratio);
+        else ratio.textContent = "—";
+        tr.appendChild(ratio);
+      }
       return tr;
     }));
     // Horizontal bars of the mass rate, the yardstick as a line where the
