@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tests of the web build: SHRBATCH built for Node.js on every
 # whole-program case (OUTDATA, SEDOUT, the console and the exit status
-# byte for byte as expected), then the page in headless Chromium
+# byte for byte as expected), the page's number text and CSV functions
+# under Node.js (text_test.js), then the page in headless Chromium
 # (site_test.py). Run after scripts/build-web.sh:
 #   bash tests/web/run.sh NATIVE_BUILD      (NATIVE_BUILD/bin/shoalrun makes the expected rows)
 set -euo pipefail
@@ -29,6 +30,12 @@ for dir in tests/cases/*/; do
   fi
 done
 echo "web: SHRBATCH for Node.js on $count cases: $([ $failed = 0 ] && echo 'all as expected' || echo 'FAILED')"
+
+# The page's number text against C++ std::to_chars, and its CSV functions.
+values=$(mktemp -d)
+trap 'rm -f "$runner"; rm -rf "$values"' EXIT
+c++ -O2 -std=c++20 tests/web/shortest_values.cpp -o "$values/shortest_values"
+"$values/shortest_values" | node tests/web/text_test.js || failed=1
 
 # Debian's Python, which has Debian's Selenium (the first python3 in PATH need not).
 python=/usr/bin/python3

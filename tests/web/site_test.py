@@ -89,7 +89,8 @@ def numbers_agree(want, got, rel=1e-12):
         return False
     if not (math.isfinite(a) and math.isfinite(b)):
         return False
-    return a == b or abs(a - b) <= rel * max(abs(a), abs(b))
+    # The same double written otherwise is a fault of the page's layout.
+    return a != b and abs(a - b) <= rel * max(abs(a), abs(b))
 
 
 class Site(unittest.TestCase):
@@ -322,6 +323,12 @@ class Site(unittest.TestCase):
         problems, _, _ = compare_csv.compare(expected, actual, 1e-12)
         self.assertEqual(problems, [])
         self.assertGreater(len(actual), 1)
+        # Cells that differ only in their digits hold other doubles, never
+        # the same double written otherwise.
+        for want_row, got_row in zip(expected, actual):
+            for want, got in zip(want_row, got_row):
+                if want != got:
+                    self.assertNotEqual(float(want), float(got), f"{got!r} written for {want!r}")
 
     def test_cancel_stops_a_long_batch(self):
         path = os.path.join(self.work.name, "INDATA")

@@ -10,6 +10,9 @@
   // JavaScript's own shortest digits (toExponential without an argument)
   // are the same digits; only the layout differs.
   function shortest(x) {
+    // Whole numbers below 10^5 (zeros, densities, run numbers, directions)
+    // are their plain digits in both layouts, and the most frequent.
+    if (Number.isInteger(x) && x < 1e5 && x > -1e5) return x === 0 && 1 / x < 0 ? "-0" : "" + x;
     if (Number.isNaN(x)) return "nan";
     if (x === Infinity) return "inf";
     if (x === -Infinity) return "-inf";
@@ -21,7 +24,9 @@
     const exponent = parseInt(e.slice(at + 1), 10);
     const n = digits.length;
     let plain;
-    if (exponent >= n - 1) plain = digits + "0".repeat(exponent - n + 1);
+    // A whole number from 2^53 on is written with the exact digits of the
+    // double (as long as the shortest digits padded with zeros).
+    if (exponent >= n - 1) plain = exponent >= 15 ? BigInt(Math.abs(x)).toString() : digits + "0".repeat(exponent - n + 1);
     else if (exponent < 0) plain = "0." + "0".repeat(-exponent - 1) + digits;
     else plain = digits.slice(0, exponent + 1) + "." + digits.slice(exponent + 1);
     const ae = Math.abs(exponent);
