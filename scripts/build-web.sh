@@ -44,7 +44,7 @@ cmake --build build-web/wasm -j"$jobs"
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp web/site/index.html web/site/style.css web/site/app.js web/site/text.js web/site/worker.js "$site/"
+cp web/site/index.html web/site/style.css web/site/app.js web/site/text.js web/site/worker.js web/site/format.js "$site/"
 cp build-web/wasm/shoalrun.js build-web/wasm/shoalrun.wasm "$site/"
 cp web/reference_runs.csv "$site/"
 # The native build's rows for the reference runs (some runs are refused on

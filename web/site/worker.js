@@ -8,6 +8,45 @@ importScripts("text.js", "shoalrun.js");
 const modulePromise = createShoalrun({ print: () => {}, printErr: () => {} });
 let consoleLines = [];
 
+// Writes the CSV rows of the chunks into parts[1], parts[2], ... in their
+// order: on helper workers (format.js) beside this one where the browser
+// has processors for them, else here.
+function csvWriters(table, parts) {
+  const count = typeof Worker === "undefined" ? 0 : Math.min(Math.max((navigator.hardwareConcurrency || 1) - 1, 1), 3);
+  const helpers = [];
+  let outstanding = 0, finish = null;
+  for (let k = 0; k < count; ++k) {
+    const w = new Worker("format.js");
+    w.onmessage = (event) => {
+      parts[event.data.index] = event.data.text;
+      if (--outstanding === 0 && finish) finish();
+    };
+    w.postMessage({ type: "table", table });
+    helpers.push(w);
+  }
+  return {
+    write(chunk) {
+      const index = parts.length;
+      if (helpers.length === 0) {
+        parts.push(ShoalrunText.chunkCsv(table, chunk));
+        return;
+      }
+      parts.push("");
+      ++outstanding;
+      helpers[index % helpers.length].postMessage({ type: "chunk", index, chunk }, [chunk.numbers.buffer]);
+    },
+    finished() {
+      return new Promise((resolve) => {
+        finish = () => {
+          for (const w of helpers) w.terminate();
+          resolve();
+        };
+        if (outstanding === 0) finish();
+      });
+    },
+  };
+}
+
 async function runBatch(files) {
   const M = await modulePromise;
   M.print = (line) => consoleLines.push(line);
@@ -36,17 +75,19 @@ async function runBatch(files) {
   const extraNames = batch.extraNames();
   const chunkBase = { numberFields: batch.numberFieldNames(), textFields: batch.textFieldNames(), extraCount: extraNames.length };
   const parts = [ShoalrunText.csvHeader(table, extraNames)];
+  const rows = csvWriters(table, parts);
   const started = performance.now();
   let runs = 0, notComputed = 0, lastPost = 0;
   const size = batch.size();
   for (;;) {
     const n = batch.next(500);
     if (n === 0) break;
+    // (Copies of the module's arrays, which the next chunk overwrites.)
     const chunk = Object.assign({}, chunkBase, {
-      lines: batch.lines(), computed: batch.computed(), numbers: batch.numbers(), texts: batch.texts(),
+      lines: batch.lines().slice(), computed: batch.computed().slice(), numbers: batch.numbers().slice(), texts: batch.texts(),
     });
-    parts.push(ShoalrunText.chunkCsv(table, chunk));
     for (let i = 0; i < n; ++i) if (chunk.computed[i] !== 1) ++notComputed;
+    rows.write(chunk);
     runs += n;
     const now = performance.now();
     if (now - lastPost > 100) {
@@ -61,6 +102,7 @@ async function runBatch(files) {
   }
   const readError = batch.error();
   batch.delete();
+  await rows.finished();
   const computeSeconds = (performance.now() - started) / 1000;
   const result = { type: "done", runs, computeSeconds, notComputed, error: readError.split(folder + "/").join(""), isCsv,
     csv: new Blob(parts, { type: "text/csv" }) };
