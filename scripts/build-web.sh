@@ -36,7 +36,7 @@ else
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_FRONTEND=OFF \
         -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=OFF -DSHOALRUN_PYTHON=OFF > /dev/null
 fi
-cmake --build "$native" -j"$jobs" --target shoalrun > /dev/null
+cmake --build "$native" -j"$jobs" --target shoalrun SHRBATCH > /dev/null
 
 emcmake cmake -S web -B build-web/wasm -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-web/wasm -j"$jobs"

@@ -208,6 +208,9 @@ public:
         for (const auto& n : extraNames_) list.call<void>("push", n);
         return list;
     }
+    // Why the COHESIVE file beside an INDATA could not be read ("" when it
+    // was read or is absent); its parameters are then zero.
+    std::string cohesiveWarning() const { return indata_ ? indata_->cohesiveWarning() : std::string(); }
     double bytesRead() { return static_cast<double>(csv_ ? csv_->bytesRead() : indata_->bytesRead()); }
     double size() const { return static_cast<double>(csv_ ? csv_->size() : indata_->size()); }
 
@@ -309,6 +312,7 @@ EMSCRIPTEN_BINDINGS(shoalrun) {
         .function("isCsv", &Batch::isCsv)
         .function("error", &Batch::error)
         .function("extraNames", &Batch::extraNames)
+        .function("cohesiveWarning", &Batch::cohesiveWarning)
         .function("bytesRead", &Batch::bytesRead)
         .function("size", &Batch::size)
         .function("next", &Batch::next)

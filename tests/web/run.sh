@@ -4,7 +4,7 @@
 # byte for byte as expected), the page's number text and CSV functions
 # under Node.js (text_test.js), then the page in headless Chromium
 # (site_test.py). Run after scripts/build-web.sh:
-#   bash tests/web/run.sh NATIVE_BUILD      (NATIVE_BUILD/bin/shoalrun makes the expected rows)
+#   bash tests/web/run.sh NATIVE_BUILD      (NATIVE_BUILD/bin/shoalrun and SHRBATCH make the expected outputs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=${1:-build-web/native}

@@ -311,6 +311,22 @@ class Site(unittest.TestCase):
                 self.assert_csv_agrees(native_csv(os.path.join(folder, "INDATA")),
                                        self.blob_text("Download results (CSV)"))
 
+    def test_unreadable_cohesive_file_is_said_and_outputs_match_shrbatch(self):
+        folder = os.path.join(self.work.name, "bad_cohesive")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "INDATA"), "w") as f:
+            f.write(" IRUN D U Z DIR WHT PER WDIR D50 RH F RHOS RHOW IP1 IP2\n")
+            f.write("1 10 0.5 1 45 0 0 0 0.000008 0 1 2650 1025 7 1\n")
+        with open(os.path.join(folder, "COHESIVE"), "w") as f:
+            f.write("fifty 0.1\n")
+        result = self.run_batch([os.path.join(folder, "INDATA"), os.path.join(folder, "COHESIVE")])
+        self.assertIn("taken as zero", result)
+        # SHRBATCH itself in that folder: the same files.
+        subprocess.run([ARGS.shrbatch], cwd=folder, capture_output=True, timeout=60)
+        for name in ("OUTDATA", "SEDOUT"):
+            with open(os.path.join(folder, name), encoding="latin-1") as f:
+                self.assertEqual(self.blob_text(f"Download {name}"), f.read())
+
     def test_csv_batch_against_the_native_csv(self):
         path = os.path.abspath(os.path.join(ROOT, "web", "reference_runs.csv"))
         self.run_batch([path])
@@ -403,8 +419,11 @@ def main():
     parser.add_argument("site")
     parser.add_argument("shoalrun")
     parser.add_argument("cases")
+    parser.add_argument("--shrbatch", help="the native SHRBATCH (default: beside shoalrun)")
     parser.add_argument("--screenshots")
     ARGS, rest = parser.parse_known_args()
+    if not ARGS.shrbatch:
+        ARGS.shrbatch = os.path.join(os.path.dirname(os.path.abspath(ARGS.shoalrun)), "SHRBATCH")
     if ARGS.screenshots:
         screenshots(ARGS.screenshots)
         return 0

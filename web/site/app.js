@@ -479,6 +479,7 @@
       }
       let text = `${m.runs} runs of ${main.name} computed in ${m.seconds.toFixed(1)} s` +
         (m.notComputed ? `; ${m.notComputed} of them rejected, unreadable or not computable (see the status column)` : "") + ".";
+      if (m.cohesiveWarning) text += " " + m.cohesiveWarning + ".";
       if (m.error) text += " The file could not be read to its end: " + m.error;
       $("batch-result").textContent = text;
       $("batch-result").dataset.runs = m.runs;

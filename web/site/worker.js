@@ -72,6 +72,7 @@ async function runBatch(files) {
     return;
   }
   const isCsv = batch.isCsv();
+  const cohesiveWarning = batch.cohesiveWarning().split(folder + "/").join("");
   const extraNames = batch.extraNames();
   const chunkBase = { numberFields: batch.numberFieldNames(), textFields: batch.textFieldNames(), extraCount: extraNames.length };
   const parts = [ShoalrunText.csvHeader(table, extraNames)];
@@ -104,7 +105,7 @@ async function runBatch(files) {
   batch.delete();
   await rows.finished();
   const computeSeconds = (performance.now() - started) / 1000;
-  const result = { type: "done", runs, computeSeconds, notComputed, error: readError.split(folder + "/").join(""), isCsv,
+  const result = { type: "done", runs, computeSeconds, cohesiveWarning, notComputed, error: readError.split(folder + "/").join(""), isCsv,
     csv: new Blob(parts, { type: "text/csv" }) };
   if (!isCsv) {
     postMessage({ type: "progress", runs, fraction: 0.5, secondsLeft: (performance.now() - started) / 1000, phase: "report" });
