@@ -211,9 +211,16 @@ class Site(unittest.TestCase):
         self.open()
         self.type_run(dict(MIXED, depth=-5))
         reason = self.driver.find_element(By.ID, "in-depth-reason").text
-        self.assertIn("DEPTH", reason.upper())
+        self.assertEqual(reason, "D = -5 THE WATER DEPTH MUST BE GREATER THAN 0")
         self.assertEqual(self.driver.find_element(By.NAME, "depth").get_attribute("aria-invalid"), "true")
         self.assertEqual(self.driver.find_element(By.ID, "in-grain_size-reason").text, "")
+        # Two refused values: each box with the warning that names it.
+        self.type_run(dict(MIXED, depth=-5, grain_size=0))
+        depth = self.driver.find_element(By.ID, "in-depth-reason").text
+        grain = self.driver.find_element(By.ID, "in-grain_size-reason").text
+        self.assertTrue(depth.startswith("D = -5"), depth)
+        self.assertTrue(grain.startswith("D50 = 0"), grain)
+        self.assertIn("GRAIN SIZE", grain.upper())
         e = self.driver.find_element(By.NAME, "wave_period")
         e.send_keys(Keys.CONTROL, "a")
         e.send_keys("nine")

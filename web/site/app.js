@@ -106,10 +106,15 @@
     if (!unreadable) {
       const run = M.compute(values);
       if (run.status === "rejected") {
-        const reason = run.message.replace(/\*+WARNING\*+\s*/g, "").replace(/\s+/g, " ").trim();
+        // Each refused value with the line of the warning that names it
+        // ("FOR BT# 1 D = -5  THE WATER DEPTH MUST BE ..."), else the
+        // run's message.
+        const words = (text) => text.replace(/\*+WARNING\*+\s*/g, "").replace(/FOR BT# *\S+/, "").replace(/\s+/g, " ").trim();
+        const lines = run.warnings.flatMap((w) => w.text.split("\n"));
         for (const record of run.rejected) {
           const f = byRecord.get(record);
-          if (f) problems[f.name] = reason;
+          const line = lines.find((x) => new RegExp("(^|\\s)" + record + " = ").test(x));
+          if (f) problems[f.name] = words(line || run.message);
         }
       }
     }
