@@ -188,6 +188,13 @@ class Site(unittest.TestCase):
                         "return e && document.getElementById('report').textContent.length > 0"))
                 shown = self.shown_values()
                 self.assertEqual(shown["status"], want["status"])
+                # The numbers of the summary are the table's.
+                summary = self.shown_values("summary")
+                for name, value in summary.items():
+                    self.assertEqual(value, shown[name], name)
+                if want["status"] == "computed":
+                    self.assertIn("mass_rate", summary)
+                    self.assertIn("direction", summary)
                 statuses.add(want["status"])
                 checked = 0
                 for name, value in shown.items():

@@ -224,10 +224,25 @@
     return c ? c.label : "method " + m;
   }
 
+  // The plain summary; each number in it is the field's value (data-field,
+  // data-value) shown to four figures.
   function summaryOf(run, values) {
     const out = [];
-    const p = (text, cls) => { const e = document.createElement("p"); e.textContent = text; if (cls) e.className = cls; out.push(e); };
     const v = run.fields;
+    const p = (pieces, cls) => {
+      const e = document.createElement("p");
+      for (const x of [].concat(pieces)) {
+        if (typeof x === "string") {
+          e.append(x);
+        } else {
+          const span = document.createElement("span");
+          valueCell(byName.get(x.field), v[x.field], span);
+          e.append(span);
+        }
+      }
+      if (cls) e.className = cls;
+      out.push(e);
+    };
     if (run.status === "rejected") {
       p("The run is refused: " + run.message.replace(/\*+WARNING\*+\s*/g, "").trim(), "rejected");
       return out;
@@ -240,15 +255,22 @@
     const moves = v.mass_rate !== 0 || v.percent_bedload > 0 || v.percent_suspension > 0;
     p(moves ? `The bed moves (${method}).` : `The bed does not move (${method}): the flow stays below the threshold of motion.`);
     if (values.method !== 7 && v.orbital_velocity > 0) {
-      p(`Over the wave cycle: bedload alone ${fmt(v.percent_bedload)} % of the period, suspension ${fmt(v.percent_suspension)} %.`);
+      p(["Over the wave cycle: bedload alone ", { field: "percent_bedload" }, " % of the period, suspension ",
+        { field: "percent_suspension" }, " %."]);
     }
-    p(`Net transport ${fmt(v.mass_rate)} kg/s/m (${fmt(v.volume_rate)} m³/s/m of grains), towards ${fmt(v.direction)} degrees true.`);
-    if (byName.has("reference_rate") && Number.isFinite(v.reference_rate)) {
-      const ratio = byName.has("rate_to_reference") ? v.rate_to_reference : v.mass_rate / v.reference_rate;
-      p(`Yardstick: ${fmt(v.reference_rate)} ${byName.get("reference_rate").unit}; this rate is ${fmt(ratio)} times it` +
-        (byName.has("reference_in_range") ? (v.reference_in_range ? ", within the yardstick's range." : ", outside the yardstick's range.") : "."));
+    p(["Net transport ", { field: "mass_rate" }, " kg/s/m (", { field: "volume_rate" }, " m³/s/m of grains), towards ",
+      { field: "direction" }, " degrees true."]);
+    if (byName.has("reference_rate")) {
+      if (Number.isFinite(v.reference_rate)) {
+        p(["Yardstick (Soulsby-van Rijn total load): ", { field: "reference_rate" }, " kg/s/m; this rate is ",
+          { field: "rate_to_reference" }, " times it",
+          v.reference_in_range ? ", within the yardstick's range of depth, current and grain size." :
+            ", outside the yardstick's range of depth, current and grain size."]);
+      } else {
+        p("No yardstick for this run (it needs a current).");
+      }
     }
-    if (values.method === 7) p(`Calculated concentration ${fmt(v.concentration)} ppm.`);
+    if (values.method === 7) p(["Calculated concentration ", { field: "concentration" }, " ppm."]);
     if (run.warnings.length === 0) p("No warnings.");
     for (const w of run.warnings) p(w.text.replace(/\n+/g, "\n").trim(), "warning");
     return out;
