@@ -78,15 +78,17 @@ def main():
         d.get(base + "?depth=12&current_speed=0.4&current_direction=90&wave_height=1.2&wave_period=9"
                      "&wave_direction=60&grain_size=0.00025")
         WebDriverWait(d, 60).until(lambda _: "Checking" not in d.find_element(By.ID, "selfcheck").text)
-        drawn = []
+        drawn, built = [], []
         for k in range(a.computes):
             d.execute_script("delete document.getElementById('run-output').dataset.drawnMilliseconds")
             d.find_element(By.ID, "compute").click()
             WebDriverWait(d, 30).until(
                 lambda _: d.find_element(By.ID, "run-output").get_attribute("data-drawn-milliseconds"))
             drawn.append(float(d.find_element(By.ID, "run-output").get_attribute("data-drawn-milliseconds")))
+            built.append(float(d.find_element(By.ID, "run-output").get_attribute("data-milliseconds")))
         print(f"one run computed and drawn: median {statistics.median(drawn):.1f} ms, "
-              f"largest {max(drawn):.1f} ms over {len(drawn)} runs")
+              f"largest {max(drawn):.1f} ms over {len(drawn)} runs (computed and the page built, before "
+              f"the frame: median {statistics.median(built):.1f} ms, largest {max(built):.1f} ms)")
 
         # compute() in the page's module, on one thread.
         with open(indata, "rb") as f:
