@@ -13,16 +13,14 @@ tests/cases. With --screenshots the pictures of docs/web.md are taken too.
 """
 import argparse
 import csv
-import functools
-import http.server
 import importlib.util
 import io
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -96,11 +94,18 @@ def numbers_agree(want, got, rel=1e-12):
 class Site(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=ARGS.site)
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        cls.thread = threading.Thread(target=cls.server.serve_forever, daemon=True)
-        cls.thread.start()
-        cls.base = f"http://127.0.0.1:{cls.server.server_address[1]}/"
+        # The site as a user serves a local folder: python3 -m http.server,
+        # on a free port of the loopback address, which it prints.
+        cls.server = subprocess.Popen(
+            [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", ARGS.site],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = cls.server.stdout.readline()
+        port = re.search(r"port (\d+)", line)
+        if not port:
+            cls.server.kill()
+            cls.server.wait()
+            raise RuntimeError(f"http.server did not start: {line!r}")
+        cls.base = f"http://127.0.0.1:{port.group(1)}/"
         options = Options()
         options.binary_location = "/usr/bin/chromium"
         for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
@@ -114,8 +119,13 @@ class Site(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.server.shutdown()
-        cls.server.server_close()
+        cls.server.terminate()
+        try:
+            cls.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            cls.server.kill()
+            cls.server.wait()
+        cls.server.stdout.close()
         cls.work.cleanup()
 
     def open(self, query=""):
@@ -394,13 +404,6 @@ class Site(unittest.TestCase):
             self.assertLessEqual(box["x"] + box["width"], 375)
         finally:
             self.driver.set_window_size(1280, 1600)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
-
-    def log_message(self, *args):
-        pass
 
 
 def screenshots(folder):

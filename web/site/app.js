@@ -517,7 +517,9 @@
         $("batch-console").hidden = false;
       }
     };
+    const mine = worker;
     worker.onerror = (e) => {
+      if (worker !== mine) return;  // a batch that ended or was cancelled
       $("batch-progress").hidden = true;
       $("batch-result").textContent = "The batch stopped: " + e.message;
       worker = null;

@@ -10,38 +10,49 @@ let consoleLines = [];
 
 // Writes the CSV rows of the chunks into parts[1], parts[2], ... in their
 // order: on helper workers (format.js) beside this one where the browser
-// has processors for them, else here.
+// has processors for them, else here. A helper is started with the first
+// chunk it is given and ended only when it has written all of its chunks
+// (one ended while it still loads its script would report a failed load).
 function csvWriters(table, parts) {
   const count = typeof Worker === "undefined" ? 0 : Math.min(Math.max((navigator.hardwareConcurrency || 1) - 1, 1), 3);
   const helpers = [];
-  let outstanding = 0, finish = null;
-  for (let k = 0; k < count; ++k) {
-    const w = new Worker("format.js");
-    w.onmessage = (event) => {
-      parts[event.data.index] = event.data.text;
-      if (--outstanding === 0 && finish) finish();
-    };
-    w.postMessage({ type: "table", table });
-    helpers.push(w);
+  let outstanding = 0, finish = null, failure = null;
+  function helper(k) {
+    if (!helpers[k]) {
+      const w = new Worker("format.js");
+      w.onmessage = (event) => {
+        parts[event.data.index] = event.data.text;
+        if (--outstanding === 0 && finish) finish();
+      };
+      w.onerror = (event) => {
+        event.preventDefault();
+        failure = new Error("the CSV writer stopped: " + event.message);
+        if (finish) finish();
+      };
+      w.postMessage({ type: "table", table });
+      helpers[k] = w;
+    }
+    return helpers[k];
   }
   return {
     write(chunk) {
       const index = parts.length;
-      if (helpers.length === 0) {
+      if (count === 0) {
         parts.push(ShoalrunText.chunkCsv(table, chunk));
         return;
       }
       parts.push("");
       ++outstanding;
-      helpers[index % helpers.length].postMessage({ type: "chunk", index, chunk }, [chunk.numbers.buffer]);
+      helper(index % count).postMessage({ type: "chunk", index, chunk }, [chunk.numbers.buffer]);
     },
     finished() {
-      return new Promise((resolve) => {
+      return new Promise((resolve, reject) => {
         finish = () => {
-          for (const w of helpers) w.terminate();
-          resolve();
+          for (const w of helpers) if (w) w.terminate();
+          if (failure) reject(failure);
+          else resolve();
         };
-        if (outstanding === 0) finish();
+        if (outstanding === 0 || failure) finish();
       });
     },
   };
