@@ -226,6 +226,16 @@ class Site(unittest.TestCase):
 
     def test_refused_and_unreadable_values_are_named_beside_their_box(self):
         self.open()
+        # A fresh form: the two values a run must be given are empty, and
+        # nothing is marked before Compute.
+        for name in ("depth", "grain_size"):
+            box = self.driver.find_element(By.NAME, name)
+            self.assertEqual((box.get_attribute("value"), box.get_attribute("placeholder")), ("", "required"))
+        self.assertEqual(self.driver.find_element(By.NAME, "water_density").get_attribute("value"), "1025")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "[aria-invalid='true']"), [])
+        self.driver.find_element(By.ID, "compute").click()
+        marked = [e.get_attribute("name") for e in self.driver.find_elements(By.CSS_SELECTOR, "[aria-invalid='true']")]
+        self.assertEqual(sorted(marked), ["depth", "grain_size"])
         self.type_run(dict(MIXED, depth=-5))
         reason = self.driver.find_element(By.ID, "in-depth-reason").text
         self.assertEqual(reason, "D = -5 THE WATER DEPTH MUST BE GREATER THAN 0")

@@ -30,6 +30,14 @@
   }
 
   // ---- The form ----
+  // The values the library refuses at their defaults (the depth and the
+  // grain size, which a run must be given): their boxes start empty.
+  const defaultValues = {};
+  for (const f of inputs) defaultValues[f.name] = f.default;
+  const required = new Set(M.compute(defaultValues).rejected.map((r) => {
+    const f = table.find((x) => x.record_name === r);
+    return f ? f.name : r;
+  }));
   const methodChoices = choicesOf(byName.get("method")) || [];
   function unitText(f) { return f.unit === "-" ? "" : ` (${f.unit})`; }
   for (const f of inputs) {
@@ -59,11 +67,11 @@
       control.inputMode = f.type === "integer" ? "numeric" : "decimal";
       control.autocomplete = "off";
       control.spellcheck = false;
-      control.placeholder = T.shortest(f.default);
+      control.placeholder = required.has(f.name) ? "required" : T.shortest(f.default);
     }
     control.id = id;
     control.name = f.name;
-    control.value = T.shortest(f.default);
+    control.value = required.has(f.name) ? "" : T.shortest(f.default);
     const reason = document.createElement("span");
     reason.className = "reason";
     reason.id = id + "-reason";
@@ -544,7 +552,8 @@
   // ---- Start ----
   const params = new URLSearchParams(location.search);
   fillForm(params);
-  check();
+  // A fresh form is not marked before it is used; a linked run is checked.
+  if ([...params.keys()].some((k) => byName.has(k))) check();
   document.body.dataset.ready = "true";
   if ([...params.keys()].some((k) => byName.has(k))) form.requestSubmit();
   await selfCheck();
