@@ -6,7 +6,6 @@
 #include <emscripten/val.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
