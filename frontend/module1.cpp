@@ -10,6 +10,7 @@
 
 #include "messages.h"
 #include "numeric_text.h"
+#include "program_folder.h"
 #include "shoalrun/indata.h"
 
 namespace shoalrun {
@@ -101,9 +102,13 @@ Module1::~Module1() {
 }
 
 QString Module1::workingFolder() const {
-    // An installed program may sit in a folder that the user cannot write to.
-    QTemporaryFile probe(applicationFolder_ + QStringLiteral("/.shoalrun-write-test-XXXXXX"));
-    if (probe.open()) return applicationFolder_;
+    // An installed program sits in a folder of the system that the user
+    // cannot write to, or must not (root may write there, but the files of
+    // a run do not belong among the system's programs).
+    if (!isInSystemFolder(applicationFolder_, systemProgramFolders())) {
+        QTemporaryFile probe(applicationFolder_ + QStringLiteral("/.shoalrun-write-test-XXXXXX"));
+        if (probe.open()) return applicationFolder_;
+    }
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(userFolder);
     return userFolder;

@@ -88,7 +88,8 @@ public:
 
     QString applicationFolder() const { return applicationFolder_; }
     // The folder of INDATA, OUTDATA and SEDOUT: the application folder when it
-    // is writable, otherwise the user's data folder for the program.
+    // is writable and no system folder of programs (the installed bin, /usr,
+    // Program Files), otherwise the user's data folder for the program.
     QString workingFolder() const;
     QString modelPath() const;
 

@@ -9,6 +9,7 @@
 #include "bedform.h"
 #include "steps.h"
 #include "transpo.h"
+#include "finite_results.h"
 
 namespace shoalrun {
 
@@ -79,6 +80,8 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
     // Whatever the method, a rate beyond what the flow can carry is flagged
     // before the results are written.
     transportCapacityCheck(r.IRUN, r.SEDV, r.U100, r.D);
+    // A result past the range of the arithmetic is flagged ahead of the report.
+    warnNotFiniteResult(r);
     OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
            r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
            r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,

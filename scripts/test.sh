@@ -50,7 +50,8 @@ for script in hostile property kill; do
   timeout 1200 python3 tests/robust/$script.py build-tsan/bin/SHRBATCH
 done
 
-# The fuzz targets of the INDATA reader and of a whole run, 60 s each.
+# The fuzz targets (the INDATA reader, a whole run, the command line's CSV reader
+# with its row writers, the front end's cycle-file reader), 60 s each.
 bash scripts/fuzz.sh 60
 
 # The ordinary build.
