@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "csv_input.h"
+#include "run_source.h"
 #include "shoalrun/shoalrun.h"
 #include "shrbat.h"
 
@@ -188,19 +187,13 @@ val reportOf(const val& values) {
 // (one per text field and carried column, row after row).
 class Batch {
 public:
-    explicit Batch(const std::string& path) {
-        if (looksLikeCsv(path)) {
-            csv_ = std::make_unique<CsvRunReader>(path);
-            error_ = csv_->error();
-            extraNames_ = csv_->extraNames();
-        } else {
-            indata_ = std::make_unique<IndataReader>(path);
-            error_ = indata_->error();
-        }
+    explicit Batch(const std::string& path) : source_(path) {
+        error_ = source_.error();
+        extraNames_ = source_.extraNames();
         for (const auto& f : fields()) (f.type == FieldInfo::Type::Text ? textFields_ : numberFields_).push_back(&f);
     }
 
-    bool isCsv() const { return csv_ != nullptr; }
+    bool isCsv() const { return source_.isCsv(); }
     std::string error() const { return error_; }
     val extraNames() const {
         val list = val::array();
@@ -209,9 +202,9 @@ public:
     }
     // Why the COHESIVE file beside an INDATA could not be read ("" when it
     // was read or is absent); its parameters are then zero.
-    std::string cohesiveWarning() const { return indata_ ? indata_->cohesiveWarning() : std::string(); }
-    double bytesRead() { return static_cast<double>(csv_ ? csv_->bytesRead() : indata_->bytesRead()); }
-    double size() const { return static_cast<double>(csv_ ? csv_->size() : indata_->size()); }
+    std::string cohesiveWarning() const { return source_.warning(); }
+    double bytesRead() { return static_cast<double>(source_.bytesRead()); }
+    double size() const { return static_cast<double>(source_.size()); }
 
     // Reads and computes up to `count` runs; returns how many it took (0 at
     // the end of the file, or when it could not be read on: error()).
@@ -224,9 +217,8 @@ public:
         InputRow row;
         std::vector<std::string> extras;
         while (n < count) {
-            const bool more = csv_ ? csv_->next(row, extras) : indata_->next(row);
-            if (!more) {
-                error_ = csv_ ? csv_->error() : indata_->error();
+            if (!source_.next(row, extras)) {
+                error_ = source_.error();
                 break;
             }
             RunResult r;
@@ -269,8 +261,7 @@ public:
     }
 
 private:
-    std::unique_ptr<CsvRunReader> csv_;
-    std::unique_ptr<IndataReader> indata_;
+    RunSource source_;
     std::string error_;
     std::vector<std::string> extraNames_;
     std::vector<const FieldInfo*> numberFields_, textFields_;
