@@ -152,7 +152,7 @@ protected:
     }
     pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
         if (off != 0 || dir != std::ios::cur) return pos_type(off_type(-1));
-        return start_ + (gptr() - eback());
+        return start_ + std::streamoff(gptr() - eback());
     }
     pos_type seekpos(pos_type pos, std::ios::openmode) override {
         const off_type into = off_type(pos) - off_type(start_);
