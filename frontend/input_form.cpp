@@ -443,38 +443,31 @@ QList<BoxCheck> Input_form::checks() const {
         // The combinations of values the model has no calculation for are
         // named as such, at each box and choice that makes them; any other
         // refused value at its box.
-        const bool periodCombination = in.wave_height > 0 && !(in.wave_period > 0);
-        bool placed = false;
+        using Kind = UncomputableCombination::Kind;
+        const QList<UncomputableCombination> combinations = uncomputableCombinations(in, r);
+        bool periodNamed = false;
+        for (const UncomputableCombination& c : combinations) {
+            add(5, c.text);
+            switch (c.kind) {
+            case Kind::SmithFrictionWithoutWaves:
+                add(kFrictionBox, c.text);
+                break;
+            case Kind::SmithMethodWithoutWaves:
+                add(kMethodBox, c.text);
+                break;
+            case Kind::WavesWithoutPeriod:
+                add(6, c.text);
+                periodNamed = true;
+                break;
+            }
+        }
+        bool placed = !combinations.isEmpty();
         for (const std::string& field : r.rejected_fields) {
             const int box = boxOfRecordName(field);
-            if (field == "PER" && periodCombination) {
-                const QString period =
-                    QStringLiteral("Waves of %1 m with a period of %2 s: the model will not compute this "
-                                   "run, waves need a period above 0. Enter the period, or a wave "
-                                   "height of 0 for a current alone.")
-                        .arg(shortestText(in.wave_height), shortestText(in.wave_period));
-                add(5, period);
-                add(6, period);
-                placed = true;
-            } else if (box > 0) {
+            if (box > 0 && !(field == "PER" && periodNamed)) {
                 add(box, why);
                 placed = true;
             }
-        }
-        if (r.hasWarning("smith_needs_waves")) {
-            const QString friction = QStringLiteral(
-                "The Smith friction needs waves, and the wave height is 0: the model will not compute "
-                "this run. Enter the waves, or choose the Grant and Madsen friction for a current "
-                "alone.");
-            const QString method = QStringLiteral(
-                "The Smith suspended-load method (6) needs waves, and the wave height is 0: the model "
-                "will not compute this run. Enter the waves, or choose another method for a current "
-                "alone.");
-            if (in.friction == 2) add(kFrictionBox, friction);
-            if (in.method == 6) add(kMethodBox, method);
-            if (in.friction == 2) add(5, friction);
-            if (in.method == 6) add(5, method);
-            placed = true;
         }
         if (!placed) add(kMethodBox, why);
         return found;
@@ -835,7 +828,7 @@ void Input_form::showModelResults(const ModelOutcome& outcome) {
                 const RunResult& result = outcome.library.cycle.result;
                 QString why;
                 if (outcome.library.computed && result.status != RunStatus::Computed)
-                    why = QLatin1Char(' ') + notComputedReason(result);
+                    why = QLatin1Char(' ') + notComputedReason(outcome.library.input, result);
                 showError(output_, QStringLiteral("The model %1 did not compute the run: it "
                                                   "rejected it or could not compute it.%2 The "
                                                   "report shows why.")

@@ -334,11 +334,12 @@ private slots:
         QVERIFY(calculateAndWait(form));
         Output_form* output = form.outputForm();
         QCOMPARE(recorder->messages.size(), 1);  // the model did not compute the run, and why
-        QVERIFY2(recorder->messages[0].text.contains("need waves at the bed"), qPrintable(recorder->messages[0].text));
+        QVERIFY2(recorder->messages[0].text.contains("The Smith friction needs waves, and the wave height is 0"),
+                 qPrintable(recorder->messages[0].text));
         QVERIFY(!output->chart->hasCycle());
         QVERIFY2(output->chart->noteText().contains("SMITH METHOD CANNOT BE USED"), qPrintable(output->chart->noteText()));
         QVERIFY(output->summaryText().contains("The model did not compute this run"));
-        QVERIFY(output->summaryText().contains("need waves"));
+        QVERIFY(output->summaryText().contains("The Smith friction needs waves"));
         QCOMPARE(output->t_runs->rowCount(), 1);
         // The row of the run says it was rejected, and is saved with the rest.
         QVERIFY(output->runs()[0].runCsv.contains(",rejected,"));
