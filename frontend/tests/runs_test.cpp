@@ -421,6 +421,28 @@ private slots:
         // The run itself is untouched.
         QCOMPARE(output->t_runs->rowCount(), 1);
         QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), readFile(folder.file("OUTDATA")));
+
+        // The last of the three cannot be written (runs.csv is a folder): the
+        // two before it are not put in place either, so the folder never holds
+        // a report and a table of another save than its rows.
+        QTemporaryDir set;
+        writeFile(set.filePath("OUTDATA"), "an older report\n");
+        writeFile(set.filePath("SEDOUT"), "an older table\n");
+        QVERIFY(QDir(set.path()).mkdir("runs.csv"));
+        answer = set.path();
+        recorder->messages.clear();
+        recorder->answers = {QMessageBox::Yes};
+        output->saveResults(false);
+        QCOMPARE(recorder->messages.size(), 2);
+        QVERIFY2(recorder->messages[1].text.startsWith("The results were not saved: " +
+                                                       QDir::toNativeSeparators(set.filePath("runs.csv")) +
+                                                       " could not be written"),
+                 qPrintable(recorder->messages[1].text));
+        QCOMPARE(readFile(set.filePath("OUTDATA")), QByteArray("an older report\n"));
+        QCOMPARE(readFile(set.filePath("SEDOUT")), QByteArray("an older table\n"));
+        // No temporary file is left beside them.
+        QCOMPARE(QDir(set.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({"OUTDATA", "SEDOUT", "runs.csv"}));
     }
 
     void runsThatCannotBeKeptAreStillShown() {
