@@ -1,10 +1,9 @@
 // Pictures of the front end for the user guide: a few calculations with the
 // real SHRBATCH in the one main window, then the window at 1280 by 720 and at
-// 1920 by 1080, the wave-cycle chart, the comparison of the methods and the
+// 1920 by 1080, the wave-cycle chart, the comparison of the methods, the
 // checks before a run and a box refusing a character are grabbed into the
-// folder given as the first
-// argument. scripts/screenshots.sh runs it under a virtual X server with a
-// window manager.
+// folder given as the first argument. scripts/screenshots.sh runs it under a
+// virtual X server with a window manager.
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
