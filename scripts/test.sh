@@ -12,6 +12,7 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev qt6-charts-d
           g++-mingw-w64-x86-64-posix wine64
           python3-numpy python3-pandas python3-xarray python3-dask python3-distributed
           python3-pybind11 pybind11-dev python3-pytest python3-matplotlib python3-dev
+          python3-netcdf4 python3-tqdm python3-cftime udunits-bin
           dpkg-dev lintian groff-base xvfb openbox)
 need=()
 for pkg in "${packages[@]}"; do

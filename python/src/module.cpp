@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "columns.h"
+#include "cycle.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/run.h"
@@ -404,6 +405,7 @@ PYBIND11_MODULE(_shoalrun, m) {
           py::arg("threads") = 0u, py::arg("flag") = false,
           "Computes runs from 1-D float64 columns; returns (None, results) or the first "
           "(row, column, value, reason) that cannot be computed");
+    registerCycle(m);
 #if defined(SHOALRUN_HAVE_INDATA)
     m.attr("have_indata") = true;
     m.def("read_indata_columns", &readIndataColumns, py::arg("path"));
