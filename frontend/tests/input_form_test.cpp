@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "input_form.h"
+#include "numeric_text.h"
 #include "test_support.h"
 #include "twips.h"
 
@@ -294,6 +295,50 @@ private slots:
         form->setInputs(values, 1, 1);
         QVERIFY(form->l_refused[6]->isHidden());
         QCOMPARE(form->inputval[6]->text(), QStringLiteral("9"));
+    }
+
+    // The reason for each kind of text a box cannot take, from the text it
+    // held and the text a keystroke, a paste or a deletion would make.
+    void refusalReasons_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("meant");
+        QTest::newRow("comma") << "0" << "0," << "," << "use a point for decimals" << ".";
+        QTest::newRow("letter O") << "2" << "2O" << "O" << "that is the letter O; type the digit 0 for zero" << "0";
+        QTest::newRow("letter o") << "1" << "1o" << "o" << "that is the letter O; type the digit 0 for zero" << "0";
+        QTest::newRow("second point") << "1.2" << "1.2." << "." << "a number has one decimal point" << "";
+        QTest::newRow("point in the exponent") << "1E2" << "1E2." << "." << "the exponent after E is a whole number" << "";
+        QTest::newRow("sign inside") << "1" << "1-" << "-" << "a sign goes only at the start of the number or just after its E" << "";
+        QTest::newRow("second exponent") << "1E2" << "1E2e" << "e" << "a number has one exponent E" << "";
+        QTest::newRow("exponent first") << "" << "E" << "E" << "the exponent E follows the digits of the number" << "";
+        QTest::newRow("space") << "1" << "1 " << "space" << "a number has no spaces" << "";
+        QTest::newRow("other letter") << "1" << "1x" << "x"
+                                      << "a box takes digits, a point, a sign and an exponent E, no other letters" << "";
+        QTest::newRow("other sign") << "1" << "1%" << "%"
+                                    << "a box takes digits, a point for decimals, a sign and an exponent E" << "";
+        // A paste inside the text: the first character that cannot stand.
+        QTest::newRow("paste of 0,45 over 2") << "2" << "0,45" << "," << "use a point for decimals" << ".";
+        QTest::newRow("paste into the middle") << "15" << "1a.b5" << "a"
+                                               << "a box takes digits, a point, a sign and an exponent E, no other letters" << "";
+        // Each character fits where it goes, but not before what follows it.
+        QTest::newRow("digit before a sign") << "-2" << "1-2" << "1" << "the number cannot take a digit there" << "";
+        // A deletion that leaves no number.
+        QTest::newRow("mantissa deleted") << "1.5E3" << "E3" << "" << "what would be left is not a number" << "";
+    }
+    void refusalReasons() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, character);
+        QFETCH(QString, reason);
+        QFETCH(QString, meant);
+        QVERIFY(isAcceptableWhileTyping(before));
+        QVERIFY(!isAcceptableWhileTyping(after));
+        const Refusal r = refusalOf(before, after);
+        QCOMPARE(r.character, character);
+        QCOMPARE(r.reason, reason);
+        QCOMPARE(r.meant, meant);
     }
 
     void pastedTextIsRefusedWhole() {
