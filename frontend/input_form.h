@@ -1,8 +1,8 @@
 // Input_form: the form of the front end, on the left of the main window. It
-// holds one run's inputs, filters every keystroke, checks each value when its
-// box is left, says at the boxes what the model will refuse or leave out of
-// these values (computed by the library, before the run), and starts the
-// calculation through Module1.
+// holds one run's inputs, filters every keystroke (saying under the box what
+// it refused and why), checks each value when its box is left, says at the
+// boxes what the model will refuse or leave out of these values (computed by
+// the library, before the run), and starts the calculation through Module1.
 #pragma once
 
 #include <QString>
