@@ -7,25 +7,31 @@ Channels& channels() {
     return c;
 }
 
+bool writingText() { return channels().text; }
+
 void toConsole(const std::string& line) {
+    if (!channels().text) return;
     auto& c = channels().console;
     c += line;
     c += '\n';
 }
 
 void toOutdata(const std::string& line) {
+    if (!channels().text) return;
     auto& c = channels().outdata;
     c += line;
     c += '\n';
 }
 
 void toSedout(const std::string& line) {
+    if (!channels().text) return;
     auto& c = channels().sedout;
     c += line;
     c += '\n';
 }
 
 void toBoth(std::initializer_list<std::string> lines) {
+    if (!channels().text) return;
     for (const auto& l : lines) toConsole(l);
     for (const auto& l : lines) toOutdata(l);
 }

@@ -28,6 +28,10 @@ struct Channels {
     std::string outdata;  // the report
     std::string sedout;   // the table
     std::vector<WarningNote> warnings;  // the warnings written, in order
+    // Whether lines are written at all. A caller that wants the run's values
+    // only (the library) turns it off: the steps then format no text, and
+    // only the warnings are noted, as data.
+    bool text = true;
     void clear() {
         console.clear();
         outdata.clear();
@@ -38,6 +42,10 @@ struct Channels {
 
 // The channels of the calling thread.
 Channels& channels();
+
+// Whether the calling thread's channels take lines (see Channels::text): a
+// step that would format a line for them only does so when they do.
+bool writingText();
 
 void toConsole(const std::string& line);
 void toOutdata(const std::string& line);

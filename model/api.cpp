@@ -101,16 +101,18 @@ void takeResults(const RunRecord& r, RunResult& out) {
     out.bagnold_efficiency = r.EFFK;
 }
 
-// Runs `work` with the calling thread's channels empty, and gives them back
-// as they were afterwards (a caller may have lines of its own in them). The
-// channels a run writes to are kept from run to run, so that their room is
-// not made anew for every run.
+// Runs `work` with the calling thread's channels empty and taking no text
+// (the warnings are noted as data), and gives them back as they were
+// afterwards (a caller may have lines of its own in them). The channels a run
+// writes to are kept from run to run, so that their room is not made anew
+// for every run.
 template <class Work>
 void withOwnChannels(Work&& work) {
     thread_local Channels scratch;
     Channels& c = channels();
     std::swap(c, scratch);
     c.clear();
+    c.text = false;
     work(c);
     std::swap(c, scratch);
 }

@@ -54,8 +54,6 @@ void frictionStep(RunRecord& r) {
 }
 
 void computeRun(RunRecord& r, BedformClassification* bedforms) {
-    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
-          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
     OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
     frictionStep(r);
     if (r.IP1 != 7) {
@@ -77,38 +75,42 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
             r.PCTSUS, r.IP1, r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF,
             r.SEDV, r.SEDM, r.SEDIR, r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
     // Whatever the method, a rate beyond what the flow can carry is flagged
-    // before the results are written.
+    // with the results.
     transportCapacityCheck(r.IRUN, r.SEDV, r.U100, r.D);
-    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
-           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
-           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
-           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
-    if (!bedforms) {
-        BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
-        return;
-    }
-    *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
-    for (const auto& l : bedforms->lines) toOutdata(l);
+    if (bedforms)
+        *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
 }
 
 bool computeBatchRun(RunRecord& r) {
+    // The steps' own lines (warnings, the progress of an integration) stand
+    // in the report between the run's input section and its results; the
+    // input section shows the values as the run was entered (the friction
+    // step may replace a roughness height of 0).
+    Channels& c = channels();
+    const std::size_t consoleBefore = c.console.size();
+    const std::size_t outdataBefore = c.outdata.size();
+    const RunRecord entered = r;
+    bool computed = true;
+    std::string stopMessage;
     try {
         computeRun(r);
-        return true;
     } catch (const ProgramStop& stop) {
-        std::vector<std::string> lines = {"", ""};
-        for (std::size_t from = 0;;) {
-            const std::size_t end = stop.message.find('\n', from);
-            lines.push_back(stop.message.substr(from, end - from));
-            if (end == std::string::npos) break;
-            from = end + 1;
-        }
-        lines.push_back(Rec(" FOR BT#").I(3, r.IRUN).str());
-        for (const auto& l : lines) toConsole(l);
-        for (const auto& l : lines) toOutdata(l);
-        noteWarning("run_not_computed", lines);
-        return false;
+        computed = false;
+        stopMessage = stop.message;
     }
+    std::string stepConsole = c.console.substr(consoleBefore);
+    std::string stepOutdata = c.outdata.substr(outdataBefore);
+    c.console.resize(consoleBefore);
+    c.outdata.resize(outdataBefore);
+    writeInputSection(entered);
+    c.console += stepConsole;
+    c.outdata += stepOutdata;
+    if (computed) {
+        writeResultsSection(r);
+    } else {
+        writeStopLines(r.IRUN, stopMessage);
+    }
+    return computed;
 }
 
 }  // namespace shoalrun

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "record.h"
+#include "report.h"
 #include "shoalrun/run.h"
 
 namespace shoalrun {
@@ -14,15 +15,19 @@ extern const char* const SEDOUT_HEADER;
 // computed as a current alone (UB = AB = 0), with a warning.
 void frictionStep(RunRecord& r);
 
-// Steps 2 to 9 of one run whose values READBCH has just put in the record.
-// The bedform classification of step 9 is also handed to `bedforms` when
-// given.
+// The computing steps (3 to 7, and the classification of step 9) of one run
+// whose values are in the record: they fill the record's results, and
+// `bedforms` with the classification when given. No report text is written:
+// warnings are noted as data (and their lines written only where the
+// channels take text). A case the model cannot compute throws ProgramStop.
 void computeRun(RunRecord& r, BedformClassification* bedforms = nullptr);
 
-// One run of a batch: computeRun, except that a run meeting a case the model
-// cannot compute ends there with its message, first on the console and then
-// in OUTDATA, after two empty lines and followed by " FOR BT#" and the run
-// number, after whatever the run wrote before; it gets no results and no
+// One run of a batch, as SHRBATCH writes it: computeRun, then the run's
+// report (see report.h): its input section, the lines of the steps, its
+// results, its table line and its bedform section. A run meeting a case the
+// model cannot compute ends there with its message, first on the console and
+// then in OUTDATA, after two empty lines and followed by " FOR BT#" and the
+// run number, after whatever the run wrote before; it gets no results and no
 // table line, and the record stays as the run left it. False for such a run.
 bool computeBatchRun(RunRecord& r);
 

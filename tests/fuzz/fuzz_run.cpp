@@ -102,14 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   r.RH, r.F, r.RHOS, r.RHOW, r.IP1, r.IP2);
     indataStream() = nullptr;
     if (accepted) {
-        bool stopped = false;
-        try {
-            computeRun(r);
-        } catch (const ProgramStop&) {
-            // A case the model cannot compute (a grain too fine, a Kelvin
-            // argument of zero): the run ends there, the batch goes on.
-            stopped = true;
-        }
+        // A case the model cannot compute (a grain too fine, a Kelvin
+        // argument of zero) ends the run there; the batch goes on.
+        const bool stopped = !computeBatchRun(r);
         // A computed run leaves exactly one table line of 75 characters.
         const std::string& sed = channels().sedout;
         if (!stopped && (sed.size() != 76 || sed.back() != '\n')) std::abort();

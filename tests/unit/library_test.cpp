@@ -10,11 +10,44 @@
 #include <string>
 #include <vector>
 
+#include "channels.h"
+#include "run.h"
 #include "shoalrun/shoalrun.h"
 
 using namespace shoalrun;
 
 namespace {
+
+// The lines of OUTDATA that the batch program writes for the run.
+std::vector<std::string> reportLines(const RunInput& in) {
+    RunRecord r;
+    r.IRUN = in.run_number;
+    r.D = in.depth;
+    r.U = in.current_speed;
+    r.Z = in.current_height;
+    r.DIR = in.current_direction;
+    r.WHT = in.wave_height;
+    r.PER = in.wave_period;
+    r.WDIR = in.wave_direction;
+    r.D50 = in.grain_size;
+    r.RH = in.roughness_height;
+    r.F = in.fraction;
+    r.RHOS = in.sediment_density;
+    r.RHOW = in.water_density;
+    r.IP1 = in.method;
+    r.IP2 = in.friction;
+    channels().clear();
+    computeBatchRun(r);
+    std::vector<std::string> lines;
+    const std::string& text = channels().outdata;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    channels().clear();
+    return lines;
+}
 
 RunInput run(double d, double u, double wht, double per, double d50, int method, int friction = 1,
              double dir = 0, double wdir = 0) {
@@ -202,10 +235,12 @@ TEST(Library, BedformClassificationAgreesWithItsLines) {
         EXPECT_EQ(b.sizeClass, c.size) << c.in.grain_size;
         EXPECT_EQ(b.flow, c.flow) << c.in.grain_size << " " << c.in.wave_direction;
         seen.insert({static_cast<int>(b.sizeClass), static_cast<int>(b.flow)});
-        ASSERT_FALSE(b.lines.empty());
+        // The report of the same run, as the batch program writes it.
+        const std::vector<std::string> lines = reportLines(c.in);
+        ASSERT_FALSE(lines.empty());
 
         auto hasLine = [&](const std::string& text) {
-            for (const auto& l : b.lines)
+            for (const auto& l : lines)
                 if (l.size() >= 20 && l.substr(20) == text) return true;
             return false;
         };

@@ -416,7 +416,7 @@ RunRecord currentRun(INT IRUN, double D, double U, double D50, INT IP1) {
     r.IP1 = IP1;
     r.IP2 = 1;
     channels().clear();
-    computeRun(r);
+    computeBatchRun(r);
     return r;
 }
 

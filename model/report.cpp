@@ -1,0 +1,39 @@
+// The report of a computed run, written from its record.
+#include "report.h"
+
+#include <vector>
+
+#include "channels.h"
+#include "record_format.h"
+#include "steps.h"
+
+namespace shoalrun {
+
+void writeInputSection(const RunRecord& e) {
+    INOUT(e.IRUN, e.D, e.U, e.DIR, e.Z, e.WHT, e.PER, e.WDIR, e.D50, e.RH, e.RHOS, e.RHOW, e.F,
+          e.CINIT, e.TAUCE, e.TAUCD, e.WSET, e.PROBR, e.ERCOEF, e.IP1);
+}
+
+void writeResultsSection(const RunRecord& r) {
+    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
+           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
+           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
+           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
+    BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+}
+
+void writeStopLines(INT IRUN, const std::string& message) {
+    std::vector<std::string> lines = {"", ""};
+    for (std::size_t from = 0;;) {
+        const std::size_t end = message.find('\n', from);
+        lines.push_back(message.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    lines.push_back(Rec(" FOR BT#").I(3, IRUN).str());
+    for (const auto& l : lines) toConsole(l);
+    for (const auto& l : lines) toOutdata(l);
+    noteWarning("run_not_computed", lines);
+}
+
+}  // namespace shoalrun
