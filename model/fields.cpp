@@ -23,15 +23,21 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 }
 
 std::string warningCodes(Out r) {
-    std::vector<std::string> codes;
-    for (const auto& w : r.warnings) codes.push_back(w.code);
-    return join(codes, ";");
+    std::string s;
+    for (const auto& w : r.warnings) {
+        if (!s.empty()) s += ';';
+        s += w.code;
+    }
+    return s;
 }
 
 std::string warningTexts(Out r) {
-    std::vector<std::string> texts;
-    for (const auto& w : r.warnings) texts.push_back(w.text);
-    return join(texts, "\n\n");
+    std::string s;
+    for (const auto& w : r.warnings) {
+        if (!s.empty()) s += "\n\n";
+        s += w.text;
+    }
+    return s;
 }
 
 const FieldInfo kFields[] = {
@@ -78,9 +84,10 @@ const FieldInfo kFields[] = {
     {"erosion_coefficient", "-", "cohesive method: erosion-rate coefficient", "ERCOEF", K::Input, T::Real,
      [](In in, Out) { return double(in.cohesive.erosion_coefficient); }, nullptr},
     {"status", "-", "what became of the run: computed, rejected, not_computable, unreadable", "",
-     K::Result, T::Text, nullptr, [](In, Out r) { return std::string(statusName(r.status)); }},
+     K::Result, T::Text, nullptr, [](In, Out r) { return std::string(statusName(r.status)); },
+     [](In, Out r) { return std::string_view(statusName(r.status)); }},
     {"message", "-", "why the run was rejected or not computed", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return r.message; }},
+     [](In, Out r) { return r.message; }, [](In, Out r) { return std::string_view(r.message); }},
     {"rejected_fields", "-", "record names of the refused values, separated by semicolons", "",
      K::Result, T::Text, nullptr, [](In, Out r) { return join(r.rejected_fields, ";"); }},
     {"warning_codes", "-", "codes of the run's warnings, separated by semicolons", "", K::Result,
@@ -172,17 +179,23 @@ const FieldInfo kFields[] = {
     {"bagnold_efficiency", "-", "Bagnold efficiency factor as the report shows it", "EFFK", K::Result, T::Real,
      [](In, Out r) { return r.bagnold_efficiency; }, nullptr},
     {"bedform_size_class", "-", "Wentworth size class of the bedform classification", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(sizeClassName(r.bedforms.sizeClass)); }},
+     [](In, Out r) { return std::string(sizeClassName(r.bedforms.sizeClass)); },
+     [](In, Out r) { return std::string_view(sizeClassName(r.bedforms.sizeClass)); }},
     {"bedform_flow", "-", "kind of flow of the bedform classification", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(flowKindName(r.bedforms.flow)); }},
+     [](In, Out r) { return std::string(flowKindName(r.bedforms.flow)); },
+     [](In, Out r) { return std::string_view(flowKindName(r.bedforms.flow)); }},
     {"bedform_dominance", "-", "which ripples dominate in mixed flow, where named", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(dominanceName(r.bedforms.dominance)); }},
+     [](In, Out r) { return std::string(dominanceName(r.bedforms.dominance)); },
+     [](In, Out r) { return std::string_view(dominanceName(r.bedforms.dominance)); }},
     {"wave_bedforms", "-", "bedforms named for the waves", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(r.bedforms.waveBedforms); }},
+     [](In, Out r) { return std::string(r.bedforms.waveBedforms); },
+     [](In, Out r) { return std::string_view(r.bedforms.waveBedforms); }},
     {"current_bedforms", "-", "bedforms named for the current", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(r.bedforms.currentBedforms); }},
+     [](In, Out r) { return std::string(r.bedforms.currentBedforms); },
+     [](In, Out r) { return std::string_view(r.bedforms.currentBedforms); }},
     {"mixed_bedforms", "-", "joint classification of waves and current at an angle", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(r.bedforms.mixedBedforms); }},
+     [](In, Out r) { return std::string(r.bedforms.mixedBedforms); },
+     [](In, Out r) { return std::string_view(r.bedforms.mixedBedforms); }},
     {"wave_ripple_length", "m", "wave ripple length (NaN where not given)", "", K::Result, T::Real,
      [](In, Out r) { return r.bedforms.waveRippleLength; }, nullptr},
     {"wave_ripple_height", "m", "wave ripple height (NaN where not given)", "", K::Result, T::Real,

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "shoalrun/run.h"
 
@@ -25,6 +26,10 @@ struct FieldInfo {
     double (*number)(const RunInput&, const RunResult&);
     // The value of a Text field.
     std::string (*text)(const RunInput&, const RunResult&);
+    // The value of a Text field that the run holds as it stands (a name, a
+    // message), without a copy; nullptr for a Text field that is put
+    // together from several values (and for the others).
+    std::string_view (*view)(const RunInput&, const RunResult&) = nullptr;
 };
 
 // Every column in output order: the run's values (as RunInput holds them,

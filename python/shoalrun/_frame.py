@@ -191,14 +191,19 @@ def _prepare(given, ndim_allowed=1):
     return arrays, bad, shape
 
 
-def _run(arrays, bad, n, threads, flag, where):
-    """Computes n runs from 1-D columns: the result columns by name.
+def _run(arrays, bad, n, threads, flag, where, keep=None):
+    """Computes n runs from 1-D columns: the result columns by name (those
+    of `keep`, default all: no room is taken for the others).
     `where(row)` says where a row is, for the messages."""
     for name, items in bad.items():
         if not flag:
             row, value = items[0]
             raise ValueError(f"column {name!r}, {where(row)}: {value!r} is not a number")
-    outcome = _shoalrun.compute_columns(arrays, n, threads, flag)
+    wanted = None
+    if keep is not None:
+        # A row that is not a number is marked in its status and message.
+        wanted = list(keep) + (["status", "message"] if bad else [])
+    outcome = _shoalrun.compute_columns(arrays, n, threads, flag, wanted)
     if outcome[0] is not None:
         row, column, value, reason = outcome
         if isinstance(value, float) and np.isnan(value):
@@ -273,5 +278,5 @@ def compute(data=None, *, threads=None, errors="raise", results=None, **columns)
         label = _label(index, row)
         return f"row {row}" + ("" if isinstance(index, pd.RangeIndex) and label == row else f" (index {label!r})")
 
-    out = _run(arrays, bad, n, nthreads, flag, where)
+    out = _run(arrays, bad, n, nthreads, flag, where, keep)
     return _frame(out, index, keep)

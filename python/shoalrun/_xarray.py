@@ -123,7 +123,7 @@ def compute_dataset(ds, *, threads=None, errors="raise", results=None, **names):
         prepared, bad, _ = _prepare(flat)
         n = int(np.prod(block_shape)) if block_shape else 1
         positions = pos.ravel()
-        res = _run(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]))
+        res = _run(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), out_names)
         return tuple(np.asarray(res[k], dtype=result_dtype(k)).reshape(block_shape) for k in out_names)
 
     outputs = xr.apply_ufunc(

@@ -97,6 +97,42 @@ def test_result_dtypes_and_units():
     assert list(some.columns) == ["status", "mass_rate", "direction"]
 
 
+def test_columns_asked_for_are_those_of_the_whole_result():
+    # Across several blocks of the worker threads (1024 rows each), with
+    # texts that repeat and texts that differ from row to row.
+    runs = mixed_runs(5000, seed=3)
+    whole = shoalrun.compute(runs, threads=3)
+    for keep in (["mass_rate"], ["warnings", "bedform_size_class", "direction"], ["message"]):
+        some = shoalrun.compute(runs, threads=2, results=keep)
+        assert set(some.columns) == {"status", *keep}
+        same(some, whole[list(some.columns)])
+    # A row that is not a number is marked in status and message even where
+    # the message is not asked for.
+    bad = runs.astype({"depth": object})
+    bad.loc[7, "depth"] = "deep"
+    flagged = shoalrun.compute(bad, errors="flag", results=["mass_rate"])
+    assert list(flagged.columns) == ["status", "mass_rate"]
+    assert flagged["status"][7] == "rejected" and np.isnan(flagged["mass_rate"][7])
+    assert (flagged["status"].drop(7) == whole["status"].drop(7)).all()
+
+
+def test_memory_only_for_the_columns_asked_for():
+    # Every result column of 200,000 rows takes about 8 bytes x 50 columns x
+    # 200,000 = 80 MB; mass_rate and status alone 3.2 MB. numpy tells
+    # tracemalloc of its arrays.
+    import tracemalloc
+    n = 200_000
+    depth = np.full(n, 20.0)
+    tracemalloc.start()
+    try:
+        out = shoalrun.compute(**{**BASE, "depth": depth}, results=["mass_rate"])
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert list(out.columns) == ["status", "mass_rate"]
+    assert peak < 12 * 8 * n, peak
+
+
 def test_input_dtypes_give_the_same_runs():
     runs = mixed_runs(40)
     ref = shoalrun.compute(runs)

@@ -401,7 +401,7 @@ TEST(Transpo, CapacityWarningOnlyAboveWhatThePackedBedCarries) {
     }
 }
 
-// A current-alone run through the model's steps, with the codes of the
+// A current-alone run through the model's steps and its report, with the codes of the
 // warnings it wrote.
 RunRecord currentRun(INT IRUN, double D, double U, double D50, INT IP1) {
     RunRecord r;
