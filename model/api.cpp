@@ -14,6 +14,7 @@
 #include "record.h"
 #include "run.h"
 #include "shoalrun/compute.h"
+#include "shoalrun/reference.h"
 
 #if defined(__MINGW32__)
 // With mingw-w64 a thread's own variables live in emulated storage that the
@@ -138,6 +139,7 @@ RunResult compute(const RunInput& input) {
             } else {
                 computeRun(r, &result.bedforms);
                 takeResults(r, result);
+                fillReference(input, result);
             }
         } catch (const ProgramStop& stop) {
             result = RunResult{};

@@ -13,8 +13,8 @@ namespace shoalrun {
 
 enum class RowFormat { Csv, JsonLines };
 
-// The version of the JSON Lines schema (docs/schema/shoalrun-run-1.json).
-constexpr const char* kRunSchema = "shoalrun-run-1";
+// The version of the JSON Lines schema (docs/schema/shoalrun-run-2.json).
+constexpr const char* kRunSchema = "shoalrun-run-2";
 
 // The shortest text that reads back to the same double ("nan", "inf" and
 // "-inf" for values that are not finite).

@@ -170,6 +170,18 @@ struct RunResult {
     double concentration = 0;      // CCALC: calculated concentration of the cohesive method (ppm)
     double bagnold_efficiency = 0; // EFFK: Bagnold efficiency factor as the report shows it (-)
 
+    // The yardstick: the Soulsby-van Rijn total load of the same flow (see
+    // shoalrun/reference.h). NaN for a run without a current, and for a run
+    // that was not computed.
+    double reference_rate = std::numeric_limits<double>::quiet_NaN();           // total load by mass (kg/s/m)
+    double reference_volume_rate = std::numeric_limits<double>::quiet_NaN();    // total load by volume, no pores (m3/s/m)
+    double reference_bedload_rate = std::numeric_limits<double>::quiet_NaN();   // its bed-load part by mass (kg/s/m)
+    double reference_suspended_rate = std::numeric_limits<double>::quiet_NaN(); // its suspended part by mass (kg/s/m)
+    double reference_direction = std::numeric_limits<double>::quiet_NaN();      // its direction, the current's (degrees true)
+    double reference_mean_current = std::numeric_limits<double>::quiet_NaN();   // depth-mean current it was made from (m/s)
+    double rate_to_reference = std::numeric_limits<double>::quiet_NaN();        // mass_rate / reference_rate (-), NaN where that is 0
+    bool reference_in_range = false;  // depth 1-20 m, depth-mean current 0.5-5 m/s, D50 0.1-2 mm
+
     BedformClassification bedforms;
 
     // Whether a warning with this code was given.

@@ -6,4 +6,5 @@
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
+#include "shoalrun/reference.h"
 #include "shoalrun/run.h"
