@@ -10,22 +10,25 @@ Channels& channels() {
 bool writingText() { return channels().text; }
 
 void toConsole(const std::string& line) {
-    if (!channels().text) return;
-    auto& c = channels().console;
+    Channels& channel = channels();
+    if (!channel.text) return;
+    auto& c = channel.console;
     c += line;
     c += '\n';
 }
 
 void toOutdata(const std::string& line) {
-    if (!channels().text) return;
-    auto& c = channels().outdata;
+    Channels& channel = channels();
+    if (!channel.text) return;
+    auto& c = channel.outdata;
     c += line;
     c += '\n';
 }
 
 void toSedout(const std::string& line) {
-    if (!channels().text) return;
-    auto& c = channels().sedout;
+    Channels& channel = channels();
+    if (!channel.text) return;
+    auto& c = channel.sedout;
     c += line;
     c += '\n';
 }

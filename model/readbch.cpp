@@ -457,6 +457,11 @@ RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFi
     return RunAcceptance::Accepted;
 }
 
+CarriedRoughness& carriedRoughness() {
+    thread_local CarriedRoughness source;
+    return source;
+}
+
 bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WHT, double& PER,
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2) {
@@ -491,15 +496,21 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         }
         ++progress.runsTaken;
 
-        // Null values keep what the record holds: the last accepted run's value.
+        // Null values keep what the record holds: the last accepted run's value
+        // (the roughness height as its friction step left it).
         auto real = [&](std::size_t k, double old) { return v[k].assigned ? v[k].real : old; };
         auto integer = [&](std::size_t k, INT old) { return v[k].assigned ? v[k].integer : old; };
+        CarriedRoughness& carried = carriedRoughness();
+        const double roughness = v[9].assigned ? v[9].real
+                                 : carried.get  ? carried.get(carried.context)
+                                                : RH;
         const RunValues r{integer(0, IRUN), real(1, D),   real(2, U),     real(3, Z),
                           real(4, DIR),     real(5, WHT), real(6, PER),   real(7, WDIR),
-                          real(8, D50),     real(9, RH),  real(10, F),    real(11, RHOS),
+                          real(8, D50),     roughness,    real(10, F),    real(11, RHOS),
                           real(12, RHOW),   integer(13, IP1), integer(14, IP2)};
 
         if (acceptRun(r) != RunAcceptance::Accepted) continue;
+        carried.carried = !v[9].assigned;
 
         IRUN = r.IRUN;
         D = r.D;

@@ -85,6 +85,21 @@ IndataProgress& indataProgress();
 std::string shownText(std::string_view text, std::size_t length);
 constexpr std::size_t kShownBytes = 40;
 
+// Where READBCH takes the roughness height of a run that leaves it null, in
+// the calling thread. Without a source (nullptr, as SHRBATCH reads and
+// computes one run after another) it is the record's, which the friction step
+// of the last accepted run may have replaced. A reader that runs ahead of the
+// computation (the parallel batch) gives a function that returns that
+// roughness height (or one that stands for it, see the parallel batch); it is
+// asked only for a run that leaves the roughness height null. READBCH notes
+// in `carried` whether the run it hands on left it null.
+struct CarriedRoughness {
+    double (*get)(void* context) = nullptr;
+    void* context = nullptr;
+    bool carried = false;  // the run READBCH last handed on left its roughness height null
+};
+CarriedRoughness& carriedRoughness();
+
 // The fifteen values of one run, in INDATA order.
 struct RunValues {
     INT IRUN;

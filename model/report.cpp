@@ -9,9 +9,9 @@
 
 namespace shoalrun {
 
-void writeInputSection(const RunRecord& e) {
-    INOUT(e.IRUN, e.D, e.U, e.DIR, e.Z, e.WHT, e.PER, e.WDIR, e.D50, e.RH, e.RHOS, e.RHOW, e.F,
-          e.CINIT, e.TAUCE, e.TAUCD, e.WSET, e.PROBR, e.ERCOEF, e.IP1);
+void writeInputSection(const RunRecord& r, double enteredRH) {
+    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, enteredRH, r.RHOS, r.RHOW, r.F,
+          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
 }
 
 void writeResultsSection(const RunRecord& r) {

@@ -11,8 +11,9 @@
 namespace shoalrun {
 
 // The banner (before run number 1) and the input section of the run, from its
-// values as they were entered.
-void writeInputSection(const RunRecord& entered);
+// values as they were entered: those of the record but for the roughness
+// height, which the friction step may have replaced (`enteredRH`).
+void writeInputSection(const RunRecord& r, double enteredRH);
 
 // The results section, the run's table line and the bedform section, from
 // the record the steps filled.

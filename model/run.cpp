@@ -85,11 +85,12 @@ bool computeBatchRun(RunRecord& r) {
     // The steps' own lines (warnings, the progress of an integration) stand
     // in the report between the run's input section and its results; the
     // input section shows the values as the run was entered (the friction
-    // step may replace a roughness height of 0).
+    // step may replace the roughness height, the one value of the run's
+    // input that a step rewrites).
     Channels& c = channels();
     const std::size_t consoleBefore = c.console.size();
     const std::size_t outdataBefore = c.outdata.size();
-    const RunRecord entered = r;
+    const double enteredRH = r.RH;
     bool computed = true;
     std::string stopMessage;
     try {
@@ -98,11 +99,12 @@ bool computeBatchRun(RunRecord& r) {
         computed = false;
         stopMessage = stop.message;
     }
-    std::string stepConsole = c.console.substr(consoleBefore);
-    std::string stepOutdata = c.outdata.substr(outdataBefore);
+    thread_local std::string stepConsole, stepOutdata;  // (their room kept from run to run)
+    stepConsole.assign(c.console, consoleBefore);
+    stepOutdata.assign(c.outdata, outdataBefore);
     c.console.resize(consoleBefore);
     c.outdata.resize(outdataBefore);
-    writeInputSection(entered);
+    writeInputSection(r, enteredRH);
     c.console += stepConsole;
     c.outdata += stepOutdata;
     if (computed) {
