@@ -10,25 +10,19 @@ Channels& channels() {
 bool writingText() { return channels().text; }
 
 void toConsole(const std::string& line) {
-    Channels& channel = channels();
-    if (!channel.text) return;
-    auto& c = channel.console;
+    auto& c = channels().console;
     c += line;
     c += '\n';
 }
 
 void toOutdata(const std::string& line) {
-    Channels& channel = channels();
-    if (!channel.text) return;
-    auto& c = channel.outdata;
+    auto& c = channels().outdata;
     c += line;
     c += '\n';
 }
 
 void toSedout(const std::string& line) {
-    Channels& channel = channels();
-    if (!channel.text) return;
-    auto& c = channel.sedout;
+    auto& c = channels().sedout;
     c += line;
     c += '\n';
 }

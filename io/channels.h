@@ -28,9 +28,11 @@ struct Channels {
     std::string outdata;  // the report
     std::string sedout;   // the table
     std::vector<WarningNote> warnings;  // the warnings written, in order
-    // Whether lines are written at all. A caller that wants the run's values
-    // only (the library) turns it off: the steps then format no text, and
-    // only the warnings are noted, as data.
+    // Whether the steps format their lines. A caller that wants the run's
+    // values only (the library) turns it off: the warnings are then only
+    // noted, as data, and the steps leave out the lines they would format
+    // with numbers (writingText()); the few fixed lines they still hand on
+    // land in the caller's channels, which it drops.
     bool text = true;
     void clear() {
         console.clear();

@@ -13,10 +13,15 @@ namespace shoalrun {
 
 namespace {
 
-// The classification being built, and the lines of the report's bedform
-// section where they are wanted (nullptr where only the data is).
+// The classification being built, and the text of the report's bedform
+// section where it is wanted (nullptr where only the data is).
 thread_local BedformClassification* current = nullptr;
-thread_local std::vector<std::string>* reportLines = nullptr;
+thread_local std::string* reportText = nullptr;
+
+void reportLine(const Rec& record) {
+    *reportText += record.str();
+    *reportText += '\n';
+}
 
 // Which list a bedform text goes to, as data.
 enum class Names { Nothing, Wave, Current, Mixed };
@@ -28,7 +33,7 @@ void appendName(std::string& to, const char* text) {
 }
 
 void line(const char* text) {
-    if (reportLines) reportLines->push_back(Rec().T(21).A(text).str());
+    if (reportText) reportLine(Rec().T(21).A(text));
     switch (naming) {
         case Names::Wave: appendName(current->waveBedforms, text); break;
         case Names::Current: appendName(current->currentBedforms, text); break;
@@ -37,15 +42,15 @@ void line(const char* text) {
     }
 }
 void empty() {
-    if (reportLines) reportLines->emplace_back();
+    if (reportText) *reportText += '\n';
 }
 // The heading of the section.
 void heading(const char* text) {
-    if (reportLines) reportLines->push_back(Rec().T(11).A(text).str());
+    if (reportText) reportLine(Rec().T(11).A(text));
 }
 // A line of ripple dimensions.
 void dimension(const char* text, double metres) {
-    if (reportLines) reportLines->push_back(Rec().T(21).A(text).F(7, 3, metres).A("M").str());
+    if (reportText) reportLine(Rec().T(21).A(text).F(7, 3, metres).A("M"));
 }
 
 // Names the bedforms of one list: the texts `list` writes are kept as the
@@ -346,23 +351,21 @@ void classify(BedformClassification& c, double U100, double UA, double UB, doubl
 
 BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
                                        double PHIB, double RHOW, double RHOS, double AB, INT IP1,
-                                       std::vector<std::string>* lines) {
+                                       std::string* text) {
     BedformClassification c;
     current = &c;
-    reportLines = lines;
+    reportText = text;
     naming = Names::Nothing;
     classify(c, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1);
     current = nullptr;
-    reportLines = nullptr;
+    reportText = nullptr;
     return c;
 }
 
 void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
              const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
              const double& AB, const INT& IP1) {
-    std::vector<std::string> lines;
-    classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1, &lines);
-    for (const auto& l : lines) toOutdata(l);
+    classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1, &channels().outdata);
 }
 
 }  // namespace shoalrun

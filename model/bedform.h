@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "precision.h"
 #include "shoalrun/run.h"
@@ -12,9 +11,10 @@ namespace shoalrun {
 // Classifies the bedforms that the run's flow and grains are expected to
 // form (Wentworth size class, kind of flow, speed bands per class, ripple
 // dimensions). Writes nothing; the lines of the report's bedform section,
-// as BEDFORM writes them, are appended to `lines` when it is given.
+// as BEDFORM writes them, are appended to `text` (each with its line feed)
+// when it is given.
 BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
                                        double PHIB, double RHOW, double RHOS, double AB, INT IP1,
-                                       std::vector<std::string>* lines = nullptr);
+                                       std::string* text = nullptr);
 
 }  // namespace shoalrun

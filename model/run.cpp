@@ -99,14 +99,18 @@ bool computeBatchRun(RunRecord& r) {
         computed = false;
         stopMessage = stop.message;
     }
-    thread_local std::string stepConsole, stepOutdata;  // (their room kept from run to run)
-    stepConsole.assign(c.console, consoleBefore);
-    stepOutdata.assign(c.outdata, outdataBefore);
-    c.console.resize(consoleBefore);
-    c.outdata.resize(outdataBefore);
-    writeInputSection(r, enteredRH);
-    c.console += stepConsole;
-    c.outdata += stepOutdata;
+    if (c.console.size() == consoleBefore && c.outdata.size() == outdataBefore) {
+        writeInputSection(r, enteredRH);
+    } else {
+        thread_local std::string stepConsole, stepOutdata;  // (their room kept from run to run)
+        stepConsole.assign(c.console, consoleBefore);
+        stepOutdata.assign(c.outdata, outdataBefore);
+        c.console.resize(consoleBefore);
+        c.outdata.resize(outdataBefore);
+        writeInputSection(r, enteredRH);
+        c.console += stepConsole;
+        c.outdata += stepOutdata;
+    }
     if (computed) {
         writeResultsSection(r);
     } else {
