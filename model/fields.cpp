@@ -44,7 +44,7 @@ const FieldInfo kFields[] = {
     {"run_number", "-", "number of the run", "IRUN", K::Input, T::Integer,
      [](In in, Out) { return double(in.run_number); }, nullptr},
     {"depth", "m", "water depth", "D", K::Input, T::Real,
-     [](In in, Out) { return double(in.depth); }, nullptr},
+     [](In in, Out) { return double(in.depth); }, nullptr, nullptr, true},
     {"current_speed", "m/s", "current speed at height current_height", "U", K::Input, T::Real,
      [](In in, Out) { return double(in.current_speed); }, nullptr},
     {"current_height", "m", "height above the bed at which current_speed applies", "Z", K::Input, T::Real,
@@ -58,7 +58,7 @@ const FieldInfo kFields[] = {
     {"wave_direction", "degrees true", "direction the waves travel towards (only its axis matters)", "WDIR", K::Input, T::Real,
      [](In in, Out) { return double(in.wave_direction); }, nullptr},
     {"grain_size", "m", "median grain size", "D50", K::Input, T::Real,
-     [](In in, Out) { return double(in.grain_size); }, nullptr},
+     [](In in, Out) { return double(in.grain_size); }, nullptr, nullptr, true},
     {"roughness_height", "m", "bottom roughness (ripple) height, 0 for a flat bed", "RH", K::Input, T::Real,
      [](In in, Out) { return double(in.roughness_height); }, nullptr},
     {"fraction", "-", "fraction of the bed material of grain size grain_size", "F", K::Input, T::Real,
@@ -231,6 +231,8 @@ const FieldInfo* findField(const std::string& name) {
         if (name == f.name) return &f;
     return nullptr;
 }
+
+double inputDefault(const FieldInfo& field) { return field.number(RunInput{}, RunResult{}); }
 
 bool setInput(RunInput& in, const FieldInfo& field, double value) {
     const std::string_view n = field.name;

@@ -42,24 +42,12 @@ class _FieldTable(collections.OrderedDict):
 
 FIELDS = _FieldTable((t[0], Field(*t)) for t in _shoalrun.fields())
 
-# The inputs without which a run means nothing; the others have the defaults
-# of the batch program's usual values.
-REQUIRED = ("depth", "current_speed", "current_height", "current_direction", "wave_height",
-            "wave_period", "wave_direction", "grain_size", "method")
-DEFAULTS = {
-    "run_number": 1,
-    "roughness_height": 0.0,
-    "fraction": 1.0,
-    "sediment_density": 2650.0,
-    "water_density": 1025.0,
-    "friction": 1,
-    "initial_concentration": 0.0,
-    "erosion_stress": 0.0,
-    "deposition_stress": 0.0,
-    "settling_velocity": 0.0,
-    "resuspension_probability": 0.0,
-    "erosion_coefficient": 0.0,
-}
+# The inputs a frame must hold (no value could stand for them by default) and
+# the defaults of the others, as the field table gives them (the same as the
+# command line's CSV input takes).
+REQUIRED = tuple(name for name, required, _ in _shoalrun.input_rules() if required)
+DEFAULTS = {name: (int(default) if FIELDS[name].type == "integer" else default)
+            for name, required, default in _shoalrun.input_rules() if not required}
 INPUTS = tuple(f.name for f in FIELDS.inputs())
 RESULTS = tuple(f.name for f in FIELDS.results())
 _DTYPES = {"real": np.dtype(np.float64), "integer": np.dtype(np.int64),

@@ -54,6 +54,14 @@ const char* typeName(FieldInfo::Type t) {
     return "real";
 }
 
+// The input columns' rules of the field table: (name, required, default).
+py::list inputRules() {
+    py::list out;
+    for (const auto& f : fields())
+        if (f.kind == FieldInfo::Kind::Input) out.append(py::make_tuple(f.name, f.required, inputDefault(f)));
+    return out;
+}
+
 py::list fieldTable() {
     py::list out;
     for (const auto& f : fields())
@@ -480,6 +488,8 @@ PYBIND11_MODULE(_shoalrun, m) {
     m.def("version", [] { return std::string(shoalrun::version()); });
     m.def("fields", &fieldTable,
           "Every input and result column: (name, unit, meaning, record name, kind, type)");
+    m.def("input_rules", &inputRules,
+          "Every input column: (name, whether a frame must hold it, the default of its runs otherwise)");
     m.def("compute_columns", &computeColumns, py::arg("columns"), py::arg("rows"),
           py::arg("threads") = 0u, py::arg("flag") = false, py::arg("results") = py::none(),
           "Computes runs from 1-D float64 columns, the result columns named in `results` "

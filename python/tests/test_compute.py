@@ -133,6 +133,34 @@ def test_memory_only_for_the_columns_asked_for():
     assert peak < 12 * 8 * n, peak
 
 
+def test_required_columns_and_defaults_as_the_command_line_takes_them(shrbatch, tmp_path):
+    # The field table's rule for both doors: only the water depth and the
+    # grain size must be given; the defaults of the others are the batch
+    # program's usual values.
+    import io
+    import subprocess
+    assert shoalrun.REQUIRED == ("depth", "grain_size")
+    assert shoalrun.DEFAULTS["current_height"] == 1 and shoalrun.DEFAULTS["method"] == 1
+    assert shoalrun.DEFAULTS["current_speed"] == 0 and shoalrun.DEFAULTS["wave_height"] == 0
+    cli = shrbatch.parent / "shoalrun"
+    (tmp_path / "runs.csv").write_text("depth,grain_size,current_speed\n20,0.0003,0.6\n8,0.0005,0\n")
+    done = subprocess.run([str(cli), "run", "runs.csv", "-q"], cwd=tmp_path, capture_output=True,
+                          text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    rows = pd.read_csv(io.StringIO(done.stdout), float_precision="round_trip")
+    py = shoalrun.compute(depth=[20.0, 8.0], grain_size=[3e-4, 5e-4], current_speed=[0.6, 0.0])
+    assert list(rows["status"]) == list(py["status"]) == ["computed", "computed"]
+    for name in ("mass_rate", "direction", "ustar_current_skin", "current_speed_1m"):
+        assert np.array_equal(rows[name].to_numpy(), py[name].to_numpy()), name
+    # Without the grain size: refused by both, the column named.
+    (tmp_path / "bad.csv").write_text("depth,current_speed\n20,0.6\n")
+    bad = subprocess.run([str(cli), "run", "bad.csv", "-q"], cwd=tmp_path, capture_output=True,
+                         text=True, timeout=60)
+    assert bad.returncode != 0 and "no column grain_size" in bad.stderr
+    with pytest.raises(ValueError, match="missing column 'grain_size'"):
+        shoalrun.compute(depth=20.0, current_speed=0.6)
+
+
 def test_input_dtypes_give_the_same_runs():
     runs = mixed_runs(40)
     ref = shoalrun.compute(runs)
