@@ -436,6 +436,8 @@ RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFi
 
     // The Smith method needs waves.
     if ((r.IP1 == 6 || r.IP2 == 2) && r.WHT == 0) {
+        // The value that the method refuses is the wave height of 0.
+        if (rejectedFields) rejectedFields->push_back("WHT");
         const auto lines = {std::string(), std::string(),
                             std::string(" THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES")};
         toBoth(lines);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channels.h"
@@ -138,6 +139,14 @@ TEST(Library, RejectedRunNamesItsFields) {
         EXPECT_EQ(r.rejected_fields, c.fields);
         EXPECT_NE(r.message.find("THE RUN IS NOT COMPUTED"), std::string::npos) << r.message;
         EXPECT_TRUE(r.hasWarning("run_rejected"));
+    }
+    // The Smith method (suspended load or friction) without waves: the wave
+    // height of 0 is the value refused.
+    for (const auto& [method, friction] : {std::pair{6, 1}, std::pair{1, 2}}) {
+        const RunResult r = compute(run(10, 1, 0, 0, 0.0003, method, friction));
+        EXPECT_EQ(r.status, RunStatus::Rejected) << method << " " << friction;
+        EXPECT_EQ(r.rejected_fields, std::vector<std::string>{"WHT"}) << method << " " << friction;
+        EXPECT_TRUE(r.hasWarning("smith_needs_waves"));
     }
     const RunResult depth = compute(negativeDepth);
     EXPECT_NE(depth.message.find(" FOR BT#  1 D = -5  THE WATER DEPTH MUST BE GREATER THAN 0"),
