@@ -15,10 +15,7 @@ void writeInputSection(const RunRecord& r, double enteredRH) {
 }
 
 void writeResultsSection(const RunRecord& r) {
-    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
-           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
-           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
-           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
+    OUTOUT(r);
     BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
 }
 

@@ -69,11 +69,7 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
         r.TBEDOFF = r.TBEDON = r.TSUSOFF = r.TSUSON = r.PCTBED = r.PCTSUS = 0;
         r.USTCS1 = r.USTCSX = r.USTWSX = r.USTCWSX = r.USTCWSM = 0;
     }
-    TRANSPO(r.IRUN, r.D, r.UA, r.UB, r.U100, r.PHIB, r.PHI100, r.FCW, r.PER, r.D50, r.RH, r.F,
-            r.RHOS, r.RHOW, r.UCR, r.UCRS, r.USTCR, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM,
-            r.AGR, r.DGR, r.DIR, r.WDIR, r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED,
-            r.PCTSUS, r.IP1, r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF,
-            r.SEDV, r.SEDM, r.SEDIR, r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
+    TRANSPO(r);
     // Whatever the method, a rate beyond what the flow can carry is flagged
     // with the results.
     transportCapacityCheck(r.IRUN, r.SEDV, r.U100, r.D);

@@ -7,6 +7,8 @@
 
 namespace shoalrun {
 
+struct RunRecord;
+
 
 // Step 1. Reads the next accepted run from the INDATA stream. Returns false at the end of
 // INDATA, after writing the closing lines to the console, and also, without
@@ -47,33 +49,16 @@ void TIMING(const double& UA, const double& PHIB, const double& UB, const double
             double& TSUSOFF, double& TSUSON, double& PCTBED, double& PCTSUS, double& USTCS1,
             double& USTCSX, double& USTWSX, double& USTCWSX, double& USTCWSM);
 
-// Step 7. Net transport rate and direction. EFFK receives the Bagnold
-// efficiency factor shown in the report (see OUTOUT). IRUN names the run in
-// the warning of the Bagnold efficiency limit.
-void TRANSPO(const INT& IRUN, const double& D, const double& UA, const double& UB,
-             const double& U100, const double& PHIB, const double& PHI100, const double& FCW,
-             const double& PER, const double& D50, const double& RH, const double& F,
-             const double& RHOS, const double& RHOW, const double& UCR, const double& UCRS,
-             const double& USTCR, const double& USTCSX, const double& USTWSX,
-             const double& USTCWSX, const double& USTCWSM, const double& AGR,
-             const double& DGR, const double& DIR, const double& WDIR, const double& TBEDOFF,
-             const double& TBEDON, const double& TSUSOFF, const double& TSUSON,
-             const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
-             const double& CINIT, const double& TAUCD, const double& TAUCE, const double& WSET,
-             const double& PROBR, const double& ERCOEF, double& SEDV, double& SEDM,
-             double& SEDIR, double& SEDXC, double& SEDXT, double& SEDYM, double& CCALC,
-             double& EFFK);
+// Step 7. Net transport rate and direction, from the record's flow, grains,
+// thresholds and phase timing; assigns SEDV, SEDM, SEDIR, SEDXC, SEDXT,
+// SEDYM, CCALC and EFFK (the Bagnold efficiency factor shown in the report,
+// see OUTOUT). IRUN names the run in the warning of the Bagnold efficiency
+// limit.
+void TRANSPO(RunRecord& r);
 
-// Step 8. RESULTS section of the report and the run's SEDOUT line.
-void OUTOUT(const INT& IRUN, const double& UB, const double& AB, const double& WL,
-            const double& FCW, const double& UA, const double& U100, const double& PHIB,
-            const double& USTCS1, const double& USTCS, const double& USTWSX,
-            const double& USTCWSX, const double& USTCWSM, const double& USTW, const double& USTCW,
-            const double& USTCR, const double& USTCRS, const double& TSUSOFF,
-            const double& TBEDOFF, const double& TSUSON, const double& TBEDON,
-            const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
-            const double& EFFK, const double& SEDXC, const double& SEDXT, const double& SEDYM,
-            const double& SEDM, const double& SEDV, const double& SEDIR, const double& CCALC);
+// Step 8. RESULTS section of the report and the run's SEDOUT line, from the
+// record the steps filled.
+void OUTOUT(const RunRecord& r);
 
 // Step 9. Expected bedforms and ripple dimensions.
 void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
