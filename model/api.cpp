@@ -129,8 +129,7 @@ RunResult compute(const RunInput& input) {
         putInput(input, r);
         // A fresh boundary-layer state too: nothing of another run is read.
         BLCOM() = Blcom{};
-        const RunValues values{r.IRUN, r.D,  r.U,    r.Z,    r.DIR, r.WHT, r.PER, r.WDIR,
-                               r.D50,  r.RH, r.F,    r.RHOS, r.RHOW, r.IP1, r.IP2};
+        const RunValues values = valuesOf(r);
         try {
             const RunAcceptance accepted = acceptRun(values, &result.rejected_fields);
             if (accepted != RunAcceptance::Accepted) {

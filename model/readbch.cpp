@@ -4,6 +4,8 @@
 // different directions.
 #include "readbch.h"
 
+#include "record.h"
+
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -457,6 +459,29 @@ RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFi
         }
     }
     return RunAcceptance::Accepted;
+}
+
+RunValues valuesOf(const RunRecord& r) {
+    return RunValues{r.IRUN, r.D,  r.U, r.Z,    r.DIR,  r.WHT, r.PER, r.WDIR,
+                     r.D50,  r.RH, r.F, r.RHOS, r.RHOW, r.IP1, r.IP2};
+}
+
+void putValues(const RunValues& v, RunRecord& r) {
+    r.IRUN = v.IRUN;
+    r.D = v.D;
+    r.U = v.U;
+    r.Z = v.Z;
+    r.DIR = v.DIR;
+    r.WHT = v.WHT;
+    r.PER = v.PER;
+    r.WDIR = v.WDIR;
+    r.D50 = v.D50;
+    r.RH = v.RH;
+    r.F = v.F;
+    r.RHOS = v.RHOS;
+    r.RHOW = v.RHOW;
+    r.IP1 = v.IP1;
+    r.IP2 = v.IP2;
 }
 
 CarriedRoughness& carriedRoughness() {

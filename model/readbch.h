@@ -100,12 +100,19 @@ struct CarriedRoughness {
 };
 CarriedRoughness& carriedRoughness();
 
-// The fifteen values of one run, in INDATA order.
+// The fifteen values of one run, in INDATA order: what READBCH sets in the
+// run record.
 struct RunValues {
-    INT IRUN;
-    double D, U, Z, DIR, WHT, PER, WDIR, D50, RH, F, RHOS, RHOW;
-    INT IP1, IP2;
+    INT IRUN = 0;
+    double D = 0, U = 0, Z = 0, DIR = 0, WHT = 0, PER = 0, WDIR = 0, D50 = 0, RH = 0, F = 0,
+           RHOS = 0, RHOW = 0;
+    INT IP1 = 0, IP2 = 0;
 };
+
+struct RunRecord;
+// The record's fifteen values, and the fifteen values put into a record.
+RunValues valuesOf(const RunRecord& r);
+void putValues(const RunValues& v, RunRecord& r);
 
 enum class RunAcceptance {
     Accepted,           // the run is computed

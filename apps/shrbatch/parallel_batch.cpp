@@ -30,40 +30,12 @@ unsigned batchWorkers() {
 
 namespace {
 
-// The fields READBCH sets: all a worker takes from the reader. (A run reads
-// no other field of the record before it assigns it, except the cohesive
-// parameters, which every worker's record holds from the start.)
-struct RunValues {
-    INT IRUN = 0;
-    double D = 0, U = 0, Z = 0, DIR = 0, WHT = 0, PER = 0, WDIR = 0, D50 = 0, RH = 0, F = 0,
-           RHOS = 0, RHOW = 0;
-    INT IP1 = 0, IP2 = 0;
-
-    explicit RunValues(const RunRecord& r = RunRecord())
-        : IRUN(r.IRUN), D(r.D), U(r.U), Z(r.Z), DIR(r.DIR), WHT(r.WHT), PER(r.PER), WDIR(r.WDIR),
-          D50(r.D50), RH(r.RH), F(r.F), RHOS(r.RHOS), RHOW(r.RHOW), IP1(r.IP1), IP2(r.IP2) {}
-    void putInto(RunRecord& r) const {
-        r.IRUN = IRUN;
-        r.D = D;
-        r.U = U;
-        r.Z = Z;
-        r.DIR = DIR;
-        r.WHT = WHT;
-        r.PER = PER;
-        r.WDIR = WDIR;
-        r.D50 = D50;
-        r.RH = RH;
-        r.F = F;
-        r.RHOS = RHOS;
-        r.RHOW = RHOW;
-        r.IP1 = IP1;
-        r.IP2 = IP2;
-    }
-};
-
 // One run of the batch on its way from the reader to the writer.
 struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to different workers)
-    RunValues values;      // the run as READBCH accepted it
+    RunValues values;      // the run as READBCH accepted it (all a worker takes from the
+                           // reader: a run reads no other field of the record before it
+                           // assigns it, but the cohesive parameters, which every
+                           // worker's record holds from the start)
     Channels out;          // READBCH's lines for it, then the run's own lines
     bool isRun = true;     // false: the end of INDATA (out holds the closing lines)
     bool notComputed = false;  // the run met a case the model cannot compute
@@ -253,7 +225,7 @@ private:
                 ++read;
                 break;
             }
-            s.values = RunValues(r);
+            s.values = valuesOf(r);
             // A null roughness height with a predecessor whose value the
             // reader did not wait for: the worker takes it from that run.
             s.roughnessOf = source.carried && previous.exists && !previous.mayTakeSmith
@@ -306,7 +278,7 @@ private:
             // a worker has looked at it, but its slot is not used again.
             if (!s.isRun) return;
             std::swap(channels(), s.out);
-            s.values.putInto(record);
+            putValues(s.values, record);
             if (s.roughnessOf >= 0) {
                 // The roughness height the run before left (that run was
                 // taken by a worker before this one).

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     channels().clear();
     RunRecord r;
-    CohesiveParameters p;
+    CohesiveInput p;
     std::string error;
     if (parseCohesiveParameters(cohesive, p, error)) applyCohesiveParameters(p, r);
     std::istringstream in(line + "\n", std::ios::binary);
