@@ -13,7 +13,7 @@
 #include "fricfac.h"
 #include "kelvin.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "shoalrun/compute.h"
 #include "smith.h"
 #include "steps.h"

@@ -16,7 +16,7 @@
 #include "fuzz_checks.h"
 #include "readbch.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "steps.h"
 #include "channels.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "channels.h"
-#include "run.h"
+#include "run_driver.h"
 #include "shoalrun/shoalrun.h"
 
 using namespace shoalrun;

@@ -11,7 +11,7 @@
 #include "channels.h"
 #include "record.h"
 #include "record_format.h"
-#include "run.h"
+#include "run_driver.h"
 
 namespace shoalrun {
 namespace {

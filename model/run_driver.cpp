@@ -1,4 +1,4 @@
-#include "run.h"
+#include "run_driver.h"
 
 #include <cmath>
 #include <string>

@@ -12,7 +12,7 @@
 #include "channels.h"
 #include "readbch.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/reference.h"
 
