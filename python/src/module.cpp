@@ -10,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <atomic>
 #include <chrono>
@@ -21,7 +20,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "columns.h"
@@ -76,28 +74,32 @@ py::list fieldTable() {
 // classes), so that the interpreter's thread makes one str per distinct text
 // of a block.
 struct BlockTexts {
-    std::deque<std::string> distinct;  // (a deque: the texts stay where they are, for `seen`)
-    std::unordered_map<std::string_view, std::uint16_t> seen;
+    std::vector<std::string> distinct;
     std::vector<std::uint16_t> index;  // per row of the block
     void clear(std::size_t rows) {
         distinct.clear();
-        seen.clear();
         index.assign(rows, 0);
     }
     void set(std::size_t k, std::string_view text) {
-        // Neighbouring rows share most texts: the previous row's first.
+        // Neighbouring rows share most texts, and most columns hold a few
+        // texts only: the previous row's text is looked at first, then the
+        // block's first few. A text found in neither is kept anew (a column
+        // of texts that differ from row to row, such as warnings with the
+        // run's numbers in them, is not searched through).
         if (k > 0 && distinct[index[k - 1]] == text) {
             index[k] = index[k - 1];
             return;
         }
-        const auto found = seen.find(text);
-        if (found != seen.end()) {
-            index[k] = found->second;
-            return;
+        constexpr std::size_t kFew = 8;
+        const std::size_t few = std::min(distinct.size(), kFew);
+        for (std::size_t i = 0; i < few; ++i) {
+            if (distinct[i] == text) {
+                index[k] = static_cast<std::uint16_t>(i);
+                return;
+            }
         }
-        const auto i = static_cast<std::uint16_t>(distinct.size());
-        seen.emplace(distinct.emplace_back(text), i);
-        index[k] = i;
+        index[k] = static_cast<std::uint16_t>(distinct.size());
+        distinct.emplace_back(text);
     }
 };
 static_assert(kBlockRuns <= 65536, "a block's distinct texts are counted in 16 bits");
