@@ -18,12 +18,6 @@ const char* const SEDOUT_HEADER =
 
 namespace {
 
-void callFRICFAC(RunRecord& r) {
-    FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
-            r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
-            r.USTCW);
-}
-
 // Whether a combined wave-current friction result describes a real flow: all
 // values finite and a current that runs the way it was measured.
 bool combinedFlowSolved(const RunRecord& r) {
@@ -38,7 +32,7 @@ bool combinedFlowSolved(const RunRecord& r) {
 
 void frictionStep(RunRecord& r) {
     const double enteredRH = r.RH;
-    callFRICFAC(r);
+    FRICFAC(r);
     if (r.UB == 0 || r.U == 0 || combinedFlowSolved(r)) return;
     // The wave motion at the bed is so weak that the wave boundary layer lies
     // within the bed roughness, where the combined-flow profiles have no
@@ -50,7 +44,7 @@ void frictionStep(RunRecord& r) {
     r.RH = enteredRH;
     r.UB = 0;
     r.AB = 0;
-    callFRICFAC(r);
+    FRICFAC(r);
 }
 
 void computeRun(RunRecord& r, BedformClassification* bedforms) {
@@ -59,9 +53,7 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
     if (r.IP1 != 7) {
         THRESH(r.D, r.UB, r.D50, r.RHOS, r.RHOW, r.IP1, r.FCW, r.USTCR, r.USTCRS, r.UCR, r.UCRS,
                r.DGR, r.AGR, r.AWFAC);
-        TIMING(r.UA, r.PHIB, r.UB, r.PER, r.U100, r.USTCR, r.USTCRS, r.USTCS, r.USTWS, r.USTCWS,
-               r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.USTCS1, r.USTCSX,
-               r.USTWSX, r.USTCWSX, r.USTCWSM);
+        TIMING(r);
     } else {
         // The cohesive method has no thresholds or phase timing: clear them so
         // that the table never shows an earlier run's shear velocities.

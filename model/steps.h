@@ -30,24 +30,23 @@ void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR,
 void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, double& AB,
            double& WL, INT& IBRK, const INT& IRUN = 0);
 
-// Step 4. Friction factors, near-bed current and shear velocities.
-void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DIR,
-             const double& UB, const double& AB, const double& PER, const double& WDIR,
-             const double& D50, double& RH, const double& RHOW, const INT& IP2, double& Z0C,
-             double& FCW, double& UA, double& PHIB, double& U100, double& PHI100, double& USTCS,
-             double& USTWS, double& USTCWS, double& USTC, double& USTW, double& USTCW);
+// Step 4. Friction factors, near-bed current and shear velocities, from the
+// record's current, waves at the bed, grains and friction method; assigns
+// Z0C, FCW, UA, PHIB, U100, PHI100 and the six shear velocities, and may
+// replace RH (the grain size for a roughness height of 0 with a current
+// alone, the Smith method's grain roughness in combined flow).
+void FRICFAC(RunRecord& r);
 
 // Step 5 (not for method 7). Thresholds of motion.
 void THRESH(const double& D, const double& UB, const double& D50, const double& RHOS,
             const double& RHOW, const INT& IP1, const double& FCW, double& USTCR, double& USTCRS,
             double& UCR, double& UCRS, double& DGR, double& AGR, double& AWFAC);
 
-// Step 6 (not for method 7). Timing of the transport phases in the wave cycle.
-void TIMING(const double& UA, const double& PHIB, const double& UB, const double& PER,
-            const double& U100, const double& USTCR, const double& USTCRS, const double& USTCS,
-            const double& USTWS, const double& USTCWS, double& TBEDOFF, double& TBEDON,
-            double& TSUSOFF, double& TSUSON, double& PCTBED, double& PCTSUS, double& USTCS1,
-            double& USTCSX, double& USTWSX, double& USTCWSX, double& USTCWSM);
+// Step 6 (not for method 7). Timing of the transport phases in the wave
+// cycle, from the record's flow, shear velocities and thresholds; assigns
+// TBEDOFF, TBEDON, TSUSOFF, TSUSON, PCTBED, PCTSUS and the shear velocities
+// used for transport (USTCS1, USTCSX, USTWSX, USTCWSX, USTCWSM).
+void TIMING(RunRecord& r);
 
 // Step 7. Net transport rate and direction, from the record's flow, grains,
 // thresholds and phase timing; assigns SEDV, SEDM, SEDIR, SEDXC, SEDXT,
