@@ -102,7 +102,8 @@ void Cycle_chart::placeProblem() {
                           width, height);
 }
 
-void Cycle_chart::showCycle(const CycleRun& run, const QString& title) {
+void Cycle_chart::showCycle(const CycleRun& run, const QString& title, double* timeMax,
+                            double* shearMax) {
     clear();
     problem_->hide();
     note_->show();
@@ -113,6 +114,8 @@ void Cycle_chart::showCycle(const CycleRun& run, const QString& title) {
     double top = std::max(run.thresholdBedload, run.thresholdSuspension);
     for (const CycleSampleRow& s : run.samples) top = std::max(top, s.ustarCombined);
     top = top > 0 ? top * 1.15 : 1e-3;
+    const bool fixed = shearMax && *shearMax > 0;
+    if (fixed) top = *shearMax;
 
     // The phases first, so that the lines are drawn over them.
     spans_ = phaseSpans(run);
@@ -177,7 +180,9 @@ void Cycle_chart::showCycle(const CycleRun& run, const QString& title) {
 
     timeAxis_->setRange(0, end);
     shearAxis_->setRange(0, top);
-    shearAxis_->applyNiceNumbers();
+    if (!fixed) shearAxis_->applyNiceNumbers();
+    if (shearMax) *shearMax = shearAxis_->max();
+    if (timeMax) *timeMax = timeAxis_->max();
     // The shading reaches the top of the axis as rounded.
     for (QAreaSeries* area : phaseAreas_) {
         const QList<QPointF> points = area->upperSeries()->points();
@@ -188,8 +193,9 @@ void Cycle_chart::showCycle(const CycleRun& run, const QString& title) {
     timeAxis_->setVisible(!steady);
     shearAxis_->setVisible(true);
     hasCycle_ = true;
-    note_->setText(steady ? QStringLiteral("A current alone: the shear velocity does not change in "
-                                           "time, so the line is flat (no wave cycle).")
+    note_->setText(steady ? QStringLiteral("No wave motion at the bed (a current alone, or waves that do "
+                                           "not reach it): the shear velocity does not change in time, so "
+                                           "the line is flat (no wave cycle).")
                           : QStringLiteral("One wave period of %1 s from the wave crest; shaded where "
                                            "only bedload moves and where sediment is suspended.")
                                 .arg(run.period));
@@ -198,32 +204,60 @@ void Cycle_chart::showCycle(const CycleRun& run, const QString& title) {
 QString Cycle_chart::noteText() const { return note_->text(); }
 QString Cycle_chart::titleText() const { return chart_->title(); }
 
-QImage Cycle_chart::image(const QSize& size) const {
-    if (!size.isValid() || size == view_->size()) return view_->grab().toImage();
-    QImage picture(size, QImage::Format_ARGB32);
+QImage Cycle_chart::image(const QSize& size, const QString& caption) const {
+    const QSize chartSize = size.isValid() ? size : view_->size();
+    if (caption.isEmpty() && chartSize == view_->size()) return view_->grab().toImage();
+    QFont captionFont = font();
+    // The caption keeps its size relative to the picture.
+    const double scale = static_cast<double>(chartSize.width()) / std::max(1, view_->width());
+    captionFont.setPointSizeF(captionFont.pointSizeF() * std::max(1.0, scale * 0.9));
+    const QFontMetrics metrics(captionFont);
+    const int margin = metrics.height() / 2;
+    const QRect captionRect =
+        caption.isEmpty() ? QRect()
+                          : metrics.boundingRect(QRect(margin, 0, chartSize.width() - 2 * margin, 10000),
+                                                 Qt::TextWordWrap, caption);
+    const int captionHeight = caption.isEmpty() ? 0 : captionRect.height() + 2 * margin;
+    QImage picture(chartSize.width(), chartSize.height() + captionHeight, QImage::Format_ARGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    view_->render(&painter, QRectF(QPointF(0, 0), size));
+    view_->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(chartSize)), view_->sceneRect());
+    if (!caption.isEmpty()) {
+        painter.setFont(captionFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(margin, chartSize.height() + margin, chartSize.width() - 2 * margin,
+                               captionRect.height()),
+                         Qt::TextWordWrap, caption);
+    }
+    painter.end();
     return picture;
 }
 
-bool Cycle_chart::save(const QString& path, QString* error) const {
+bool Cycle_chart::save(const QString& path, QString* error, const QSize& size, const QString& caption) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        const QSize chartSize = size.isValid() ? size : view_->size();
+        const QFontMetrics metrics(font());
+        const int captionHeight = caption.isEmpty() ? 0 : 4 * metrics.height();
+        const QSize whole(chartSize.width(), chartSize.height() + captionHeight);
         QSvgGenerator generator;
         generator.setOutputDevice(&buffer);
-        generator.setSize(view_->size());
-        generator.setViewBox(QRect(QPoint(0, 0), view_->size()));
+        generator.setSize(whole);
+        generator.setViewBox(QRect(QPoint(0, 0), whole));
         generator.setTitle(chart_->title());
-        generator.setDescription(note_->text());
+        generator.setDescription(caption.isEmpty() ? note_->text() : caption);
         QPainter painter(&generator);
-        view_->render(&painter);
+        view_->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(chartSize)), view_->sceneRect());
+        if (!caption.isEmpty())
+            painter.drawText(QRect(metrics.height() / 2, chartSize.height(), chartSize.width() - metrics.height(),
+                                   captionHeight),
+                             Qt::TextWordWrap | Qt::AlignVCenter, caption);
         painter.end();
     } else {
-        image().save(&buffer, "PNG");
+        image(size, caption).save(&buffer, "PNG");
     }
     // Written beside the target and then put in its place, so that a write
     // that fails leaves an existing file as it was.

@@ -27,8 +27,11 @@ public:
     explicit Cycle_chart(QWidget* parent = nullptr);
 
     // Draws the cycle of a run; `title` names the run, its method and its
-    // friction method.
-    void showCycle(const CycleRun& run, const QString& title);
+    // friction method. With `axes` given, its ranges are used where they are
+    // fixed, and set to the ranges drawn where they are not, so that a run
+    // keeps its axes each time it is shown.
+    void showCycle(const CycleRun& run, const QString& title, double* timeMax = nullptr,
+                   double* shearMax = nullptr);
     // No picture: the title and the reason instead.
     void showProblem(const QString& title, const QString& reason);
 
@@ -46,11 +49,15 @@ public:
     QValueAxis* shearAxis() const { return shearAxis_; }
     QChartView* view() const { return view_; }
 
-    // The chart as it is drawn, with its title and legend.
-    QImage image(const QSize& size = QSize()) const;
+    // The chart as it is drawn, with its title and legend, at `size` (the
+    // size on screen where none is given), with `caption` written under it.
+    QImage image(const QSize& size = QSize(), const QString& caption = QString()) const;
     // Writes the chart to `path`: SVG for a name ending in .svg, PNG
-    // otherwise. False, with the reason in *error, when it cannot be written.
-    bool save(const QString& path, QString* error) const;
+    // otherwise, at `size` (the size on screen where none is given) with the
+    // caption under the chart. False, with the reason in *error, when it
+    // cannot be written.
+    bool save(const QString& path, QString* error, const QSize& size = QSize(),
+              const QString& caption = QString()) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

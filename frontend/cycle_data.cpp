@@ -116,6 +116,14 @@ public:
         if ((computed || !fields[index_[kRunNumber]].trimmed().isEmpty()) &&
             !integer(fields, kRunNumber, lineNumber, &runNumber))
             return false;
+        // A run number is a 32-bit integer of INDATA: a larger one is no
+        // run of the model's (and would be cut to another).
+        if (runNumber < -2147483648LL || runNumber > 2147483647LL) {
+            error = at(lineNumber) + QStringLiteral(", column run_number: %1 is not a run number (from "
+                                                    "-2147483648 to 2147483647)")
+                                         .arg(quoted(fields[index_[kRunNumber]]));
+            return false;
+        }
         const bool newRun = runs.isEmpty() || runs.last().line != inputLine ||
                             runs.last().runNumber != runNumber || runs.last().status != status;
         if (newRun) {

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "about_form.h"
+#include "run_rows.h"
+#include "shoalrun/compute.h"
+#include "summary.h"
 #include "icon.h"
 #include "messages.h"
 #include "numeric_text.h"
@@ -26,44 +32,61 @@ namespace shoalrun {
 
 namespace {
 
-// The designed form, in twips. Boxes are right of their labels; the frames
-// "Current" and "Waves" stack on the left, "Sediment bed" and "Calculation
-// method" on the right, the densities and the buttons are at the bottom.
-constexpr int kDesignedWidth = 8955;
-constexpr int kHeight = 5640;
-constexpr int kBoxWidth = 1080;
-constexpr int kBoxHeight = 315;
-constexpr int kLabelWidth = 2520;
-constexpr int kRowStep = 390;
-
 struct BoxDesign {
     int index;
-    const char* label;
+    const char* label;        // the quantity, its unit and its convention
     const char* defaultText;
-    int frame;  // 0 none, 1 Current, 2 Waves, 3 Sediment bed
-    int row;    // row within its frame (or the form's own row)
+    int frame;                // 0 the form's own rows, 1 Current, 2 Waves, 3 Sediment bed
+    const char* tooltip;      // what to enter
+    const char* section;      // the section of docs/conventions.md that explains it
 };
 
-// The box of the fraction of the bed material, shown at start-up in the row
-// of the hidden ripple length.
-constexpr int kFractionRow = 2;
-
-// Label texts are UTF-8 (degree sign).
+// Label and tooltip texts are UTF-8 (degree sign, superscripts).
 constexpr BoxDesign kBoxes[] = {
-    {1, "Water depth (m)", "2", 0, 0},
-    {2, "Current speed  (Uz, m/s)", "0", 1, 0},
-    {3, "Height above bed (z, m)", "1", 1, 1},
-    {4, "Current direction (\xc2\xb0 from N)", "0", 1, 2},
-    {5, "Wave height (Hs, m)", "0", 2, 0},
-    {6, "Wave period  (Ts, s)", "0", 2, 1},
-    {7, "Wave direction (\xc2\xb0 from N)", "0", 2, 2},
-    {8, "Grain-size (mm)", "0.5", 3, 0},
-    {9, "Ripple height (m)", "0", 3, 1},
-    {10, "Ripple length (m)", "0", 3, 2},
-    {11, "Bed slope (\xc2\xb0)", "0", 3, 3},
-    {13, "Density sediment (kg/m3)", "2650", 0, 1},
-    {14, "Density water (kg/m3)", "1025", 0, 2},
+    {1, "Water &depth d (m)", "2", 0,
+     "The depth of water at the site, from the still water surface to the bed, in metres (above 0).",
+     "Waves: height and period"},
+    {2, "Current speed &U (m/s)", "0", 1,
+     "The current speed measured (or modelled) at the height z below, in m/s; 0 for waves alone.",
+     "The current: speed U at height Z"},
+    {3, "Height z of U above the bed (m)", "1", 1,
+     "The height above the bed at which the current speed applies, in metres (above 0, at most the "
+     "depth); the model carries the speed down to the bed with a logarithmic profile.",
+     "The current: speed U at height Z"},
+    {4, "Current direction, towards (\xc2\xb0 true)", "0", 1,
+     "The compass bearing the current flows towards (not from), 0 to 360 degrees clockwise from true "
+     "north.",
+     "Directions"},
+    {5, "&Wave height Hs (m)", "0", 2,
+     "The significant wave height of the sea, in metres; the model takes it as the height of one "
+     "regular wave. 0 for a current alone.",
+     "Waves: height and period"},
+    {6, "Wave &period Tp (s)", "0", 2,
+     "The peak period of the waves, in seconds (above 0 when there are waves); 0 for a current alone.",
+     "Waves: height and period"},
+    {7, "Wave direction, towards (\xc2\xb0 true)", "0", 2,
+     "The compass bearing the waves travel towards (not the one they come from), 0 to 360 degrees "
+     "clockwise from true north.",
+     "Directions"},
+    {8, "&Grain size D50", "0.5", 3,
+     "The median grain size of the bed sediment, in millimetres (0.01 to 256 mm).", "Glossary"},
+    {9, "Ripple height (m)", "0", 3,
+     "The height of the ripples on the bed, in metres; 0 for a flat bed (the model then uses the grain "
+     "size as the roughness).",
+     "Glossary"},
+    {10, "Ripple length (m)", "0", 3, "", "Glossary"},
+    {11, "Bed slope (\xc2\xb0)", "0", 3, "", "Glossary"},
+    {13, "Density of sediment (kg/m\xc2\xb3)", "2650", 0,
+     "The density of the grains, in kg/m\xc2\xb3 (quartz sand 2650); above the water's.", "Glossary"},
+    {14, "Density of water (kg/m\xc2\xb3)", "1025", 0,
+     "The density of the sea water, in kg/m\xc2\xb3 (900 to 1100; sea water about 1025).", "Glossary"},
 };
+
+const char* const kFractionLabel = "Fraction of bed (0 to 1), method 6 only";
+const char* const kFractionTooltip =
+    "The part (above 0, at most 1) of the bed material that has the grain size given. Only the Smith "
+    "suspended-load method (6) uses it: its suspended load is for that part of the bed. The other "
+    "methods' rates do not change with it.";
 
 const char* const kDesignedMethods[8] = {
     nullptr,
@@ -75,6 +98,19 @@ const char* const kDesignedMethods[8] = {
     "6 - for old version",
     "7 - for old version",
 };
+
+// The box of each value that the model's run record names (the fields a
+// rejected run names).
+int boxOfRecordName(const std::string& name) {
+    static const struct {
+        const char* name;
+        int box;
+    } boxes[] = {{"D", 1},    {"U", 2},    {"Z", 3},   {"DIR", 4},  {"WHT", 5},   {"PER", 6},  {"WDIR", 7},
+                 {"D50", 8},  {"RH", 9},   {"F", 12},  {"RHOS", 13}, {"RHOW", 14}};
+    for (const auto& b : boxes)
+        if (name == b.name) return b.box;
+    return -1;
+}
 
 // How the model's run ended, as the runs table notes it; empty when normally.
 QString outcomeNote(const ModelOutcome& outcome, const TableSlot& table) {
@@ -104,9 +140,9 @@ QString lastLines(const QString& text, int count) {
 }  // namespace
 
 Input_form::Input_form(const QString& applicationFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, parent ? Qt::Widget
+                             : Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       module1_(applicationFolder),
       session_(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))) {
     buildDesignedForm();
@@ -118,63 +154,62 @@ Input_form::~Input_form() = default;
 void Input_form::buildDesignedForm() {
     setWindowTitle(QStringLiteral("Shoalrun96"));
     setWindowIcon(programIcon());
-    // The form is designed for a narrow 8 point font; a condensed face is
-    // used where the system has one.
-    QFont designed = font();
-    designed.setPointSize(8);
-    designed.setStretch(QFont::SemiCondensed);
-    setFont(designed);
 
     // Created in the order of the focus chain.
     inputval[1] = new QLineEdit(this);
     f_current = new QGroupBox(QStringLiteral("Current"), this);
-    f_current->setGeometry(twipsRect(120, 600, 4215, 1575));
     for (int i = 2; i <= 4; ++i) inputval[i] = new QLineEdit(f_current);
     f_waves = new QGroupBox(QStringLiteral("Waves"), this);
-    f_waves->setGeometry(twipsRect(120, 2295, 4215, 1575));
     for (int i = 5; i <= 7; ++i) inputval[i] = new QLineEdit(f_waves);
     f_sediment = new QGroupBox(QStringLiteral("Sediment bed"), this);
-    f_sediment->setGeometry(twipsRect(4500, 120, 4335, 1965));
     for (int i = 8; i <= 11; ++i) inputval[i] = new QLineEdit(f_sediment);
     for (int i = 13; i <= 14; ++i) inputval[i] = new QLineEdit(this);
     f_method = new QGroupBox(QStringLiteral("Calculation method"), this);
-    f_method->setGeometry(twipsRect(4500, 2595, 4215, 2535));
+    auto* methodLayout = new QVBoxLayout(f_method);
+    methodLayout->setSpacing(2);
     for (int i = 1; i <= 7; ++i) {
         Calmethod[i] = new QRadioButton(QString::fromUtf8(kDesignedMethods[i]), f_method);
-        Calmethod[i]->setGeometry(twipsRect(90, 300 + (i - 1) * 375, 4215, 330));
         Calmethod[i]->setObjectName(QStringLiteral("Calmethod_%1").arg(i));
         Calmethod[i]->installEventFilter(this);
+        methodLayout->addWidget(Calmethod[i]);
+        connect(Calmethod[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on) updateChecks();
+        });
     }
     Calmethod[5]->setEnabled(false);
     Calmethod[6]->hide();
     Calmethod[7]->hide();
     Calmethod[7]->setEnabled(false);
 
-    b_start = new QPushButton(QStringLiteral("Start calculation"), this);
-    b_start->setGeometry(twipsRect(4500, 5040, 1785, 435));
-    b_about = new QPushButton(QStringLiteral("About Shoalrun"), this);
-    b_about->setGeometry(twipsRect(6405, 5040, 1455, 435));
-    b_exit = new QPushButton(QStringLiteral("Exit"), this);
-    b_exit->setGeometry(twipsRect(7980, 5040, 855, 435));
+    b_start = new QPushButton(QStringLiteral("&Start calculation"), this);
+    b_compare = new QPushButton(QStringLiteral("Compare &methods"), this);
+    b_compare->setToolTip(QStringLiteral("Computes these inputs with every transport method and shows "
+                                         "their rates side by side"));
+    b_about = new QPushButton(QStringLiteral("&About Shoalrun"), this);
+    b_exit = new QPushButton(QStringLiteral("E&xit"), this);
     // Enter on a focused button presses it.
-    for (QPushButton* button : {b_start, b_about, b_exit}) button->setAutoDefault(true);
+    for (QPushButton* button : {b_start, b_compare, b_about, b_exit}) button->setAutoDefault(true);
     connect(b_start, &QPushButton::clicked, this, &Input_form::b_start_Click);
+    connect(b_compare, &QPushButton::clicked, this, &Input_form::b_compare_Click);
     connect(b_about, &QPushButton::clicked, this, &Input_form::b_about_Click);
     connect(b_exit, &QPushButton::clicked, this, &Input_form::b_exit_Click);
 
     // The friction method for waves with a current, below the densities.
     f_friction = new QGroupBox(QStringLiteral("Friction method (waves with a current)"), this);
-    f_friction->setGeometry(twipsRect(120, 4770, 4215, 780));
+    auto* frictionLayout = new QHBoxLayout(f_friction);
     Frictionmethod[1] = new QRadioButton(QStringLiteral("1 - Grant and Madsen"), f_friction);
-    Frictionmethod[1]->setGeometry(twipsRect(90, 330, 2520, 330));
     Frictionmethod[1]->setToolTip(QStringLiteral("Grant and Madsen (1979), for wave-dominated flows"));
     Frictionmethod[2] = new QRadioButton(QStringLiteral("2 - Smith"), f_friction);
-    Frictionmethod[2]->setGeometry(twipsRect(2700, 330, 1440, 330));
     Frictionmethod[2]->setToolTip(QStringLiteral("Smith (1977), for current-dominated flows; it needs waves"));
     for (int i = 1; i <= 2; ++i) {
         Frictionmethod[i]->setObjectName(QStringLiteral("Frictionmethod_%1").arg(i));
         Frictionmethod[i]->installEventFilter(this);
+        frictionLayout->addWidget(Frictionmethod[i]);
+        connect(Frictionmethod[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on) updateChecks();
+        });
     }
+    frictionLayout->addStretch(1);
     Frictionmethod[1]->setChecked(true);
     f_friction->hide();
 
@@ -184,11 +219,22 @@ void Input_form::buildDesignedForm() {
     inputval[12] = new QLineEdit(QStringLiteral("1"), f_sediment);
     inputval[0]->hide();
     inputval[12]->hide();
-    inputval[12]->setGeometry(twipsRect(2700, 300 + kFractionRow * kRowStep, kBoxWidth, kBoxHeight));
-    l_input[12] = new QLabel(QStringLiteral("Fraction of bed (0 to 1)"), f_sediment);
-    l_input[12]->setGeometry(twipsRect(120, 300 + kFractionRow * kRowStep + 30, kLabelWidth, 255));
+    l_input[12] = new QLabel(QString::fromUtf8(kFractionLabel), f_sediment);
     l_input[12]->hide();
+    inputval[12]->setToolTip(QString::fromUtf8(kFractionTooltip) +
+                             QStringLiteral("\n\nF1 or Help \u203a Conventions: the glossary."));
 
+    // Each frame is a grid of label, box and (for the grain size) unit.
+    const auto gridOf = [](QGroupBox* frame) {
+        auto* grid = new QGridLayout(frame);
+        grid->setVerticalSpacing(3);
+        grid->setColumnStretch(0, 1);
+        return grid;
+    };
+    QGridLayout* grids[4] = {nullptr, gridOf(f_current), gridOf(f_waves), gridOf(f_sediment)};
+    auto* own = new QGridLayout;  // the form's own rows: the depth, the densities
+    own->setColumnStretch(0, 1);
+    int rows[4] = {0, 0, 0, 0};
     for (const BoxDesign& box : kBoxes) {
         QWidget* frame = box.frame == 1   ? static_cast<QWidget*>(f_current)
                          : box.frame == 2 ? static_cast<QWidget*>(f_waves)
@@ -196,20 +242,34 @@ void Input_form::buildDesignedForm() {
                                           : static_cast<QWidget*>(this);
         QLineEdit* edit = inputval[box.index];
         Q_ASSERT(edit->parentWidget() == frame);
-        const int top = box.frame != 0 ? 300 + box.row * kRowStep
-                        : box.row == 0 ? 150
-                                       : 4005 + (box.row - 1) * kRowStep;
-        const int boxLeft = box.frame != 0 ? 2700 : 2820;
         edit->setText(QString::fromUtf8(box.defaultText));
-        edit->setGeometry(twipsRect(boxLeft, top, kBoxWidth, kBoxHeight));
+        edit->setFixedWidth(twipsToPixelsX(1080));
         l_input[box.index] = new QLabel(QString::fromUtf8(box.label), frame);
-        l_input[box.index]->setGeometry(twipsRect(120, top + 30, kLabelWidth, 255));
+        l_input[box.index]->setBuddy(edit);
+        if (*box.tooltip)
+            edit->setToolTip(QString::fromUtf8(box.tooltip) +
+                             QStringLiteral("\n\nF1 or Help \u203a Conventions: \"%1\".")
+                                 .arg(QString::fromUtf8(box.section)));
+        l_input[box.index]->setToolTip(edit->toolTip());
+        QGridLayout* grid = box.frame == 0 ? own : grids[box.frame];
+        int& row = rows[box.frame];
+        grid->addWidget(l_input[box.index], row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+        if (box.index == 9) {
+            // The fraction of the bed follows the roughness.
+            grid->addWidget(l_input[12], row, 0);
+            grid->addWidget(inputval[12], row, 1);
+            inputval[12]->setFixedWidth(twipsToPixelsX(1080));
+            ++row;
+        }
     }
+    l_input[12]->setToolTip(inputval[12]->toolTip());
     l_mm = new QLabel(QStringLiteral("(mm)"), f_sediment);
     QFont bold = l_mm->font();
     bold.setBold(true);
     l_mm->setFont(bold);
-    l_mm->setGeometry(twipsRect(2700 + kBoxWidth + 30, 330, 480, 255));
+    grids[3]->addWidget(l_mm, 0, 2);
 
     for (int i = 0; i <= 14; ++i) {
         QLineEdit* edit = inputval[i];
@@ -220,11 +280,57 @@ void Input_form::buildDesignedForm() {
         connect(edit, &QLineEdit::textChanged, this, [this, i] { keystrokeFilter(i); });
     }
 
-    setFixedSize(twipsToPixelsX(kDesignedWidth), twipsToPixelsY(kHeight));
-    // Mouse presses are seen on the way into the window, before they move the
-    // focus, so that leaving a box can be checked first.
-    winId();
-    windowHandle()->installEventFilter(this);
+    l_checks = new QLabel(this);
+    l_checks->setObjectName(QStringLiteral("l_checks"));
+    l_checks->setWordWrap(true);
+    l_checks->setTextFormat(Qt::RichText);
+    l_checks->hide();
+
+    // The depth, the current, the waves and the densities on the left; the
+    // bed, the method and the friction method on the right.
+    auto* left = new QVBoxLayout;
+    auto* depthRow = new QGridLayout;
+    depthRow->setColumnStretch(0, 1);
+    depthRow->addWidget(l_input[1], 0, 0);
+    depthRow->addWidget(inputval[1], 0, 1);
+    depthRow->setContentsMargins(9, 0, 9, 0);
+    left->addLayout(depthRow);
+    left->addWidget(f_current);
+    left->addWidget(f_waves);
+    own->removeWidget(l_input[1]);
+    own->removeWidget(inputval[1]);
+    own->setContentsMargins(9, 0, 9, 0);
+    left->addLayout(own);
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(f_sediment);
+    right->addWidget(f_method);
+    right->addWidget(f_friction);
+    right->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {b_start, b_compare, b_about, b_exit}) buttons->addWidget(button);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(l_checks);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+void Input_form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Mouse presses are seen on the way into the window, before they move
+    // the focus, so that leaving a box can be checked first.
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        handle->installEventFilter(this);
+        watchedWindow_ = handle;
+    }
 }
 
 void Input_form::load() {
@@ -232,23 +338,23 @@ void Input_form::load() {
     values[15] = 1;
     Calmethod[1]->setChecked(true);
     for (int i = 1; i <= 14; ++i) values[i] = valueOfText(inputval[i]->text());
-    module1_.setRunCounter(1);
+    // Run numbers go on from the runs kept in the working folder, and this
+    // session's runs go into a folder of their own (two sessions started
+    // within the same second too).
+    const QString working = module1_.workingFolder();
+    module1_.setRunCounter(highestKeptRunNumber(working) + 1);
+    const QString base = session_;
+    for (int n = 2; QFileInfo::exists(working + QStringLiteral("/runs/") + session_); ++n)
+        session_ = base + QStringLiteral("-%1").arg(n);
 
-    show();
+    if (!parentWidget()) show();
     module1_.checkModelPresent(this);
 
-    l_input[9]->setText(QStringLiteral("Bottom roughness height (m)"));
+    l_input[9]->setText(QStringLiteral("Bottom rough&ness height (m)"));
     for (int i : {10, 11}) {
         inputval[i]->hide();
         l_input[i]->hide();
     }
-    QRect sediment = f_sediment->geometry();
-    sediment.setHeight(twipsToPixelsY(1575));
-    f_sediment->setGeometry(sediment);
-    const QRect method = f_method->geometry();
-    f_method->setGeometry(method.x(), method.y() - twipsToPixelsY(720), twipsToPixelsX(4335),
-                          twipsToPixelsY(3000));
-    setFixedSize(width() + twipsToPixelsX(100), height());
 
     setWindowTitle(windowTitle().replace(QStringLiteral("96"), QStringLiteral("92")));
 
@@ -258,6 +364,8 @@ void Input_form::load() {
     Calmethod[5]->setEnabled(true);
     Calmethod[6]->show();
     Calmethod[7]->show();
+    Calmethod[7]->setToolTip(QStringLiteral("The cohesive method takes six parameters of its own from the "
+                                            "file COHESIVE; it cannot be chosen here."));
 
     // The choices of the model that the designed form lacks: the fraction of
     // the bed material and the friction method for waves with a current.
@@ -269,6 +377,152 @@ void Input_form::load() {
     setTabOrder(inputval[14], Frictionmethod[1]);
     setTabOrder(Frictionmethod[1], Frictionmethod[2]);
     values[12] = valueOfText(inputval[12]->text());
+    updateChecks();
+}
+
+RunInput Input_form::formInput() const {
+    RunInput in;
+    const auto box = [this](int i) { return valueOfText(inputval[i]->text()); };
+    in.run_number = module1_.runCounter();
+    in.depth = box(1);
+    in.current_speed = box(2);
+    in.current_height = box(3);
+    in.current_direction = box(4);
+    in.wave_height = box(5);
+    in.wave_period = box(6);
+    in.wave_direction = box(7);
+    in.grain_size = box(8) / 1000.0;
+    in.roughness_height = box(9);
+    in.fraction = box(12);
+    in.sediment_density = box(13);
+    in.water_density = box(14);
+    in.method = chosenMethod();
+    in.friction = Frictionmethod[2]->isChecked() ? 2 : 1;
+    return in;
+}
+
+int Input_form::chosenMethod() const {
+    for (int i = 1; i <= 7; ++i)
+        if (Calmethod[i]->isChecked()) return i;
+    return 1;
+}
+
+QList<BoxCheck> Input_form::checks() const {
+    QList<BoxCheck> found;
+    const RunInput in = formInput();
+    // The model itself says what it will refuse or leave out: the run is
+    // computed by the library on the values in the boxes.
+    const RunResult r = compute(in);
+    const auto add = [&found](int box, const QString& text) {
+        for (const BoxCheck& c : found)
+            if (c.box == box && c.text == text) return;
+        found.append({box, text});
+    };
+    if (r.status != RunStatus::Computed) {
+        QString why;
+        for (const Warning& w : r.warnings) why += plainWarning(w) + QLatin1Char(' ');
+        if (why.isEmpty()) why = QString::fromStdString(r.message).simplified();
+        why = QStringLiteral("The model will not compute this run: ") + why.trimmed();
+        bool placed = false;
+        for (const std::string& field : r.rejected_fields) {
+            const int box = boxOfRecordName(field);
+            if (box > 0) {
+                add(box, why);
+                placed = true;
+            }
+        }
+        if (r.hasWarning("smith_needs_waves")) {
+            add(in.method == 6 ? kMethodBox : kFrictionBox, why);
+            add(5, why);
+            placed = true;
+        }
+        if (!placed) add(kMethodBox, why);
+        return found;
+    }
+    const QString noWaves = wavesNotAtBed(in, r);
+    if (!noWaves.isEmpty()) {
+        add(1, noWaves);
+        add(6, noWaves);
+    }
+    if (in.wave_height > in.depth)
+        add(5, QStringLiteral("The wave height (%1 m) is above the water depth (%2 m): such waves break "
+                              "before they get here.")
+                   .arg(shortestText(in.wave_height), shortestText(in.depth)));
+    for (const Warning& w : r.warnings) {
+        if (w.code == "breaking_waves") add(5, plainWarning(w));
+        if (w.code == "grain_size_outside_range") add(8, plainWarning(w));
+        if (w.code == "weak_waves_neglected") add(5, plainWarning(w));
+    }
+    return found;
+}
+
+void Input_form::updateChecks() {
+    if (!l_checks) return;
+    const QList<BoxCheck> found = checks();
+    const auto boxName = [this](int box) {
+        if (box == kMethodBox) return QStringLiteral("Calculation method");
+        if (box == kFrictionBox) return QStringLiteral("Friction method");
+        return l_input[box] ? l_input[box]->text().remove(QLatin1Char('&')) : QString();
+    };
+    for (int i = 1; i <= 14; ++i) {
+        QString text;
+        for (const BoxCheck& c : found)
+            if (c.box == i) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + c.text;
+        inputval[i]->setProperty("checkText", text);
+        inputval[i]->setStyleSheet(text.isEmpty() ? QString()
+                                                  : QStringLiteral("QLineEdit { background: #fff0c0; }"));
+        l_input[i] ? l_input[i]->setToolTip(text.isEmpty() ? inputval[i]->toolTip()
+                                                           : QStringLiteral("\u26a0 ") + text)
+                   : void();
+    }
+    for (QGroupBox* frame : {f_method, f_friction}) {
+        const int box = frame == f_method ? kMethodBox : kFrictionBox;
+        QString text;
+        for (const BoxCheck& c : found)
+            if (c.box == box) text = c.text;
+        frame->setToolTip(text);
+        frame->setStyleSheet(text.isEmpty() ? QString()
+                                            : QStringLiteral("QGroupBox { background: #fff0c0; }"));
+    }
+    if (found.isEmpty()) {
+        l_checks->hide();
+        l_checks->clear();
+        return;
+    }
+    // One line per warning, naming every box it concerns.
+    QStringList texts;
+    QList<QStringList> boxes;
+    for (const BoxCheck& c : found) {
+        const qsizetype at = texts.indexOf(c.text);
+        if (at < 0) {
+            texts.append(c.text);
+            boxes.append({boxName(c.box)});
+        } else if (!boxes[at].contains(boxName(c.box))) {
+            boxes[at].append(boxName(c.box));
+        }
+    }
+    QString html = QStringLiteral("<b>Before you compute:</b><ul style=\"margin: 0\">");
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        html += QStringLiteral("<li><i>%1</i>: %2</li>")
+                    .arg(boxes[i].join(QStringLiteral(", ")).toHtmlEscaped(), texts[i].toHtmlEscaped());
+    html += QStringLiteral("</ul>");
+    l_checks->setText(html);
+    l_checks->show();
+}
+
+void Input_form::setInputs(const InputValues& values, int method, int frictionMethod) {
+    restoring_ = true;
+    for (int i = 1; i <= 14; ++i) {
+        if (i == 10 || i == 11) continue;
+        inputval[i]->setText(shortestText(values[i]));
+        lastGoodText_[i] = inputval[i]->text();
+        module1_.inputValues()[i] = values[i];
+    }
+    restoring_ = false;
+    if (method >= 1 && method <= 7 && Calmethod[method]->isEnabled()) Calmethod[method]->setChecked(true);
+    module1_.inputValues()[15] = chosenMethod();
+    Frictionmethod[frictionMethod == 2 ? 2 : 1]->setChecked(true);
+    updateChecks();
 }
 
 void Input_form::keystrokeFilter(int index) {
@@ -336,6 +590,7 @@ Input_form::Leave Input_form::leaveBox(int index) {
     const QString message = checkBox(index, &value);
     if (message.isEmpty()) {
         module1_.inputValues()[index] = value;
+        updateChecks();
         return Leave::Move;
     }
     if (showMessage(this, MessageKind::RetryCancel, kAppTitle, message) == QMessageBox::Retry) {
@@ -343,6 +598,7 @@ Input_form::Leave Input_form::leaveBox(int index) {
         return Leave::Stay;
     }
     inputval[index]->setText(shortestText(module1_.inputValues()[index]));
+    updateChecks();
     return Leave::MoveAfterCancel;
 }
 
@@ -355,12 +611,12 @@ int Input_form::boxIndexOf(const QObject* object) const {
 int Input_form::focusedBox() const { return boxIndexOf(QApplication::focusWidget()); }
 
 bool Input_form::mouseDownOnWindow(QObject* watched, QEvent* event) {
-    if (watched != windowHandle()) return false;
+    if (!watchedWindow_ || watched != watchedWindow_) return false;
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return false;
     const int box = focusedBox();
     if (box < 0) return false;
-    QWidget* target = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    QWidget* target = window()->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     // Only a control that takes the focus makes the user leave the box; Exit
     // leaves without a check.
     if (!target || target == inputval[box] || target == b_exit || !target->isEnabled() ||
@@ -405,6 +661,10 @@ bool Input_form::eventFilter(QObject* watched, QEvent* event) {
                 if (leaveBox(index) != Leave::Stay) focusNextChild();
                 return true;
             }
+            if (key == Qt::Key_F1) {
+                emit helpRequested(QStringLiteral("conventions.md"));
+                return true;
+            }
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
                 if (leaveBox(index) == Leave::Stay) return true;
                 focusNextPrevChild(key == Qt::Key_Tab &&
@@ -437,20 +697,34 @@ void Input_form::b_start_Click() {
         return;
     }
     if (!module1_.checkModelPresent(this)) return;
-    int method = 1;
-    for (int i = 1; i <= 7; ++i) {
-        if (Calmethod[i]->isChecked()) {
-            method = i;
-            break;
-        }
-    }
+    const int method = chosenMethod();
     const int frictionMethod = Frictionmethod[2]->isChecked() ? 2 : 1;
     if (!module1_.writeIndata(this, inputval[8]->text(), method, frictionMethod)) return;
+    emit calculationStarted();
     module1_.startModel(this);
 }
 
+void Input_form::b_compare_Click() {
+    if (!output_) setOutputForm(nullptr);
+    output_->showComparison(formInput());
+    if (!output_->parentWidget()) output_->show();
+}
+
+void Input_form::setOutputForm(Output_form* output) {
+    if (!output) {
+        ownedOutput_ = std::make_unique<Output_form>();
+        output = ownedOutput_.get();
+    }
+    output_ = output;
+    output_->setWorkingFolder(module1_.workingFolder());
+    connect(output_, &Output_form::runChosen, this, [this](int index) {
+        const RunRecord& run = output_->runs()[index];
+        setInputs(run.inputs, run.method, run.frictionMethod);
+    });
+}
+
 void Input_form::showModelResults(const ModelOutcome& outcome) {
-    if (!output_) output_ = new Output_form(this);
+    if (!output_) setOutputForm(nullptr);
     const QString folder = module1_.runFolder();
     const bool reportRead = output_->readReport(folder);
     const bool tableRead = output_->readTable(folder, 1);
@@ -469,10 +743,15 @@ void Input_form::showModelResults(const ModelOutcome& outcome) {
             // INDATA but rejected a run or could not compute it. The results
             // are shown; the report says why the run has none.
             if (output_->tableSlot(1).values[0].isEmpty()) {
+                // Why, in words, where the library says it.
+                const RunResult& result = outcome.library.cycle.result;
+                QString why;
+                if (outcome.library.computed && result.status != RunStatus::Computed)
+                    why = QLatin1Char(' ') + notComputedReason(result);
                 showError(output_, QStringLiteral("The model %1 did not compute the run: it "
-                                                  "rejected it or could not compute it. The "
+                                                  "rejected it or could not compute it.%2 The "
                                                   "report shows why.")
-                                       .arg(name));
+                                       .arg(name, why));
             }
             break;
         }
@@ -516,13 +795,11 @@ void Input_form::keepAndShowRun(const ModelOutcome& outcome, const QString& fold
     if (tableRead) run.sedout = fileBytes(QStringLiteral("SEDOUT"));
     run.reportText = output_->reportText();
     run.table = output_->tableSlot(1);
-    run.cycleProblem = outcome.cycleProblem;
-    if (run.cycleProblem.isEmpty()) {
-        run.cycle = readCycleFile(folder + QLatin1Char('/') + QLatin1String(kCycleFileName));
-        run.cycleCsv = fileBytes(QLatin1String(kCycleFileName));
+    run.library = outcome.library;
+    if (run.library.computed) {
+        run.cycleCsv = cycleCsv(run.library.cycle, run.runNumber);
+        run.runCsv = runRowCsv(run.library.input, run.library.cycle.result);
     }
-    run.runTableProblem = outcome.runTableProblem;
-    if (run.runTableProblem.isEmpty()) run.runCsv = fileBytes(QLatin1String(kRunTableFileName));
     run.outcomeNote = outcomeNote(outcome, run.table);
 
     if (!sessionChecked_) {
@@ -541,7 +818,6 @@ void Input_form::keepAndShowRun(const ModelOutcome& outcome, const QString& fold
                                           "results are shown, but a later calculation replaces its files.")
                                .arg(run.runNumber)
                                .arg(keepError));
-
 }
 
 void Input_form::b_about_Click() {
@@ -549,10 +825,11 @@ void Input_form::b_about_Click() {
     about.exec();
 }
 
-void Input_form::b_exit_Click() { close(); }
+void Input_form::b_exit_Click() { window()->close(); }
 
 void Input_form::closeEvent(QCloseEvent* event) {
     event->accept();
+    if (parentWidget()) return;  // the main window ends the program
     if (output_) output_->close();
     QCoreApplication::quit();
 }

@@ -1,29 +1,44 @@
-// Input_form: the main window of the front end. It holds one run's inputs,
-// filters every keystroke, checks each value when its box is left, and
-// starts the calculation through Module1.
+// Input_form: the form of the front end, on the left of the main window. It
+// holds one run's inputs, filters every keystroke, checks each value when its
+// box is left, says at the boxes what the model will refuse or leave out of
+// these values (computed by the library, before the run), and starts the
+// calculation through Module1.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "module1.h"
+#include "shoalrun/run.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QWindow;
 
 namespace shoalrun {
 
 class Output_form;
 
+// A warning before the run, at a box (1 to 14) or at the method or friction
+// frame.
+constexpr int kMethodBox = 100;
+constexpr int kFrictionBox = 101;
+struct BoxCheck {
+    int box;
+    QString text;
+};
+
 class Input_form : public QWidget {
     Q_OBJECT
 
 public:
-    // applicationFolder: where SHRBATCH is looked for.
+    // applicationFolder: where SHRBATCH is looked for. Without a parent the
+    // form is a window of its own and makes its results window when needed.
     explicit Input_form(const QString& applicationFolder, QWidget* parent = nullptr);
     ~Input_form() override;
 
@@ -44,8 +59,25 @@ public:
     QString checkBox(int index, double* value) const;
 
     Module1& module1() { return module1_; }
-    // Created on the first calculation; null before.
+    // The results the form's runs are shown in; standing alone, the form
+    // makes its own on the first calculation (null before).
     Output_form* outputForm() const { return output_; }
+    // Shows the runs in `output` (nullptr: a results window of the form's own).
+    void setOutputForm(Output_form* output);
+
+    // The run of the boxes as they stand (partial text counts as 0), with
+    // the chosen methods and the next run number.
+    RunInput formInput() const;
+    int chosenMethod() const;
+    // What the model will refuse or leave out of the values in the boxes,
+    // from the library's run of them.
+    QList<BoxCheck> checks() const;
+    // Shows the checks at the boxes and in the list under the form.
+    void updateChecks();
+    // Puts a run's values back into the boxes and the method buttons.
+    void setInputs(const InputValues& values, int method, int frictionMethod);
+    // The session folder of this program's runs (runs/SESSION).
+    QString session() const { return session_; }
 
     std::array<QLineEdit*, 15> inputval{};
     std::array<QLabel*, 15> l_input{};   // the label of each box (none for 0 and 12)
@@ -59,20 +91,32 @@ public:
     QGroupBox* f_friction;
     std::array<QRadioButton*, 3> Frictionmethod{};
     QPushButton* b_start;
+    QPushButton* b_compare;
     QPushButton* b_about;
     QPushButton* b_exit;
+    // The checks before the run, in words.
+    QLabel* l_checks = nullptr;
 
     void b_start_Click();
+    void b_compare_Click();
     void b_about_Click();
     void b_exit_Click();
 
 signals:
     // The results of a calculation are shown (or could not be read).
     void resultsShown();
+    // A calculation was started (INDATA written).
+    void calculationStarted();
+    // F1 in a box: the page of the documentation to open.
+    void helpRequested(const QString& page);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The form's height is that of its boxes, whatever its width: the
+    // word-wrapped checks under it are sized by its own layout.
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void buildDesignedForm();
@@ -90,6 +134,8 @@ private:
     QString session_;       // names the folder of this program's runs in the working folder
     bool sessionChecked_ = false;
     Output_form* output_ = nullptr;
+    std::unique_ptr<Output_form> ownedOutput_;
+    QWindow* watchedWindow_ = nullptr;
     std::array<QString, 15> lastGoodText_;
     std::array<int, 15> lastGoodCaret_{};
     bool restoring_ = false;

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include <QInputDialog>
+
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
@@ -54,6 +56,7 @@ MessageFunction& currentFunction() {
 QString realPathDialog(QWidget* parent, PathKind kind, const QString& title, const QString& start,
                        const QString& filter) {
     if (kind == PathKind::Folder) return QFileDialog::getExistingDirectory(parent, title, start);
+    if (kind == PathKind::OpenFile) return QFileDialog::getOpenFileName(parent, title, start, filter);
     return QFileDialog::getSaveFileName(parent, title, start, filter);
 }
 
@@ -62,7 +65,26 @@ PathFunction& currentPathFunction() {
     return function;
 }
 
+int realChoiceDialog(QWidget* parent, const QString& title, const QString& label, const QStringList& items) {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+}
+
+ChoiceFunction& currentChoiceFunction() {
+    static ChoiceFunction function = realChoiceDialog;
+    return function;
+}
+
 }  // namespace
+
+int chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items) {
+    return currentChoiceFunction()(parent, title, label, items);
+}
+
+void setChoiceFunction(ChoiceFunction function) {
+    currentChoiceFunction() = function ? std::move(function) : ChoiceFunction(realChoiceDialog);
+}
 
 QMessageBox::StandardButton showMessage(QWidget* parent, MessageKind kind, const QString& title,
                                         const QString& text) {

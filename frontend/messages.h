@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -35,6 +36,7 @@ void setMessageFunction(MessageFunction function);
 enum class PathKind {
     SaveFile,  // a file to write; `filter` lists the kinds offered
     Folder,    // an existing folder
+    OpenFile,  // an existing file to read
 };
 using PathFunction = std::function<QString(QWidget* parent, PathKind kind, const QString& title,
                                            const QString& start, const QString& filter)>;
@@ -44,6 +46,13 @@ QString choosePath(QWidget* parent, PathKind kind, const QString& title, const Q
                    const QString& filter = QString());
 // Replaces the chooser; an empty function restores the real dialogs.
 void setPathFunction(PathFunction function);
+
+// Asks the user to choose one of `items`; the index chosen, or -1 when the
+// user cancels. Replaceable for tests as the others.
+using ChoiceFunction = std::function<int(QWidget* parent, const QString& title, const QString& label,
+                                         const QStringList& items)>;
+int chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items);
+void setChoiceFunction(ChoiceFunction function);
 
 inline void showError(QWidget* parent, const QString& text) {
     showMessage(parent, MessageKind::Error, kAppTitle, text);

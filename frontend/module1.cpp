@@ -10,6 +10,8 @@
 
 #include "messages.h"
 #include "numeric_text.h"
+#include "program_folder.h"
+#include "shoalrun/indata.h"
 
 namespace shoalrun {
 
@@ -27,6 +29,46 @@ QString commandLineFileName() {
 #else
     return QStringLiteral("shoalrun");
 #endif
+}
+
+LibraryRun computeIndataRun(const QString& indataPath) {
+    LibraryRun run;
+    const InputFile file = readIndata(QFile::encodeName(indataPath).toStdString());
+    if (file.rows.empty()) {
+        run.problem = file.error.empty()
+                          ? QStringLiteral("%1 holds no run.").arg(QDir::toNativeSeparators(indataPath))
+                          : QString::fromStdString(file.error);
+        return run;
+    }
+    const InputRow& row = file.rows.front();
+    run.input = row.input;
+    if (row.status != RunStatus::Computed) {
+        run.problem = QString::fromStdString(row.message).trimmed();
+        return run;
+    }
+    run.cycle = waveCycle(row.input, kCycleSamples);
+    run.computed = true;
+    return run;
+}
+
+InputValues inputValuesOf(const RunInput& in) {
+    InputValues v{};
+    v[0] = in.run_number;
+    v[1] = in.depth;
+    v[2] = in.current_speed;
+    v[3] = in.current_height;
+    v[4] = in.current_direction;
+    v[5] = in.wave_height;
+    v[6] = in.wave_period;
+    v[7] = in.wave_direction;
+    // In mm as the box shows it, to the 15 digits that INDATA carries.
+    v[8] = QString::number(in.grain_size * 1000.0, 'g', 15).toDouble();
+    v[9] = in.roughness_height;
+    v[12] = in.fraction;
+    v[13] = in.sediment_density;
+    v[14] = in.water_density;
+    v[15] = in.method;
+    return v;
 }
 
 QString indataRunLine(const InputValues& values, double grainSizeMetres, int frictionMethod) {
@@ -49,31 +91,30 @@ Module1::Module1(const QString& applicationFolder, QObject* parent)
 }
 
 Module1::~Module1() {
-    for (QProcess* process : {process_, commandLine_}) {
-        if (!process) continue;
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(2000);
+    if (process_) {
+        process_->disconnect(this);
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished(2000);
         }
     }
     restorePointer();
 }
 
 QString Module1::workingFolder() const {
-    // An installed program may sit in a folder that the user cannot write to.
-    QTemporaryFile probe(applicationFolder_ + QStringLiteral("/.shoalrun-write-test-XXXXXX"));
-    if (probe.open()) return applicationFolder_;
+    // An installed program sits in a folder of the system that the user
+    // cannot write to, or must not (root may write there, but the files of
+    // a run do not belong among the system's programs).
+    if (!isInSystemFolder(applicationFolder_, systemProgramFolders())) {
+        QTemporaryFile probe(applicationFolder_ + QStringLiteral("/.shoalrun-write-test-XXXXXX"));
+        if (probe.open()) return applicationFolder_;
+    }
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(userFolder);
     return userFolder;
 }
 
 QString Module1::modelPath() const { return applicationFolder_ + QLatin1Char('/') + modelFileName(); }
-
-QString Module1::commandLinePath() const {
-    return applicationFolder_ + QLatin1Char('/') + commandLineFileName();
-}
 
 bool Module1::checkModelPresent(QWidget* parent) {
     if (QFileInfo(modelPath()).isFile()) return true;
@@ -127,8 +168,6 @@ bool Module1::startModel(QWidget* parent) {
     // Results of an earlier run must not be shown as this run's.
     QFile::remove(folder + QStringLiteral("/OUTDATA"));
     QFile::remove(folder + QStringLiteral("/SEDOUT"));
-    QFile::remove(folder + QLatin1Char('/') + QLatin1String(kCycleFileName));
-    QFile::remove(folder + QLatin1Char('/') + QLatin1String(kRunTableFileName));
 
     auto* process = new QProcess(this);
     process->setProgram(modelPath());
@@ -150,7 +189,7 @@ bool Module1::startModel(QWidget* parent) {
     return true;
 }
 
-bool Module1::isModelRunning() const { return process_ != nullptr || commandLine_ != nullptr; }
+bool Module1::isModelRunning() const { return process_ != nullptr; }
 
 void Module1::restorePointer() {
     if (waitPointer_) {
@@ -172,107 +211,23 @@ void Module1::onProcessFinished(int exitCode, QProcess::ExitStatus status) {
         outcome.kind = ModelOutcome::Kind::ExitStatus;
     process_->deleteLater();
     process_ = nullptr;
-    pending_ = outcome;
-    // The wave cycle and the table come from the command line, once SHRBATCH
-    // has read the whole INDATA (a run it rejected has a line of its own).
+    // The wave cycle and the run's values come from the library, once
+    // SHRBATCH has read the whole INDATA (a run it rejected has a result of
+    // its own, which says why).
     const bool batchCompleted = outcome.kind == ModelOutcome::Kind::Normal ||
                                 (outcome.kind == ModelOutcome::Kind::ExitStatus &&
                                  outcome.exitCode == kModelStatusWithWarnings);
-    if (!batchCompleted) {
-        const QString why = QStringLiteral("%1 did not complete the calculation.").arg(modelFileName());
-        pending_.cycleProblem = why + QStringLiteral(" There is no wave cycle to draw.");
-        pending_.runTableProblem = why;
-        emit finished(pending_);
-        return;
-    }
-    startCommandLine(CommandStep::Cycle);
-}
-
-void Module1::startCommandLine(CommandStep step) {
-    commandStep_ = step;
-    const QString name = commandLineFileName();
-    const QString folder = QDir::toNativeSeparators(applicationFolder_);
-    if (!QFileInfo(commandLinePath()).isFile()) {
-        const QString why = QStringLiteral("The program %1 was not found in %2.").arg(name, folder);
-        pending_.cycleProblem = why + QStringLiteral(" The wave cycle comes from it and cannot be drawn.");
-        pending_.runTableProblem = why;
-        emit finished(pending_);
-        return;
-    }
-    auto* process = new QProcess(this);
-    process->setProgram(commandLinePath());
-    const QString output = runFolder_ + QLatin1Char('/') +
-                           QLatin1String(step == CommandStep::Cycle ? kCycleFileName : kRunTableFileName);
-    if (step == CommandStep::Cycle) {
-        process->setArguments({QStringLiteral("cycle"), QStringLiteral("INDATA"), QStringLiteral("--format"),
-                               QStringLiteral("csv")});
-        process->setStandardOutputFile(output, QIODevice::Truncate);
+    if (batchCompleted) {
+        outcome.library = computeIndataRun(runFolder_ + QStringLiteral("/INDATA"));
     } else {
-        process->setArguments({QStringLiteral("run"), QStringLiteral("INDATA"), QStringLiteral("--format"),
-                               QStringLiteral("csv"), QStringLiteral("-o"),
-                               QLatin1String(kRunTableFileName)});
+        outcome.library.problem = QStringLiteral("%1 did not complete the calculation. There is no "
+                                                 "wave cycle to draw.")
+                                      .arg(modelFileName());
     }
-    process->setWorkingDirectory(runFolder_);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->start(QIODevice::ReadOnly);
-    if (!process->waitForStarted(10000)) {
-        const QString error = process->errorString();
-        delete process;
-        QFile::remove(output);
-        finishCommandLine(QStringLiteral("The program %1 could not be started: %2")
-                              .arg(QDir::toNativeSeparators(commandLinePath()), error));
-        return;
-    }
-    commandLine_ = process;
-    commandTimedOut_ = false;
-    connect(process, &QProcess::finished, this, &Module1::onCommandLineFinished);
-    timeLimitTimer_.start(timeLimitMs_);
-}
-
-void Module1::onCommandLineFinished(int exitCode, QProcess::ExitStatus status) {
-    timeLimitTimer_.stop();
-    const QString errors = QString::fromLocal8Bit(commandLine_->readAllStandardError()).trimmed();
-    commandLine_->deleteLater();
-    commandLine_ = nullptr;
-    const QString command = commandLineFileName() +
-                            (commandStep_ == CommandStep::Cycle ? QStringLiteral(" cycle") : QStringLiteral(" run"));
-    QString problem;
-    if (commandTimedOut_)
-        problem = QStringLiteral("%1 had not finished after %2 s and was stopped.")
-                      .arg(command)
-                      .arg(timeLimitMs_ / 1000.0);
-    else if (status == QProcess::CrashExit)
-        problem = QStringLiteral("%1 stopped early: it crashed.").arg(command);
-    else if (exitCode != 0 && exitCode != 2)  // 2: a batch with runs it could not compute
-        problem = QStringLiteral("%1 stopped with exit status %2.").arg(command).arg(exitCode);
-    if (!problem.isEmpty()) {
-        if (!errors.isEmpty()) {
-            QStringList lines = errors.split(QLatin1Char('\n'));
-            if (lines.size() > 6) lines = lines.mid(lines.size() - 6);
-            problem += QLatin1Char(' ') + lines.join(QLatin1Char(' '));
-        }
-        QFile::remove(runFolder_ + QLatin1Char('/') +
-                      QLatin1String(commandStep_ == CommandStep::Cycle ? kCycleFileName : kRunTableFileName));
-    }
-    finishCommandLine(problem);
-}
-
-void Module1::finishCommandLine(const QString& problem) {
-    if (commandStep_ == CommandStep::Cycle) {
-        pending_.cycleProblem = problem;
-        startCommandLine(CommandStep::RunTable);
-        return;
-    }
-    pending_.runTableProblem = problem;
-    emit finished(pending_);
+    emit finished(outcome);
 }
 
 void Module1::onTimeLimit() {
-    if (commandLine_) {
-        commandTimedOut_ = true;
-        commandLine_->kill();
-        return;
-    }
     if (!process_) return;
     timedOut_ = true;
     process_->kill();

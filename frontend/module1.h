@@ -1,6 +1,9 @@
 // Module1: the run control of the front end. It keeps the input values and
 // the run counter, checks that the model program is present, writes INDATA
-// and runs SHRBATCH as a separate process in the working folder.
+// and runs SHRBATCH as a separate process in the working folder. The report
+// shown is the one SHRBATCH writes; the wave cycle and the run's values at
+// full precision, which SHRBATCH does not write, come from the model library,
+// which computes the run of the same INDATA once.
 #pragma once
 
 #include <QObject>
@@ -9,23 +12,47 @@
 #include <QTimer>
 #include <array>
 
+#include "shoalrun/cycle.h"
+#include "shoalrun/run.h"
+
 class QWidget;
 
 namespace shoalrun {
 
 // The model program's file name on this platform.
 QString modelFileName();
-// The command line's file name on this platform; the front end runs it after
-// SHRBATCH for the wave cycle and the run's table of results.
+// The command line's file name on this platform (named in messages and in
+// the columns of the saved table, which are the same as its CSV's).
 QString commandLineFileName();
 
-// The files the command line writes into the working folder.
-inline const char* const kCycleFileName = "CYCLE.csv";   // shoalrun cycle INDATA --format csv
-inline const char* const kRunTableFileName = "RUN.csv";  // shoalrun run INDATA --format csv
+// The files kept with each run: its wave cycle and its row of every input
+// and result at full precision, both computed by the model library.
+inline const char* const kCycleFileName = "CYCLE.csv";
+inline const char* const kRunTableFileName = "RUN.csv";
+
+// The number of samples of a wave cycle over one period.
+constexpr int kCycleSamples = 100;
+
+// The run of an INDATA file as the model library reads and computes it: the
+// run's values, its result and its wave cycle. `problem` says why there is
+// none (the file cannot be read, or holds no run).
+struct LibraryRun {
+    bool computed = false;
+    RunInput input;
+    WaveCycle cycle;  // cycle.result is the run's result
+    QString problem;
+};
+// Reads the first run of an INDATA file with the batch reader's rules and
+// computes it once with the library.
+LibraryRun computeIndataRun(const QString& indataPath);
 
 // Index 0 the run number, 1 to 14 the input boxes as last accepted, 15 the
 // transport method.
 using InputValues = std::array<double, 16>;
+
+// The box values of a run's values (the grain size in mm; the ripple length
+// and the bed slope, which are not model inputs, 0).
+InputValues inputValuesOf(const RunInput& input);
 
 // The header line of INDATA.
 inline const char* const kIndataHeader =
@@ -46,10 +73,9 @@ struct ModelOutcome {
     enum class Kind { Normal, ExitStatus, Crashed, TimedOut } kind = Kind::Normal;
     int exitCode = 0;
     QString consoleOutput;  // what the model wrote to its console
-    // Why the command line gave no wave cycle (CYCLE.csv) or no table of the
-    // run (RUN.csv); empty when it wrote the file.
-    QString cycleProblem;
-    QString runTableProblem;
+    // The run as the library computed it from the same INDATA, once SHRBATCH
+    // had completed its batch; library.problem says why there is none.
+    LibraryRun library;
 };
 
 class Module1 : public QObject {
@@ -62,10 +88,10 @@ public:
 
     QString applicationFolder() const { return applicationFolder_; }
     // The folder of INDATA, OUTDATA and SEDOUT: the application folder when it
-    // is writable, otherwise the user's data folder for the program.
+    // is writable and no system folder of programs (the installed bin, /usr,
+    // Program Files), otherwise the user's data folder for the program.
     QString workingFolder() const;
     QString modelPath() const;
-    QString commandLinePath() const;
 
     InputValues& inputValues() { return inputValues_; }
     int runCounter() const { return runCounter_; }
@@ -84,9 +110,9 @@ public:
     int frictionMethod() const { return frictionMethod_; }
 
     // Starts SHRBATCH in the working folder; false (after the error box) when
-    // it cannot be started. When SHRBATCH has completed its batch, the command
-    // line writes the wave cycle and the run's table into the same folder;
-    // finished() follows when all have ended.
+    // it cannot be started. When SHRBATCH has completed its batch, the library
+    // computes the same INDATA for the wave cycle and the run's values;
+    // finished() follows.
     bool startModel(QWidget* parent);
 
     bool isModelRunning() const;
@@ -108,10 +134,6 @@ signals:
 private:
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     void onTimeLimit();
-    enum class CommandStep { Cycle, RunTable };
-    void startCommandLine(CommandStep step);
-    void onCommandLineFinished(int exitCode, QProcess::ExitStatus status);
-    void finishCommandLine(const QString& problem);
 
     QString applicationFolder_;
     QString runFolder_;
@@ -123,11 +145,6 @@ private:
     bool timedOut_ = false;
     bool waitPointer_ = false;
     int frictionMethod_ = 1;
-    // The command line run after SHRBATCH, and the outcome it completes.
-    QProcess* commandLine_ = nullptr;
-    CommandStep commandStep_ = CommandStep::Cycle;
-    ModelOutcome pending_;
-    bool commandTimedOut_ = false;
 };
 
 }  // namespace shoalrun

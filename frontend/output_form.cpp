@@ -1,58 +1,41 @@
 #include "output_form.h"
 
+#include <QChartView>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QSaveFile>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTextCursor>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "compare_view.h"
 #include "cycle_chart.h"
-#include "icon.h"
 #include "messages.h"
 #include "numeric_text.h"
-#include "twips.h"
+#include "run_rows.h"
+#include "summary.h"
 
 namespace shoalrun {
 
 namespace {
 
-constexpr int kWidthTwips = 9570;          // the window's width
-constexpr int kMinimumHeightTwips = 7000;  // the window's least height
-constexpr int kReportMarginTwips = 1035;   // window height less the report box's height
-constexpr int kReportTopTwips = 330;
-constexpr int kReportWidthTwips = 6600;
-constexpr int kTableLeftTwips = 6840;
-constexpr int kPanelLeftTwips = 9420;      // the added panel, right of the designed window
-constexpr int kDefaultHeightTwips = 10500;
+const QString kDash = QStringLiteral("\u2013");
 
-// Reads a text file line by line, without the line ends (LF or CR LF).
-bool readLines(const QString& path, QStringList& lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(QString::fromLatin1(line));
-    }
-    return file.error() == QFile::NoError;
-}
-
-QScreen* screenOf(const QWidget* widget) {
-    QScreen* screen = widget->screen();
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
+// The picture sizes "Save chart…" offers; the first is the chart's size on
+// screen, the last an SVG drawing.
+const QSize kPictureSizes[] = {QSize(), QSize(1600, 1000), QSize(3200, 2000)};
 
 }  // namespace
 
@@ -80,22 +63,56 @@ QString tableBoxText(const TableSlot& slot) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString abbreviationsText() {
-    static const char* const rows[9][2] = {
-        {"Fcws", "combined wave-current friction factor"},
-        {"U*cs1", "Sternberg current shear velocity"},
-        {"U*cs", "skin-friction current shear velocity"},
-        {"U*ws", "skin-friction wave shear velocity"},
-        {"U*cws", "skin-friction combined wave-current shear velocity"},
-        {"U*cwsm", "skin-friction combined wave-current shear velocity of GM"},
-        {"U*cw", "total combined wave-current shear velocity"},
-        {"SEDM", "mass rate of net sediment transport"},
-        {"SEDIR", "direction of net sediment transport"},
+
+TableName tableNameInfo(const QString& name) {
+    static const struct {
+        const char* name;
+        const char* meaning;
+        const char* unit;
+    } rows[] = {
+        {"Fcws", "combined wave-current friction factor", "-"},
+        {"U*cs1", "Sternberg current shear velocity, \u221a0.003\u00b7U100", "m/s"},
+        {"U*cs", "skin-friction current shear velocity", "m/s"},
+        {"U*ws", "skin-friction wave shear velocity", "m/s"},
+        {"U*cws", "skin-friction combined wave-current shear velocity", "m/s"},
+        {"U*cwsm", "skin-friction combined shear velocity by Grant and Madsen", "m/s"},
+        {"U*cw", "total-roughness combined wave-current shear velocity", "m/s"},
+        {"SEDM", "net sediment transport rate by mass", "kg/s/m"},
+        {"SEDIR", "direction the net transport goes towards", "\u00b0 true"},
     };
-    QStringList lines;
     for (const auto& row : rows)
-        lines.append(QString::fromLatin1(row[0]) + QLatin1Char('\t') + QString::fromLatin1(row[1]));
-    return lines.join(QLatin1Char('\n'));
+        if (name == QLatin1String(row.name))
+            return {QString::fromUtf8(row.meaning), QString::fromUtf8(row.unit)};
+    return {};
+}
+
+QString zeroReason(const QString& name, const RunInput& input, const RunResult& r) {
+    if (r.status != RunStatus::Computed) return QStringLiteral("The run was not computed.");
+    const bool waves = r.orbital_velocity > 0;
+    const bool current = input.current_speed > 0;
+    const bool wavePart = name == QStringLiteral("U*ws") || name == QStringLiteral("U*cwsm");
+    const bool combined = name == QStringLiteral("U*cws") || name == QStringLiteral("U*cw") ||
+                          name == QStringLiteral("U*cwsm");
+    const bool currentPart = name == QStringLiteral("U*cs") || name == QStringLiteral("U*cs1");
+    if (!waves && (wavePart || combined))
+        return input.wave_height > 0 ? QStringLiteral("No wave reaches the bed at this depth and period.")
+                                     : QStringLiteral("No waves were entered.");
+    if (!current && currentPart) return QStringLiteral("No current was entered.");
+    if (!waves && name == QStringLiteral("U*cs"))
+        return QStringLiteral("With a current alone the model gives the current's shear velocity as U*cs1 "
+                              "(Sternberg) only.");
+    if (name == QStringLiteral("U*cw")) {
+        // The total roughness (grains and ripples) enters only the Grant and
+        // Madsen friction of a rippled bed.
+        if (input.friction == 2)
+            return QStringLiteral("The Smith friction does not compute the total-roughness combined shear "
+                                  "velocity.");
+        if (!(input.roughness_height > 0))
+            return QStringLiteral("The total-roughness combined shear velocity is computed for a rippled bed "
+                                  "only (a ripple height above 0); on a flat bed the skin-friction one, "
+                                  "U*cws, is the whole.");
+    }
+    return QString();
 }
 
 QString methodName(int method) {
@@ -118,24 +135,31 @@ QStringList runTableColumns() {
     return {QStringLiteral("Run"),           QStringLiteral("Method"),
             QStringLiteral("Friction"),      QStringLiteral("d (m)"),
             QStringLiteral("U (m/s)"),       QStringLiteral("Hs (m)"),
-            QStringLiteral("Ts (s)"),        QStringLiteral("D50 (mm)"),
+            QStringLiteral("Tp (s)"),        QStringLiteral("D50 (mm)"),
             QStringLiteral("SEDM (kg/s/m)"), QStringLiteral("SEDIR (\u00b0)"),
             QStringLiteral("bedload only %"), QStringLiteral("suspension %"),
-            QStringLiteral("DIR (\u00b0)"),   QStringLiteral("WDIR (\u00b0)"),
-            QStringLiteral("F"),             QStringLiteral("Note")};
+            QStringLiteral("Warnings"),      QStringLiteral("DIR (\u00b0)"),
+            QStringLiteral("WDIR (\u00b0)"),  QStringLiteral("F"),
+            QStringLiteral("Session"),       QStringLiteral("Note")};
 }
 
 QStringList runTableCells(const RunRecord& run) {
     const auto value = [&run](int index) { return shortestText(run.inputs[index]); };
-    // SEDM and SEDIR as the run's line of SEDOUT gives them.
-    QString sedm, sedir;
-    for (int j = 1; j < run.table.count; ++j) {
-        if (run.table.names[j] == QStringLiteral("SEDM")) sedm = run.table.values[j];
-        if (run.table.names[j] == QStringLiteral("SEDIR")) sedir = run.table.values[j];
+    QString sedm, sedir, bedload, suspension;
+    QStringList warnings;
+    if (run.library.computed) {
+        const RunResult& r = run.library.cycle.result;
+        for (const Warning& w : r.warnings) warnings.append(QString::fromStdString(w.code).replace(QLatin1Char('_'), QLatin1Char(' ')));
+        if (r.status == RunStatus::Computed) {
+            sedm = QString::number(r.mass_rate, 'g', 4);
+            sedir = QString::number(std::lround(r.direction));
+            bedload = QString::number(r.percent_bedload, 'f', 2);
+            suspension = QString::number(r.percent_suspension, 'f', 2);
+        }
     }
     QString note = run.outcomeNote;
     if (note.isEmpty() && run.outdataRead && sedm.isEmpty())
-        note = QStringLiteral("no results: see the report");
+        note = run.library.problem.isEmpty() ? QStringLiteral("no results: see the report") : run.library.problem;
     return {QString::number(run.runNumber),
             methodName(run.method),
             frictionName(run.frictionMethod),
@@ -146,261 +170,217 @@ QStringList runTableCells(const RunRecord& run) {
             value(8),
             sedm,
             sedir,
-            bedloadPercent(run.reportText),
-            suspensionPercent(run.reportText),
+            bedload,
+            suspension,
+            warnings.join(QStringLiteral(", ")),
             value(4),
             value(7),
             value(12),
+            run.session.isEmpty() ? QStringLiteral("this one") : run.session,
             note};
 }
 
-Output_form::Output_form(QWidget* parent) : QWidget(parent, Qt::Window) {
+QString chartCaption(const RunRecord& run) {
+    const RunInput& in = run.library.input;
+    QString caption = QStringLiteral("Run %1, %2, friction %3: depth %4 m; current %5 m/s at %6 m above the "
+                                     "bed towards %7\u00b0 true; waves Hs %8 m, Tp %9 s towards %10\u00b0 true; ")
+                          .arg(run.runNumber)
+                          .arg(methodName(run.method), frictionName(run.frictionMethod), shortestText(in.depth),
+                               shortestText(in.current_speed), shortestText(in.current_height),
+                               shortestText(in.current_direction), shortestText(in.wave_height),
+                               shortestText(in.wave_period))
+                          .arg(shortestText(in.wave_direction));
+    caption += QStringLiteral("grain size %1 mm, roughness %2 m, fraction %3, densities %4 and %5 kg/m\u00b3.")
+                   .arg(shortestText(run.inputs[8]), shortestText(in.roughness_height), shortestText(in.fraction),
+                        shortestText(in.sediment_density), shortestText(in.water_density));
+    if (run.library.computed && run.library.cycle.result.status == RunStatus::Computed) {
+        const RunResult& r = run.library.cycle.result;
+        caption += QStringLiteral(" Net rate %1 kg/s/m towards %2\u00b0 true.")
+                       .arg(threeDigits(r.mass_rate))
+                       .arg(std::lround(r.direction));
+    }
+    return caption;
+}
+
+Output_form::Output_form(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Shoalrun Output"));
-    setWindowIcon(programIcon());
 
-    const QString designedLabels[3] = {QStringLiteral("File OUTDATA"), QStringLiteral("Label1"),
-                                       QStringLiteral("Label1")};
-    const QRect labelPlaces[3] = {twipsRect(120, 60, 3000, 255), twipsRect(6840, 60, 2520, 255),
-                                  twipsRect(6840, 3700, 2520, 255)};
-    const QRect boxPlaces[3] = {twipsRect(120, kReportTopTwips, 6600, 6000),
-                                twipsRect(6840, kReportTopTwips, 2520, 2700),
-                                twipsRect(6840, 3960, 2520, 2700)};
-    for (int i = 0; i < 3; ++i) {
-        Label1[i] = new QLabel(designedLabels[i], this);
-        Label1[i]->setGeometry(labelPlaces[i]);
-        t_output[i] = new QPlainTextEdit(this);
-        t_output[i]->setReadOnly(true);
-        t_output[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        t_output[i]->setGeometry(boxPlaces[i]);
-    }
-    // The table's names and values line up only in a fixed-pitch font.
-    QFont courier(QStringLiteral("Courier"));
-    courier.setPointSizeF(9.75);
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setFixedPitch(true);
-    for (int i = 1; i < 3; ++i) {
-        t_output[i]->setFont(courier);
-        t_output[i]->setLineWrapMode(QPlainTextEdit::NoWrap);
-        t_output[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
-    // The report's columns line up only in a fixed-pitch font, and its lines
-    // are kept whole; the size lets a results line be read without scrolling.
-    QFont reportFont = courier;
-    reportFont.setPointSizeF(8);
-    t_output[0]->setFont(reportFont);
-    t_output[0]->setLineWrapMode(QPlainTextEdit::NoWrap);
-    b_abbreviations = new QPushButton(QStringLiteral("Abbreviations"), this);
-    b_abbreviations->setGeometry(twipsRect(6840, 3150, 2520, 375));
-    connect(b_abbreviations, &QPushButton::clicked, this, &Output_form::b_abbreviations_Click);
+    t_summary = new QTextBrowser(this);
+    t_summary->setObjectName(QStringLiteral("t_summary"));
+    t_summary->setOpenExternalLinks(true);
+    t_summary->setHtml(QStringLiteral("<p>Fill in the form and press <b>Start calculation</b>: the answer "
+                                      "for the site appears here in words, with the report, the table "
+                                      "and the wave cycle below.</p>"));
 
-    panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("panel"));
-    chart = new Cycle_chart(panel);
-    b_saveChart = new QPushButton(QStringLiteral("Save chart\u2026"), panel);
-    b_saveResults = new QPushButton(QStringLiteral("Save results\u2026"), panel);
+    tabs = new QTabWidget(this);
+    // The wave cycle.
+    auto* cyclePage = new QWidget;
+    chart = new Cycle_chart(cyclePage);
+    b_saveChart = new QPushButton(QStringLiteral("Sa&ve chart\u2026"), cyclePage);
+    b_exportChart = new QPushButton(QStringLiteral("&Export chart data\u2026"), cyclePage);
+    b_saveChart->setToolTip(QStringLiteral("Saves the chart as a picture (screen size, 1600\u00d71000, "
+                                           "3200\u00d72000) or an SVG drawing, with the run's inputs "
+                                           "under it"));
+    b_exportChart->setToolTip(QStringLiteral("Writes the samples of the wave cycle as a CSV table"));
     b_saveChart->setEnabled(false);
-    b_saveResults->setEnabled(false);
+    b_exportChart->setEnabled(false);
     connect(b_saveChart, &QPushButton::clicked, this, &Output_form::b_saveChart_Click);
-    connect(b_saveResults, &QPushButton::clicked, this, &Output_form::b_saveResults_Click);
-    l_runs = new QLabel(QStringLiteral("Runs since the program was started (newest first; click one "
-                                       "to show it again):"),
-                        panel);
-    l_runs->setWordWrap(true);
-    t_runs = new QTableWidget(0, static_cast<int>(runTableColumns().size()), panel);
+    connect(b_exportChart, &QPushButton::clicked, this, &Output_form::b_exportChart_Click);
+    auto* chartButtons = new QHBoxLayout;
+    chartButtons->addWidget(b_saveChart);
+    chartButtons->addWidget(b_exportChart);
+    chartButtons->addStretch(1);
+    auto* cycleLayout = new QVBoxLayout(cyclePage);
+    cycleLayout->addWidget(chart, 1);
+    cycleLayout->addLayout(chartButtons);
+    tabs->addTab(cyclePage, QStringLiteral("Wave c&ycle"));
+
+    // The report as SHRBATCH wrote it: its columns line up only in a
+    // fixed-pitch font, and its lines are kept whole.
+    t_report = new QPlainTextEdit(this);
+    t_report->setReadOnly(true);
+    t_report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    t_report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont fixed(QStringLiteral("Courier"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    fixed.setPointSizeF(std::max(9.0, font().pointSizeF()));
+    t_report->setFont(fixed);
+    tabs->addTab(t_report, QStringLiteral("Report (&OUTDATA)"));
+
+    t_table = new QTableWidget(0, 4, this);
+    t_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Value"), QStringLiteral("Unit"), QStringLiteral("Meaning")});
+    t_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t_table->verticalHeader()->hide();
+    t_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t_table->horizontalHeader()->setStretchLastSection(true);
+    tabs->addTab(t_table, QStringLiteral("&Table (SEDOUT)"));
+
+    compare = new Compare_view(this);
+    tabs->addTab(compare, QStringLiteral("&Compare methods"));
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(t_summary);
+    split->addWidget(tabs);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 5);
+    split->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split);
+
+    // The runs panel.
+    runsPanel = new QWidget(this);
+    runsPanel->setObjectName(QStringLiteral("runsPanel"));
+    l_runs = new QLabel(QStringLiteral("Runs (newest first; click one to show it and put its inputs bac&k "
+                                       "into the form):"),
+                        runsPanel);
+    l_runs->setWordWrap(false);
+    t_runs = new QTableWidget(0, static_cast<int>(runTableColumns().size()), runsPanel);
+    l_runs->setBuddy(t_runs);
     t_runs->setHorizontalHeaderLabels(runTableColumns());
     t_runs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t_runs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t_runs->setSelectionMode(QAbstractItemView::SingleSelection);
+    t_runs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     t_runs->verticalHeader()->hide();
-    t_runs->verticalHeader()->setDefaultSectionSize(t_runs->fontMetrics().height() + 6);
     t_runs->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t_runs->setWordWrap(false);
-    QFont tableFont = t_runs->font();
-    tableFont.setPointSizeF(tableFont.pointSizeF() * 0.9);
-    t_runs->setFont(tableFont);
     connect(t_runs, &QTableWidget::itemSelectionChanged, this, &Output_form::onRunSelected);
-    l_folder = new QLabel(panel);
-    l_folder->setWordWrap(true);
+    b_saveResults = new QPushButton(QStringLiteral("Save resu&lts\u2026"), runsPanel);
+    b_saveResults->setEnabled(false);
+    auto* saveMenu = new QMenu(b_saveResults);
+    saveMenu->addAction(QStringLiteral("&All runs\u2026"), this, [this] { saveResults(false); });
+    saveMenu->addAction(QStringLiteral("&Selected runs\u2026"), this, [this] { saveResults(true); });
+    b_saveResults->setMenu(saveMenu);
+    l_folder = new QLabel(runsPanel);
+    l_folder->setWordWrap(false);
     l_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l_folder->setObjectName(QStringLiteral("l_folder"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(b_saveChart);
-    buttons->addWidget(b_saveResults);
-    buttons->addStretch(1);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(chart, 5);
-    layout->addLayout(buttons);
-    layout->addWidget(l_runs);
-    layout->addWidget(t_runs, 2);
-    layout->addWidget(l_folder);
-
-    const int available = screenOf(this)->availableGeometry().height();
-    resize(twipsToPixelsX(kWidthTwips + kPanelWidthTwips),
-           std::max(twipsToPixelsY(kMinimumHeightTwips),
-                    std::min(twipsToPixelsY(kDefaultHeightTwips), available - 40)));
-    load();
-}
-
-void Output_form::load() {
-    Label1[1]->setText(QStringLiteral("File SEDOUT"));
-    Label1[2]->hide();
-    t_output[2]->hide();
-    setMinimumHeight(twipsToPixelsY(kMinimumHeightTwips));
-    const QRect screen = screenOf(this)->geometry();
-    move(screen.x() + screen.width() - twipsToPixelsX(kWidthTwips + kPanelWidthTwips),
-         screenOf(this)->availableGeometry().y());
+    auto* runsLayout = new QVBoxLayout(runsPanel);
+    runsLayout->setContentsMargins(0, 0, 0, 0);
+    runsLayout->addWidget(l_runs);
+    runsLayout->addWidget(t_runs, 1);
+    auto* runsBottom = new QHBoxLayout;
+    runsBottom->addWidget(l_folder, 1);
+    runsBottom->addWidget(b_saveResults);
+    runsLayout->addLayout(runsBottom);
+    // The runs table below the results, unless the main window places it
+    // elsewhere.
+    split->addWidget(runsPanel);
+    split->setStretchFactor(2, 2);
+    split->setSizes({300, 400, 200});
+    if (!parent) resize(1000, 800);
 }
 
 bool Output_form::readReport(const QString& folder) {
+    if (readReportFile(folder + QStringLiteral("/OUTDATA"), &reportText_)) return true;
     reportText_.clear();
-    QStringList lines;
-    if (!readLines(folder + QStringLiteral("/OUTDATA"), lines)) {
-        showError(this, QStringLiteral("Error during reading the file OUTDATA"));
-        return false;
-    }
-    for (const QString& line : lines) reportText_ += reduceReportLine(line) + QStringLiteral("\r\n");
-    return true;
+    showError(this, QStringLiteral("Error during reading the file OUTDATA"));
+    return false;
 }
 
 bool Output_form::readTable(const QString& folder, int slot, bool quiet) {
-    TableSlot& cells = slots_[slot - 1];
-    cells = TableSlot{};
-    QStringList lines;
-    if (!readLines(folder + QStringLiteral("/SEDOUT"), lines)) {
-        if (!quiet)
-            showError(this, QStringLiteral("Error during reading the file ") + QStringLiteral("SEDOUT"));
-        return false;
-    }
-    for (int row = 0; row < 2 && row < lines.size(); ++row) {
-        const QStringList tokens =
-            lines[row].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 15);
-        auto& target = row == 0 ? cells.names : cells.values;
-        for (int j = 0; j < tokens.size(); ++j) target[j] = tokens[j];
-        cells.count = static_cast<int>(tokens.size());
-    }
-    for (int j = 1; j < cells.count; ++j) cells.names[j] = displayName(cells.names[j]);
-    return true;
+    if (readTableFile(folder + QStringLiteral("/SEDOUT"), &slots_[slot - 1])) return true;
+    if (!quiet) showError(this, QStringLiteral("Error during reading the file ") + QStringLiteral("SEDOUT"));
+    return false;
 }
+
+QString Output_form::shownTableText() const {
+    return tableBoxText(slots_[0]).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString Output_form::summaryText() const { return t_summary->toPlainText(); }
 
 void Output_form::showResults() {
     QString report = reportText_;
     report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QPlainTextEdit* box = t_output[0];
+    QPlainTextEdit* box = t_report;
     box->setPlainText(report);
-    show();
-    raise();
+    if (!parentWidget()) show();
 
+    // The report opens at the start of the run's results, or at its first
+    // warning when it has one.
     QTextCursor cursor = box->textCursor();
+    const auto placeAtTop = [&](qsizetype position) {
+        cursor.movePosition(QTextCursor::End);
+        box->setTextCursor(cursor);
+        box->ensureCursorVisible();
+        cursor.setPosition(static_cast<int>(position));
+        box->setTextCursor(cursor);
+        box->ensureCursorVisible();
+    };
     const QString results = QStringLiteral("RESULTS:\n\n");
     const qsizetype resultsAt = report.indexOf(results);
-    if (resultsAt >= 0) {
-        // Via the end of the text, so that the results line comes to the top.
-        cursor.movePosition(QTextCursor::End);
-        box->setTextCursor(cursor);
-        box->ensureCursorVisible();
-        cursor.setPosition(static_cast<int>(resultsAt + results.size()));
-        box->setTextCursor(cursor);
-        box->ensureCursorVisible();
-    }
+    if (resultsAt >= 0) placeAtTop(resultsAt + results.size());
     const qsizetype warningAt = report.indexOf(QStringLiteral("***WARNING***"));
-    if (warningAt >= 0) {
-        cursor.movePosition(QTextCursor::End);
-        box->setTextCursor(cursor);
-        box->ensureCursorVisible();
-        cursor.setPosition(static_cast<int>(warningAt + 12));
-        box->setTextCursor(cursor);
-        box->ensureCursorVisible();
+    if (warningAt >= 0) placeAtTop(warningAt + 12);
+    fillTable(shownRun_ >= 0 && shownRun_ < runs_.size() ? &runs_[shownRun_] : nullptr);
+}
+
+void Output_form::fillTable(const RunRecord* run) {
+    const TableSlot& slot = slots_[0];
+    const int rows = std::max(0, slot.count - 1);
+    t_table->setRowCount(rows);
+    const bool computed = run && run->library.computed;
+    for (int j = 1; j < slot.count; ++j) {
+        const QString& name = slot.names[j];
+        const TableName info = tableNameInfo(name);
+        QString value = slot.values[j];
+        QString reason;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (computed && ok && number == 0)
+            reason = zeroReason(name, run->library.input, run->library.cycle.result);
+        if (!reason.isEmpty()) value = kDash;
+        const QStringList cells = {name, value, info.unit, info.meaning};
+        for (int column = 0; column < 4; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!reason.isEmpty()) item->setToolTip(reason);
+            t_table->setItem(j - 1, column, item);
+        }
     }
-
-    for (int slot = 1; slot <= 2; ++slot)
-        t_output[slot]->setPlainText(
-            tableBoxText(slots_[slot - 1]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-}
-
-void Output_form::b_abbreviations_Click() {
-    showMessage(this, MessageKind::Plain, QStringLiteral("Abbreviations in SEDOUT"),
-                abbreviationsText());
-}
-
-void Output_form::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    applySizeRules();
-}
-
-void Output_form::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!frameFitted_) {
-        // The first size was given before the window had a frame; once the
-        // window system has put one round it, the frame is part of the width.
-        frameFitted_ = true;
-        QTimer::singleShot(0, this, &Output_form::fitFrame);
-    }
-}
-
-void Output_form::fitFrame() {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
-    const int frameWidth = frameGeometry().width() - geometry().width();
-    const int leastWidth = twipsToPixelsX(kWidthTwips + kPanelWidthTwips) - frameWidth;
-    if (width() <= leastWidth) return;
-    resize(leastWidth, height());
-    // Still at the right edge of the screen, once the window system has
-    // carried out the new size.
-    QTimer::singleShot(0, this, [this] {
-        const QRect screen = screenOf(this)->geometry();
-        const int right = frameGeometry().x() + frameGeometry().width();
-        move(pos() + QPoint(screen.x() + screen.width() - right, 0));
-    });
-}
-
-void Output_form::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        // Leave the maximized state once the window system has settled it.
-        QTimer::singleShot(0, this, &Output_form::makeFullHeight);
-}
-
-void Output_form::makeFullHeight() {
-    if (!(windowState() & Qt::WindowMaximized)) return;
-    const QRect area = screenOf(this)->availableGeometry();
-    const int left = geometry().x() - (frameGeometry().width() - geometry().width()) / 2;
-    setWindowState(windowState() & ~Qt::WindowMaximized);
-    const int frameHeight = frameGeometry().height() - geometry().height();
-    resize(normalWidth_ > 0 ? normalWidth_ : width(), area.height() - frameHeight);
-    move(std::max(area.x(), std::min(left, area.x() + area.width() - frameGeometry().width())), area.y());
-}
-
-void Output_form::applySizeRules() {
-    if (adjusting_ || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-    adjusting_ = true;
-    const int frameWidth = frameGeometry().width() - geometry().width();
-    const int frameHeight = frameGeometry().height() - geometry().height();
-    // The designed window with the panel beside it is the least width; a
-    // wider window gives half of the extra width to the report and half to
-    // the panel.
-    const int leastWidth = twipsToPixelsX(kWidthTwips + kPanelWidthTwips) - frameWidth;
-    setMinimumWidth(leastWidth);
-    setMinimumHeight(twipsToPixelsY(kMinimumHeightTwips) - frameHeight);
-    normalWidth_ = std::max(width(), leastWidth);
-    const int extra = std::max(0, width() - leastWidth) / 2;
-    const int windowHeight = height() + frameHeight;
-    t_output[0]->setGeometry(twipsToPixelsX(120), twipsToPixelsY(kReportTopTwips),
-                             twipsToPixelsX(kReportWidthTwips) + extra,
-                             windowHeight - twipsToPixelsY(kReportMarginTwips));
-    const auto shift = [extra](QWidget* widget, int leftTwips) {
-        widget->move(twipsToPixelsX(leftTwips) + extra, widget->y());
-    };
-    for (int i = 1; i < 3; ++i) {
-        shift(t_output[i], kTableLeftTwips);
-        shift(Label1[i], kTableLeftTwips);
-    }
-    shift(b_abbreviations, kTableLeftTwips);
-    const int panelLeft = twipsToPixelsX(kPanelLeftTwips) + extra;
-    const int panelTop = twipsToPixelsY(60);
-    panel->setGeometry(panelLeft, panelTop, std::max(0, width() - panelLeft - twipsToPixelsX(120)),
-                       std::max(0, height() - panelTop - twipsToPixelsY(120)));
-    adjusting_ = false;
 }
 
 void Output_form::setWorkingFolder(const QString& folder) {
@@ -410,32 +390,69 @@ void Output_form::setWorkingFolder(const QString& folder) {
                                         "kept in its folder runs."));
 }
 
+void Output_form::insertRow(const RunRecord& run) {
+    t_runs->insertRow(0);
+    const QStringList cells = runTableCells(run);
+    const int warningsColumn = 12;
+    for (int column = 0; column < cells.size(); ++column) {
+        auto* item = new QTableWidgetItem(cells[column]);
+        if (column != 1 && column != 2 && column != warningsColumn && column < cells.size() - 2)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (column == warningsColumn && run.library.computed) {
+            QStringList plain;
+            for (const Warning& w : run.library.cycle.result.warnings) plain.append(plainWarning(w));
+            item->setToolTip(plain.join(QStringLiteral("\n\n")));
+        }
+        t_runs->setItem(0, column, item);
+    }
+}
+
 void Output_form::addRun(const RunRecord& run) {
     runs_.append(run);
     selecting_ = true;
-    t_runs->insertRow(0);
-    const QStringList cells = runTableCells(run);
-    for (int column = 0; column < cells.size(); ++column) {
-        auto* item = new QTableWidgetItem(cells[column]);
-        if (column != 1 && column != 2 && column != cells.size() - 1)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t_runs->setItem(0, column, item);
-    }
+    insertRow(run);
     selecting_ = false;
+    unsaved_ = true;
     b_saveResults->setEnabled(true);
     showRun(static_cast<int>(runs_.size()) - 1);
 }
 
+void Output_form::addKeptRuns(const QList<RunRecord>& runs) {
+    selecting_ = true;
+    for (const RunRecord& run : runs) {
+        runs_.append(run);
+        insertRow(run);
+    }
+    selecting_ = false;
+    b_saveResults->setEnabled(!runs_.isEmpty());
+}
+
+QList<int> Output_form::selectedRuns() const {
+    QList<int> chosen;
+    for (const QModelIndex& index : t_runs->selectionModel()->selectedRows())
+        chosen.append(static_cast<int>(runs_.size()) - 1 - index.row());
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
 void Output_form::showRun(int index) {
     if (index < 0 || index >= runs_.size()) return;
-    const RunRecord& run = runs_[index];
+    RunRecord& run = runs_[index];
     shownRun_ = index;
     reportText_ = run.reportText;
     slots_[0] = run.table;
     slots_[1] = run.table;
+    if (run.library.computed)
+        t_summary->setHtml(
+            summaryHtml(summarize(run.library.input, run.library.cycle.result, &run.library.cycle)));
+    else
+        t_summary->setHtml(QStringLiteral("<p><b>Run %1</b></p><p>%2</p>")
+                               .arg(run.runNumber)
+                               .arg((run.library.problem.isEmpty() ? run.outcomeNote : run.library.problem)
+                                        .toHtmlEscaped()));
     showResults();
     showChartOf(run);
-    if (t_runs->currentRow() != tableRowOf(index)) {
+    if (t_runs->currentRow() != tableRowOf(index) || t_runs->selectionModel()->selectedRows().size() != 1) {
         selecting_ = true;
         t_runs->selectRow(tableRowOf(index));
         selecting_ = false;
@@ -444,65 +461,101 @@ void Output_form::showRun(int index) {
 
 void Output_form::onRunSelected() {
     if (selecting_) return;
-    const QList<QTableWidgetItem*> items = t_runs->selectedItems();
-    if (items.isEmpty()) return;
-    const int index = static_cast<int>(runs_.size()) - 1 - items.first()->row();
+    const QList<QModelIndex> rows = t_runs->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;  // several chosen for saving
+    const int index = static_cast<int>(runs_.size()) - 1 - rows.first().row();
     if (index != shownRun_) showRun(index);
+    emit runChosen(index);
 }
 
-void Output_form::showChartOf(const RunRecord& run) {
+void Output_form::showChartOf(RunRecord& run) {
     const QString title = QStringLiteral("Run %1 \u00b7 method %2 \u00b7 friction %3")
                               .arg(run.runNumber)
                               .arg(methodName(run.method), frictionName(run.frictionMethod));
     b_saveChart->setEnabled(false);
-    if (!run.cycleProblem.isEmpty()) {
-        chart->showProblem(title, run.cycleProblem);
+    b_exportChart->setEnabled(false);
+    if (!run.library.computed) {
+        chart->showProblem(title, run.library.problem.isEmpty() ? QStringLiteral("No wave cycle for this run.")
+                                                                : run.library.problem);
         return;
     }
-    if (!run.cycle.error.isEmpty()) {
-        chart->showProblem(title, QStringLiteral("The wave cycle could not be read: ") + run.cycle.error);
-        return;
-    }
-    const CycleRun* found = nullptr;
-    for (const CycleRun& candidate : run.cycle.runs)
-        if (candidate.runNumber == run.runNumber) found = &candidate;
-    if (!found) {
-        chart->showProblem(title, QStringLiteral("%1 holds no wave cycle of run %2.")
-                                      .arg(QLatin1String(kCycleFileName))
-                                      .arg(run.runNumber));
-        return;
-    }
-    if (found->status != QStringLiteral("computed") || found->samples.isEmpty()) {
-        QString why = QStringLiteral("No wave cycle for this run: its status is \"%1\".").arg(found->status);
-        if (run.method == 7)
-            why += QStringLiteral(" The cohesive method has no thresholds of motion and no transport phases.");
+    const WaveCycle& cycle = run.library.cycle;
+    if (cycle.status != RunStatus::Computed || cycle.samples.empty()) {
+        QString why = QStringLiteral("No wave cycle for this run: %1")
+                          .arg(QString::fromStdString(cycle.message).simplified());
         chart->showProblem(title, why);
         return;
     }
-    chart->showCycle(*found, title);
+    chart->showCycle(cycleRunOf(cycle, run.runNumber), title, &run.axes.timeMax, &run.axes.shearMax);
     b_saveChart->setEnabled(true);
+    b_exportChart->setEnabled(true);
 }
 
 void Output_form::b_saveChart_Click() {
     if (shownRun_ < 0 || !chart->hasCycle()) return;
-    const QString start = QStringLiteral("%1/run-%2-cycle.png")
+    const RunRecord& run = runs_[shownRun_];
+    const QStringList kinds = {QStringLiteral("PNG at the size on screen (%1\u00d7%2)")
+                                   .arg(chart->view()->width())
+                                   .arg(chart->view()->height()),
+                               QStringLiteral("PNG 1600\u00d71000"), QStringLiteral("PNG 3200\u00d72000"),
+                               QStringLiteral("SVG drawing")};
+    const int kind = chooseItem(this, QStringLiteral("Save chart"), QStringLiteral("Picture:"), kinds);
+    if (kind < 0) return;
+    const bool svg = kind == 3;
+    const QString start = QStringLiteral("%1/run-%2-cycle.%3")
                               .arg(workingFolder_.isEmpty() ? QDir::homePath() : workingFolder_)
-                              .arg(runs_[shownRun_].runNumber);
+                              .arg(run.runNumber)
+                              .arg(svg ? QStringLiteral("svg") : QStringLiteral("png"));
     QString path = choosePath(this, PathKind::SaveFile, QStringLiteral("Save chart"), start,
-                              QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+                              svg ? QStringLiteral("SVG drawing (*.svg)") : QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty()) return;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("svg")) path += QStringLiteral(".png");
+    const QString suffix = svg ? QStringLiteral("svg") : QStringLiteral("png");
+    if (QFileInfo(path).suffix().toLower() != suffix) path += QLatin1Char('.') + suffix;
     QString error;
-    if (!chart->save(path, &error)) showError(this, error);
+    const QSize size = svg ? QSize() : kPictureSizes[kind];
+    if (!chart->save(path, &error, size, chartCaption(run))) showError(this, error);
 }
 
-void Output_form::b_saveResults_Click() {
+void Output_form::b_exportChart_Click() {
+    if (shownRun_ < 0 || !chart->hasCycle()) return;
+    const RunRecord& run = runs_[shownRun_];
+    const QString start = QStringLiteral("%1/run-%2-cycle.csv")
+                              .arg(workingFolder_.isEmpty() ? QDir::homePath() : workingFolder_)
+                              .arg(run.runNumber);
+    const QString path = choosePath(this, PathKind::SaveFile, QStringLiteral("Export chart data"), start,
+                                    QStringLiteral("CSV table (*.csv)"));
+    if (path.isEmpty()) return;
+    const QByteArray bytes = cycleCsv(run.library.cycle, run.runNumber);
+    QSaveFile file(path);
+    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())) {
+        showError(this, QStringLiteral("The chart data could not be written to %1: %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        file.cancelWriting();
+    }
+}
+
+void Output_form::showComparison(const RunInput& input) {
+    compare->showComparison(compareMethods(input));
+    tabs->setCurrentIndex(kCompareTab);
+}
+
+void Output_form::saveResults(bool selectedOnly) {
     if (runs_.isEmpty()) return;
+    QList<RunRecord> chosen;
+    if (selectedOnly) {
+        for (int index : selectedRuns()) chosen.append(runs_[index]);
+        if (chosen.isEmpty()) {
+            showError(this, QStringLiteral("No run is chosen in the runs table: click one, or several with "
+                                           "Ctrl or Shift held, then save the selected runs."));
+            return;
+        }
+    } else {
+        chosen = runs_;
+    }
     const QString folder = choosePath(this, PathKind::Folder, QStringLiteral("Save results into folder"),
                                       workingFolder_.isEmpty() ? QDir::homePath() : workingFolder_);
     if (folder.isEmpty()) return;
-    const CombinedResults results = combineResults(runs_);
+    const CombinedResults results = combineResults(chosen);
     QStringList present;
     for (const QString& name : {QStringLiteral("OUTDATA"), QStringLiteral("SEDOUT"),
                                 QString::fromLatin1(kSavedCsvName)})
@@ -519,13 +572,14 @@ void Output_form::b_saveResults_Click() {
                             QStringLiteral("\n\nThe runs are still kept in the working folder."));
         return;
     }
+    if (!selectedOnly) unsaved_ = false;
     if (!results.withoutCsv.isEmpty()) {
         QStringList numbers;
         for (int number : results.withoutCsv) numbers.append(QString::number(number));
         showError(this, QStringLiteral("OUTDATA and SEDOUT were saved in %1, but %2 has no line of "
-                                       "run %3: %4 gave no table of %5.")
+                                       "run %3: the model library did not compute %4.")
                             .arg(QDir::toNativeSeparators(folder), QLatin1String(kSavedCsvName),
-                                 numbers.join(QStringLiteral(", ")), commandLineFileName(),
+                                 numbers.join(QStringLiteral(", ")),
                                  numbers.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
     }
 }

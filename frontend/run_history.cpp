@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
+
+#include "output_form.h"
+#include "run_rows.h"
+#include "shoalrun/indata.h"
 
 namespace shoalrun {
 
@@ -41,26 +47,203 @@ QByteArray withLineEnd(QByteArray line) {
     return line;
 }
 
+// Reads a text file line by line, without the line ends (LF or CR LF).
+bool readLines(const QString& path, QStringList& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        lines.append(QString::fromLatin1(line));
+    }
+    return file.error() == QFile::NoError;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The run number of a kept run's folder name run-NNN, 0 for another name.
+int keptRunNumber(const QString& folderName) {
+    static const QRegularExpression pattern(QStringLiteral("^run-(\\d{1,9})$"));
+    const QRegularExpressionMatch match = pattern.match(folderName);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The lines of SEDOUT after its header, each with the run number it starts
+// with; the lines (and the header) keep their line ends as the batch wrote them.
+QList<QPair<int, QByteArray>> tableLines(const QByteArray& sedout, QByteArray* header) {
+    QList<QPair<int, QByteArray>> lines;
+    const QList<QByteArray> all = linesOf(sedout);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QByteArray& line = all[i];
+        if (i == 0) {
+            *header = withLineEnd(line);
+            continue;
+        }
+        if (line.trimmed().isEmpty()) continue;
+        // The number field is three wide; a longer number runs into the next.
+        bool ok = false;
+        const int number = line.left(3).trimmed().toInt(&ok);
+        if (ok) lines.append({number, withLineEnd(line)});
+    }
+    return lines;
+}
+
 }  // namespace
 
-QString reportNumber(const QString& report, const QString& label) {
-    const qsizetype at = report.indexOf(label);
-    if (at < 0) return QString();
-    qsizetype end = report.indexOf(QLatin1Char('\n'), at);
-    if (end < 0) end = report.size();
-    const QString line = report.mid(at, end - at);
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0) return QString();
-    const QStringList words = line.mid(equals + 1).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words.value(0);
+bool readReportFile(const QString& path, QString* text) {
+    text->clear();
+    QStringList lines;
+    if (!readLines(path, lines)) return false;
+    for (const QString& line : lines) *text += reduceReportLine(line) + QStringLiteral("\r\n");
+    return true;
 }
 
-QString bedloadPercent(const QString& report) {
-    return reportNumber(report, QStringLiteral("PERCENT OF TIME IN ONLY BEDLOAD TRANSPORT PHASE"));
+bool readTableFile(const QString& path, TableSlot* slot) {
+    *slot = TableSlot{};
+    QStringList lines;
+    if (!readLines(path, lines)) return false;
+    for (int row = 0; row < 2 && row < lines.size(); ++row) {
+        const QStringList tokens =
+            lines[row].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 15);
+        auto& target = row == 0 ? slot->names : slot->values;
+        for (int j = 0; j < tokens.size(); ++j) target[j] = tokens[j];
+        slot->count = static_cast<int>(tokens.size());
+    }
+    for (int j = 1; j < slot->count; ++j) slot->names[j] = displayName(slot->names[j]);
+    return true;
 }
 
-QString suspensionPercent(const QString& report) {
-    return reportNumber(report, QStringLiteral("PERCENT OF TIME IN SUSPENDED LOAD TRANSPORT PHASE"));
+RunRecord runFromFolder(const QString& folder) {
+    RunRecord run;
+    run.keptFolder = folder;
+    run.indata = fileBytes(folder + QStringLiteral("/INDATA"));
+    run.outdataRead = readReportFile(folder + QStringLiteral("/OUTDATA"), &run.reportText);
+    if (run.outdataRead) run.outdata = fileBytes(folder + QStringLiteral("/OUTDATA"));
+    run.sedoutRead = readTableFile(folder + QStringLiteral("/SEDOUT"), &run.table);
+    if (run.sedoutRead) run.sedout = fileBytes(folder + QStringLiteral("/SEDOUT"));
+    run.library = computeIndataRun(folder + QStringLiteral("/INDATA"));
+    const RunInput& in = run.library.input;
+    run.runNumber = in.run_number;
+    run.method = in.method;
+    run.frictionMethod = in.friction;
+    run.inputs = inputValuesOf(in);
+    if (run.library.computed) {
+        run.cycleCsv = cycleCsv(run.library.cycle, run.runNumber);
+        run.runCsv = runRowCsv(in, run.library.cycle.result);
+    }
+    if (!run.outdataRead) run.outcomeNote = QStringLiteral("no report kept");
+    return run;
+}
+
+QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSession) {
+    QList<RunRecord> runs;
+    const QDir root(workingFolder + QStringLiteral("/runs"));
+    // Session folders are named by the time they were started, so that their
+    // order by name is the order in time.
+    const QStringList sessions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& session : sessions) {
+        if (session == skipSession) continue;
+        const QDir sessionDir(root.filePath(session));
+        QList<QPair<int, QString>> numbered;
+        for (const QString& name : sessionDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const int number = keptRunNumber(name);
+            if (number > 0 && QFileInfo::exists(sessionDir.filePath(name) + QStringLiteral("/INDATA")))
+                numbered.append({number, name});
+        }
+        std::sort(numbered.begin(), numbered.end());
+        // The files opened in that session, in the order they were opened.
+        QList<QPair<int, QString>> opened;
+        static const QRegularExpression filePattern(QStringLiteral("^file-(\\d{1,9})-(.+)$"));
+        for (const QString& name : sessionDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QRegularExpressionMatch match = filePattern.match(name);
+            if (match.hasMatch() && QFileInfo::exists(sessionDir.filePath(name) + QStringLiteral("/OUTDATA")))
+                opened.append({match.captured(1).toInt(), name});
+        }
+        std::sort(opened.begin(), opened.end());
+        for (const auto& [order, name] : opened)
+            runs += runsOfBatchFolder(sessionDir.filePath(name),
+                                      session + QLatin1Char(' ') + filePattern.match(name).captured(2));
+        for (const auto& [number, name] : numbered) {
+            RunRecord run = runFromFolder(sessionDir.filePath(name));
+            run.session = session;
+            // The folder's number is the one the run was shown under.
+            run.runNumber = number;
+            run.inputs[0] = number;
+            runs.append(run);
+        }
+    }
+    return runs;
+}
+
+QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, QString* problem) {
+    QList<RunRecord> runs;
+    const QByteArray indata = fileBytes(folder + QStringLiteral("/INDATA"));
+    const QByteArray outdata = fileBytes(folder + QStringLiteral("/OUTDATA"));
+    QString report;
+    const bool reportRead = readReportFile(folder + QStringLiteral("/OUTDATA"), &report);
+    QByteArray header;
+    const QList<QPair<int, QByteArray>> lines = tableLines(fileBytes(folder + QStringLiteral("/SEDOUT")), &header);
+    const InputFile file = readIndata(QFile::encodeName(folder + QStringLiteral("/INDATA")).toStdString());
+    if (!file.error.empty() && problem) *problem = QString::fromStdString(file.error);
+    qsizetype nextLine = 0;
+    for (const InputRow& row : file.rows) {
+        if (row.status == RunStatus::Unreadable) continue;
+        RunRecord run;
+        run.library.input = row.input;
+        run.library.cycle = waveCycle(row.input, kCycleSamples);
+        run.library.computed = true;
+        run.runNumber = row.input.run_number;
+        run.method = row.input.method;
+        run.frictionMethod = row.input.friction;
+        run.inputs = inputValuesOf(row.input);
+        run.indata = indata;
+        run.outdata = outdata;
+        run.outdataRead = reportRead;
+        run.reportText = report;
+        run.keptFolder = folder;
+        run.session = label;
+        run.sharedReport = true;
+        // The batch writes a table line for each run it computed, in order.
+        if (run.library.cycle.result.status == RunStatus::Computed && nextLine < lines.size() &&
+            lines[nextLine].first == row.input.run_number) {
+            run.sedout = header + lines[nextLine].second;
+            ++nextLine;
+            const QStringList rows = QString::fromLatin1(run.sedout).split(QLatin1Char('\n'));
+            for (int r = 0; r < 2 && r < rows.size(); ++r) {
+                const QStringList tokens = rows[r].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 15);
+                auto& target = r == 0 ? run.table.names : run.table.values;
+                for (int j = 0; j < tokens.size(); ++j) target[j] = r == 0 && j > 0 ? displayName(tokens[j]) : tokens[j];
+                run.table.count = static_cast<int>(tokens.size());
+            }
+            run.sedoutRead = true;
+        }
+        // The cycle's text is made when it is exported; the row is kept for
+        // saving.
+        run.runCsv = runRowCsv(row.input, run.library.cycle.result, row.line);
+        runs.append(run);
+        if (runs.size() == kMostRunsOfAFile) {
+            if (problem)
+                *problem = QStringLiteral("The file holds more runs than the front end lists: the first %1 "
+                                          "are listed. The command line (shoalrun run) computes a file of any "
+                                          "size.")
+                               .arg(kMostRunsOfAFile);
+            break;
+        }
+    }
+    return runs;
+}
+
+int highestKeptRunNumber(const QString& workingFolder) {
+    int highest = 0;
+    const QDir root(workingFolder + QStringLiteral("/runs"));
+    for (const QString& session : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& name : QDir(root.filePath(session)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            highest = std::max(highest, keptRunNumber(name));
+    return highest;
 }
 
 bool keepRun(RunRecord& record, const QString& workingFolder, const QString& session, QString* error) {
@@ -95,8 +278,14 @@ CombinedResults combineResults(const QList<RunRecord>& runsInOrder) {
     CombinedResults results;
     QByteArray csvHeader;
     bool sedoutHeader = false;
+    QStringList sharedReports;  // the folders whose file's report is in already
     for (const RunRecord& run : runsInOrder) {
-        results.outdata += run.outdata;
+        if (!run.sharedReport) {
+            results.outdata += run.outdata;
+        } else if (!sharedReports.contains(run.keptFolder)) {
+            results.outdata += run.outdata;
+            sharedReports.append(run.keptFolder);
+        }
         const QList<QByteArray> table = linesOf(run.sedout);
         for (qsizetype i = 0; i < table.size(); ++i) {
             if (i == 0) {
@@ -105,27 +294,19 @@ CombinedResults combineResults(const QList<RunRecord>& runsInOrder) {
             }
             results.sedout += withLineEnd(table[i]);
         }
-        const QList<QByteArray> rows = linesOf(run.runCsv);
-        if (rows.size() < 2) {
+        // The run's rows follow the header line whole: a text cell may hold
+        // line ends inside its quotes.
+        const qsizetype headerEnd = run.runCsv.indexOf('\n');
+        const QByteArray body = headerEnd < 0 ? QByteArray() : run.runCsv.mid(headerEnd + 1);
+        if (body.trimmed().isEmpty()) {
             results.withoutCsv.append(run.runNumber);
             continue;
         }
         if (csvHeader.isEmpty()) {
-            csvHeader = withLineEnd(rows[0]);
+            csvHeader = run.runCsv.left(headerEnd + 1);
             results.csv += csvHeader;
         }
-        // The INDATA of a calculation ends with the line "0 0 0 0 0", which
-        // the batch reader takes as the start of a run that never completes;
-        // the command line lists it as an unreadable run, which is no run of
-        // the user's.
-        const qsizetype statusColumn = rows[0].trimmed().split(',').indexOf("status");
-        for (qsizetype i = 1; i < rows.size(); ++i) {
-            if (rows[i].trimmed().isEmpty()) continue;
-            const QList<QByteArray> cells = rows[i].split(',');
-            const bool closingLine = i > 1 && statusColumn >= 0 &&
-                                     cells.value(statusColumn).trimmed() == "unreadable";
-            if (!closingLine) results.csv += withLineEnd(rows[i]);
-        }
+        results.csv += withLineEnd(body);
     }
     return results;
 }

@@ -15,6 +15,7 @@
 #include "run_driver.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/reference.h"
+#include "finite_results.h"
 
 #if defined(__MINGW32__)
 // With mingw-w64 a thread's own variables live in emulated storage that the
@@ -104,6 +105,19 @@ void takeResults(const RunRecord& r, RunResult& out) {
     out.bagnold_efficiency = r.EFFK;
 }
 
+// A run whose results are not all finite numbers is not computed: its
+// status says so and names the first quantity that is not finite; its
+// results are 0, as those of any run not computed (the roughness the
+// friction step chose stays, as the run record keeps it for the next run).
+void markNotFinite(const RunRecord& r, RunResult& result) {
+    std::string why = notFiniteMessage(r);
+    if (why.empty()) return;
+    result = RunResult{};
+    result.roughness_height_used = r.RH;
+    result.status = RunStatus::NotComputable;
+    result.message = std::move(why);
+}
+
 // Runs `work` with the calling thread's channels empty and taking no text
 // (the warnings are noted as data), and gives them back as they were
 // afterwards (a caller may have lines of its own in them). The channels a run
@@ -139,6 +153,7 @@ RunResult compute(const RunInput& input) {
                 computeRun(r, &result.bedforms);
                 takeResults(r, result);
                 fillReference(input, result);
+                markNotFinite(r, result);
             }
         } catch (const ProgramStop& stop) {
             result = RunResult{};

@@ -39,7 +39,9 @@ WaveCycle waveCycle(const RunInput& input, int samples) {
     return waveCycle(input, compute(input), samples);
 }
 
-WaveCycle waveCycle(const RunInput& input, const RunResult& result, int samples) {
+namespace {
+
+WaveCycle sampledCycle(const RunInput& input, const RunResult& result, int samples) {
     if (samples < 1)
         throw std::invalid_argument("waveCycle: samples is " + std::to_string(samples) +
                                     ", it must be at least 1");
@@ -105,6 +107,39 @@ WaveCycle waveCycle(const RunInput& input, const RunResult& result, int samples)
         s.phase = phaseOf(s.ustar_combined, USTCR, USTCRS);
         cycle.samples.push_back(s);
     }
+    return cycle;
+}
+
+// A cycle with a sample that is not a finite number (a shear velocity
+// squared past the range of a double) has no samples: not computable, the
+// first such quantity named.
+void dropNotFinite(WaveCycle& cycle) {
+    auto bad = [&](const char* name, double v, std::size_t k) {
+        if (std::isfinite(v)) return false;
+        cycle.status = RunStatus::NotComputable;
+        cycle.message = std::string("the cycle's ") + name + " is " +
+                        (std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf") + " at sample " + std::to_string(k) +
+                        ", not a finite number: the run's values lie outside the range the formulas can compute";
+        cycle.samples.clear();
+        return true;
+    };
+    if (bad("period", cycle.period, 0) || bad("threshold_bedload", cycle.threshold_bedload, 0) ||
+        bad("threshold_suspension", cycle.threshold_suspension, 0))
+        return;
+    for (std::size_t k = 0; k < cycle.samples.size(); ++k) {
+        const CycleSample& s = cycle.samples[k];
+        if (bad("time", s.time, k) || bad("velocity_along", s.velocity_along, k) ||
+            bad("velocity_across", s.velocity_across, k) || bad("ustar_combined", s.ustar_combined, k) ||
+            bad("ustar_current", s.ustar_current, k) || bad("ustar_wave", s.ustar_wave, k))
+            return;
+    }
+}
+
+}  // namespace
+
+WaveCycle waveCycle(const RunInput& input, const RunResult& result, int samples) {
+    WaveCycle cycle = sampledCycle(input, result, samples);
+    if (cycle.status == RunStatus::Computed) dropNotFinite(cycle);
     return cycle;
 }
 

@@ -12,6 +12,7 @@
 
 #include "channels.h"
 #include "cohesive.h"
+#include "input_buffer.h"
 #include "readbch.h"
 #include "shoalrun/compute.h"
 
@@ -116,37 +117,39 @@ std::int64_t skipBlankLines(std::istream& in) {
     }
 }
 
-std::string openError(const std::string& path, int e) {
-    return path + ": cannot be opened for reading: " + std::strerror(e);
-}
-
 }  // namespace
 
-IndataReader::IndataReader(const std::string& path) : path_(path), last_(zeroRecord()) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error_ = path + ": cannot be opened for reading: it is a folder";
-        ended_ = true;
-        return;
-    }
-    in_.open(path, std::ios::binary);
-    if (!in_.is_open()) {
-        error_ = openError(path, errno);
+IndataReader::IndataReader(const std::string& path)
+    : IndataReader(std::make_unique<InputBuffer>(path)) {}
+
+IndataReader::IndataReader(std::unique_ptr<InputBuffer> input)
+    : buffer_(std::move(input)), in_(buffer_.get()), path_(buffer_->name()), last_(zeroRecord()) {
+    start();
+}
+
+void IndataReader::start() {
+    if (!buffer_->error().empty()) {
+        error_ = buffer_->error();
         ended_ = true;
         return;
     }
     std::string header;
     if (!readLine(in_, header)) {
-        error_ = in_.bad() ? path + ": cannot be read" : path + ": is empty: it has no header line";
+        error_ = buffer_->lineTooLong() ? buffer_->error()
+                 : in_.bad()            ? path_ + ": cannot be read"
+                                        : path_ + ": is empty: it has no header line";
         ended_ = true;
         return;
     }
     lines_ = 1;
-    size_ = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
-    if (ec) size_ = 0;
+    size_ = buffer_->size();
     // The cohesive parameters, from COHESIVE in the same folder (zeros
-    // without it, and when it cannot be read).
-    const std::filesystem::path cohesivePath = std::filesystem::path(path).parent_path() / "COHESIVE";
+    // without it, and when it cannot be read); standard input has the
+    // current folder.
+    std::error_code ec;
+    const std::filesystem::path cohesivePath =
+        buffer_->isStandardInput() ? std::filesystem::path("COHESIVE")
+                                   : std::filesystem::path(path_).parent_path() / "COHESIVE";
     std::ifstream cohesive(cohesivePath, std::ios::binary);
     if (cohesive.is_open() && !std::filesystem::is_directory(cohesivePath, ec)) {
         std::ostringstream content;
@@ -166,9 +169,8 @@ IndataReader::IndataReader(const std::string& path) : path_(path), last_(zeroRec
 IndataReader::~IndataReader() = default;
 
 std::int64_t IndataReader::bytesRead() {
-    if (ended_) return size_;
-    const auto at = in_.tellg();
-    return at < 0 ? 0 : static_cast<std::int64_t>(at);
+    if (ended_ && size_ > 0) return size_;
+    return buffer_->bytesRead();
 }
 
 bool IndataReader::next(InputRow& row) {
@@ -190,8 +192,11 @@ bool IndataReader::next(InputRow& row) {
         if (status == FreeStatus::EndOfFile) {
             ended_ = true;
             if (in_.bad()) {
-                error_ = path_ + ": could not be read to its end: the runs after line " +
-                         std::to_string(before) + " are missing";
+                error_ = buffer_->lineTooLong()
+                             ? buffer_->error() + " (the runs after line " + std::to_string(before) +
+                                   " are missing)"
+                             : path_ + ": could not be read to its end: the runs after line " +
+                                   std::to_string(before) + " are missing";
                 return false;
             }
             std::size_t given = 0;
@@ -242,6 +247,7 @@ InputFile readIndata(const std::string& path) {
     InputRow row;
     while (reader.next(row)) file.rows.push_back(std::move(row));
     file.error = reader.error();
+    file.warning = reader.cohesiveWarning();
     return file;
 }
 

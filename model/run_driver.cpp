@@ -9,6 +9,7 @@
 #include "bedform.h"
 #include "steps.h"
 #include "transpo.h"
+#include "finite_results.h"
 
 namespace shoalrun {
 
@@ -65,6 +66,8 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
     // Whatever the method, a rate beyond what the flow can carry is flagged
     // with the results.
     transportCapacityCheck(r.IRUN, r.SEDV, r.U100, r.D);
+    // A result past the range of the arithmetic is flagged ahead of the report.
+    warnNotFiniteResult(r);
     if (bedforms)
         *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
 }

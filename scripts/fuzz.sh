@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and
+# Builds the libFuzzer targets (the INDATA reader, a whole run, the command
+# line's CSV reader with its row writers, the front end's cycle-file reader)
+# with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each for a bounded time from the
 # seed corpus in tests/fuzz/corpus (new inputs go to a scratch folder, the
 # committed corpus stays as it is). A crash, a sanitizer report, a hang or a
@@ -13,7 +15,7 @@ jobs=$(nproc)
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 cmake --build build-fuzz -j"$jobs"
 
-for target in fuzz_readbch fuzz_run; do
+for target in fuzz_readbch fuzz_run fuzz_csv_rows fuzz_cycle_file; do
   corpus=tests/fuzz/corpus/${target#fuzz_}
   scratch=$(mktemp -d)
   echo "== $target: $seconds s from $corpus"

@@ -12,7 +12,7 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev qt6-charts-d
           g++-mingw-w64-x86-64-posix wine64
           python3-numpy python3-pandas python3-xarray python3-dask python3-distributed
           python3-pybind11 pybind11-dev python3-pytest python3-matplotlib python3-dev
-          dpkg-dev lintian groff-base)
+          dpkg-dev lintian groff-base xvfb openbox)
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" > /dev/null 2>&1 || need+=("$pkg")
@@ -47,7 +47,8 @@ for script in hostile property kill; do
   timeout 1200 python3 tests/robust/$script.py build-tsan/bin/SHRBATCH
 done
 
-# The fuzz targets of the INDATA reader and of a whole run, 60 s each.
+# The fuzz targets (the INDATA reader, a whole run, the command line's CSV reader
+# with its row writers, the front end's cycle-file reader), 60 s each.
 bash scripts/fuzz.sh 60
 
 # The ordinary build.

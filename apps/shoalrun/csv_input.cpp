@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
+#include "input_buffer.h"
 #include "readbch.h"
 
 namespace shoalrun {
@@ -51,13 +53,11 @@ bool parseCell(const FieldInfo& f, const std::string& text, double& value) {
 
 }  // namespace
 
-bool looksLikeCsv(const std::string& path) {
+bool looksLikeCsv(const std::string& path, std::string_view firstLine) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".csv") return true;
-    std::ifstream in(path, std::ios::binary);
-    std::string first;
-    if (!in.is_open() || !readLine(in, first)) return false;
+    std::string first(firstLine);
     if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
     if (first.find(',') == std::string::npos) return false;
     std::size_t start = 0;
@@ -72,47 +72,53 @@ bool looksLikeCsv(const std::string& path) {
     }
 }
 
-CsvRunReader::CsvRunReader(const std::string& path) : path_(path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error_ = path + ": cannot be opened for reading: it is a folder";
+CsvRunReader::CsvRunReader(const std::string& path) : CsvRunReader(std::make_unique<InputBuffer>(path)) {}
+
+CsvRunReader::CsvRunReader(std::unique_ptr<InputBuffer> input)
+    : buffer_(std::move(input)), in_(buffer_.get()), path_(buffer_->name()) {
+    start();
+}
+
+CsvRunReader::~CsvRunReader() = default;
+
+void CsvRunReader::start() {
+    const std::string& path = path_;
+    if (!buffer_->error().empty()) {
+        error_ = buffer_->error();
         return;
     }
-    in_.open(path, std::ios::binary);
-    if (!in_.is_open()) {
-        error_ = path + ": cannot be opened for reading: " + std::strerror(errno);
-        return;
-    }
-    size_ = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
-    if (ec) size_ = 0;
+    size_ = buffer_->size();
     // A byte order mark ahead of the header, as spreadsheets write it.
-    if (in_.peek() == 0xEF) {
+    if (buffer_->firstLine().substr(0, 3) == "\xEF\xBB\xBF") {
         char bom[3];
         in_.read(bom, 3);
-        if (in_.gcount() == 3 && std::memcmp(bom, "\xEF\xBB\xBF", 3) == 0) {
-            bytes_ = 3;
-        } else {
-            in_.clear();
-            in_.seekg(0);
-        }
+        bytes_ = 3;
     }
     std::string problem;
     if (!readRecord(names_, problem)) {
-        error_ = in_.bad() ? path + ": cannot be read" : path + ": is empty: it has no header row";
+        if (error_.empty())
+            error_ = in_.bad() ? path + ": cannot be read" : path + ": is empty: it has no header row";
         return;
     }
     if (!problem.empty()) {
         error_ = path + ", line 1: " + problem;
         return;
     }
+    if (names_.size() > kMaxColumns) {
+        error_ = path + ", line 1: " + std::to_string(names_.size()) + " columns; a file may have at most " +
+                 std::to_string(kMaxColumns);
+        return;
+    }
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (std::size_t k = 0; k < names_.size(); ++k) names_[k] = trimmed(names_[k]);
     for (std::size_t k = 0; k < names_.size(); ++k) {
-        names_[k] = trimmed(names_[k]);
-        for (std::size_t j = 0; j < k; ++j)
-            if (names_[j] == names_[k]) {
-                error_ = path + ", line 1, column " + std::to_string(k + 1) + ": the column name \"" +
-                         names_[k] + "\" appears twice";
-                return;
-            }
+        const auto [at, fresh] = seen.emplace(names_[k], k);
+        if (!fresh) {
+            error_ = path + ", line 1, column " + std::to_string(k + 1) + ": the column name " +
+                     shownText(names_[k], names_[k].size()) + " appears twice (first in column " +
+                     std::to_string(at->second + 1) + ")";
+            return;
+        }
         Column c;
         const FieldInfo* f = findField(names_[k]);
         if (f != nullptr && f->kind == FieldInfo::Kind::Input) {
@@ -150,6 +156,7 @@ bool CsvRunReader::readRecord(std::vector<std::string>& cells, std::string& prob
     bool any = false;
     bool quoted = false;      // inside a quoted cell
     bool wasQuoted = false;   // the cell began with a quote
+    std::size_t recordBytes = 0;
     recordLine_ = line_ + 1;
     try {
         for (;;) {
@@ -164,6 +171,13 @@ bool CsvRunReader::readRecord(std::vector<std::string>& cells, std::string& prob
             }
             ++bytes_;
             any = true;
+            if (++recordBytes > InputBuffer::kMaxLineBytes) {
+                error_ = path_ + ", line " + std::to_string(recordLine_) + ": a row longer than " +
+                         std::to_string(InputBuffer::kMaxLineBytes) +
+                         " bytes, the longest taken (a quote not closed?); the file is not read past it";
+                in_.setstate(std::ios::badbit);
+                return false;
+            }
             const char ch = traits::to_char_type(c);
             if (quoted) {
                 if (ch == '"') {
@@ -202,6 +216,7 @@ bool CsvRunReader::readRecord(std::vector<std::string>& cells, std::string& prob
         }
     } catch (const std::exception&) {
         in_.setstate(std::ios::badbit);
+        if (buffer_->lineTooLong() && error_.empty()) error_ = buffer_->error();
         return false;
     }
 }
@@ -211,7 +226,7 @@ bool CsvRunReader::next(InputRow& row, std::vector<std::string>& extras) {
     std::string problem;
     for (;;) {
         if (!readRecord(cells_, problem)) {
-            if (in_.bad())
+            if (in_.bad() && error_.empty())
                 error_ = path_ + ": could not be read to its end: the rows after line " +
                          std::to_string(line_) + " are missing";
             return false;

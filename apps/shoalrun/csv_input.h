@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shoalrun/fields.h"
@@ -13,10 +15,21 @@
 
 namespace shoalrun {
 
+class InputBuffer;
+
 class CsvRunReader {
 public:
+    // The most columns a header may have.
+    static constexpr std::size_t kMaxColumns = 100000;
+
     // Opens the file and reads its header row; error() says why it could not.
     explicit CsvRunReader(const std::string& path);
+    // The same from an input already open and not yet read from (a pipe or
+    // standard input, whose first line may have been looked at). A line
+    // longer than InputBuffer::kMaxLineBytes, or a row of quoted cells
+    // longer than that, ends the reading with an error naming its line.
+    explicit CsvRunReader(std::unique_ptr<InputBuffer> input);
+    ~CsvRunReader();
 
     // The next run and the cells of its extra columns; false at the end of
     // the file or when it cannot be read on (then error() is set). A row
@@ -26,6 +39,8 @@ public:
     bool next(InputRow& row, std::vector<std::string>& extras);
 
     const std::string& error() const { return error_; }
+    // The name of the input in messages (its path, or "standard input").
+    const std::string& name() const { return path_; }
     // Names of the columns carried through, in file order.
     const std::vector<std::string>& extraNames() const { return extraNames_; }
     // Bytes of the file read so far, and its size (0 when unknown).
@@ -33,11 +48,13 @@ public:
     std::int64_t size() const { return size_; }
 
 private:
+    void start();
     // Reads one record (RFC 4180: quoted cells may hold commas, quotes
     // doubled, and line ends). False at the end of the file.
     bool readRecord(std::vector<std::string>& cells, std::string& problem);
 
-    std::ifstream in_;
+    std::unique_ptr<InputBuffer> buffer_;
+    std::istream in_{nullptr};
     std::string path_;
     std::string error_;
     std::int64_t line_ = 0;        // lines read so far
@@ -54,7 +71,9 @@ private:
 };
 
 // Whether a file is to be read as CSV: its name ends in .csv, or its first
-// line is a comma-separated list that names a run value column.
-bool looksLikeCsv(const std::string& path);
+// line (looked at in the open input, InputBuffer::firstLine, so that a pipe
+// is not opened twice) is a comma-separated list that names a run value
+// column.
+bool looksLikeCsv(const std::string& path, std::string_view firstLine);
 
 }  // namespace shoalrun

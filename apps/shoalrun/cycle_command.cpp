@@ -2,14 +2,19 @@
 // one period, one CSV or JSON Lines row per sample.
 #include "cycle_command.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string_view>
 
 #include "csv_input.h"
 #include "row_output.h"
+#include "run_source.h"
 
 #include "shoalrun/compute.h"
 #include "shoalrun/cycle.h"
@@ -31,7 +36,7 @@ constexpr int kDefaultSamples = 100;
 constexpr int kMaxSamples = 1000000;
 
 const char* const kUsage =
-    "usage: shoalrun cycle INPUT [--samples N] [--format csv|jsonl]\n";
+    "usage: shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl]\n";
 
 enum class Format { Csv, Jsonl };
 
@@ -71,7 +76,14 @@ struct Row {
     const char* status = "";
 };
 
-void writeRow(std::ostream& out, const Row& row, Format format, std::string& line) {
+// The cells of a CSV input's columns that are no run value, carried
+// through after the line as `run` carries them.
+struct Carried {
+    const std::vector<std::string>* names = nullptr;
+    const std::vector<std::string>* cells = nullptr;
+};
+
+void writeRow(std::ostream& out, const Row& row, Format format, std::string& line, const Carried& carried) {
     line.clear();
     const bool json = format == Format::Jsonl;
     int column = 0;
@@ -108,6 +120,25 @@ void writeRow(std::ostream& out, const Row& row, Format format, std::string& lin
     const CycleSample none;
     const CycleSample& s = row.s ? *row.s : none;
     integer(true, row.line);
+    if (!carried.names->empty()) {
+        const auto& names = *carried.names;
+        const auto& cells = *carried.cells;
+        if (json) {
+            line += ",\"extra\":{";
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (k) line += ',';
+                appendJsonString(line, names[k]);
+                line += ':';
+                appendJsonString(line, k < cells.size() ? cells[k] : std::string());
+            }
+            line += '}';
+        } else {
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                line += ',';
+                appendCsvCell(line, k < cells.size() ? cells[k] : std::string());
+            }
+        }
+    }
     integer(row.hasRun, row.run_number);
     integer(row.hasSample, row.sample);
     number(s.time);
@@ -152,8 +183,8 @@ bool parseSamples(std::string_view text, int& samples) {
 
 }  // namespace
 
-int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string input;
+int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std::ostream& err) {
+    std::string input, output;
     int samples = kDefaultSamples;
     Format format = Format::Csv;
     bool haveInput = false;
@@ -173,12 +204,14 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         };
         std::string v;
         if (a == "-h" || a == "--help") {
-            out << kUsage
-                << "Writes, for each run of INPUT (an INDATA file or a CSV file of named run columns), one row per sample of the\n"
+            stdOut << kUsage
+                << "Writes, for each run of INPUT (an INDATA file or a CSV file of named run columns;\n"
+                   "- for standard input), one row per sample of the\n"
                    "wave cycle: time after the crest, near-bed velocity along and across the\n"
                    "waves, the instantaneous skin-friction shear velocity and its current and\n"
                    "wave parts, the thresholds of bedload and suspension and the transport\n"
                    "phase (none, bedload, suspension). N samples per period (default 100).\n"
+                   "The rows go to OUT, or to standard output without -o or for -o -.\n"
                    "See shoalrun(1).\n";
             return 0;
         } else if (value("--samples", v)) {
@@ -197,6 +230,12 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 err << "shoalrun cycle: --format '" << v << "': the format is csv or jsonl\n";
                 return 1;
             }
+        } else if (value("-o", v) || value("--output", v)) {
+            if (v.empty()) {
+                err << "shoalrun cycle: -o needs a file name (or - for standard output)\n" << kUsage;
+                return 1;
+            }
+            output = v;
         } else if (missing) {
             err << "shoalrun cycle: " << missing << " needs a value\n" << kUsage;
             return 1;
@@ -218,35 +257,56 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     // The runs one at a time, so that a long file needs no more memory than a
-    // short one: a CSV file of named columns, or INDATA.
-    std::unique_ptr<CsvRunReader> csv;
-    std::unique_ptr<IndataReader> indata;
-    std::vector<std::string> extras;  // a CSV file's other columns: not part of the cycle table
-    if (looksLikeCsv(input)) {
-        csv = std::make_unique<CsvRunReader>(input);
-    } else {
-        indata = std::make_unique<IndataReader>(input);
-    }
-    auto readError = [&]() -> const std::string& { return csv ? csv->error() : indata->error(); };
-    auto next = [&](InputRow& row) { return csv ? csv->next(row, extras) : indata->next(row); };
-    if (!readError().empty()) {
-        err << "shoalrun cycle: " << readError() << "\n";
+    // short one: a CSV file of named columns, or INDATA, opened once (a pipe
+    // or standard input as well as a file).
+    RunSource source(input);
+    std::vector<std::string> extras;  // a CSV file's other columns, carried through
+    if (!source.error().empty()) {
+        err << "shoalrun cycle: " << source.error() << "\n";
         return 1;
     }
-    if (indata && !indata->cohesiveWarning().empty())
-        err << "shoalrun cycle: " << indata->cohesiveWarning() << "\n";
+    if (!source.warning().empty()) err << "shoalrun cycle: " << source.warning() << "\n";
+    const std::string inputName = input == "-" ? std::string("standard input") : input;
+
+    std::ofstream file;
+    const bool toFile = !output.empty() && output != "-";
+    if (toFile) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(output, ec)) {
+            err << "shoalrun cycle: " << output << ": cannot be opened for writing: it is a folder\n";
+            return 1;
+        }
+        if (input != "-" && std::filesystem::exists(output, ec) &&
+            std::filesystem::equivalent(input, output, ec) && !ec) {
+            err << "shoalrun cycle: " << output << ": is the input file; the rows go to another file\n";
+            return 1;
+        }
+        file.open(output, std::ios::binary | std::ios::trunc);
+        if (!file.is_open()) {
+            err << "shoalrun cycle: " << output << ": cannot be opened for writing: " << std::strerror(errno)
+                << "\n";
+            return 1;
+        }
+    }
+    std::ostream& out = toFile ? static_cast<std::ostream&>(file) : stdOut;
+    const Carried carried{&source.extraNames(), &extras};
 
     std::string line;
     if (format == Format::Csv) {
-        for (int c = 0; c < 14; ++c) {
-            if (c) line += ',';
+        line = "line";
+        for (const auto& n : source.extraNames()) {
+            line += ',';
+            appendCsvCell(line, n);
+        }
+        for (int c = 1; c < 14; ++c) {
+            line += ',';
             line += kCycleColumns[c];
         }
         line += '\n';
         out << line;
     }
     bool everyRun = true;
-    for (InputRow in; next(in);) {
+    for (InputRow in; out && source.next(in, extras);) {
         Row row;
         row.line = in.line;
         WaveCycle cycle;
@@ -261,8 +321,8 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (cycle.status != RunStatus::Computed) {
             everyRun = false;
             row.status = statusName(cycle.status);
-            writeRow(out, row, format, line);
-            err << input << ":" << in.line << ": ";
+            writeRow(out, row, format, line, carried);
+            err << inputName << ":" << in.line << ": ";
             if (row.hasRun) err << "run " << row.run_number << ": ";
             err << statusName(cycle.status) << ": " << oneLine(cycle.message) << "\n";
             continue;
@@ -275,18 +335,19 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         for (std::size_t k = 0; k < cycle.samples.size(); ++k) {
             row.sample = static_cast<int>(k);
             row.s = &cycle.samples[k];
-            writeRow(out, row, format, line);
+            writeRow(out, row, format, line, carried);
         }
-        if (!out) break;  // nowhere to write the rest
     }
     out.flush();
-    if (!readError().empty()) {
-        err << "shoalrun cycle: " << readError() << "\n";
-        return 1;  // not the whole batch
-    }
-    if (!out) {
-        err << "shoalrun cycle: the output could not be written\n";
+    if (toFile) file.close();
+    if (!out || (toFile && file.fail())) {
+        err << "shoalrun cycle: " << (toFile ? output : std::string("standard output"))
+            << ": cannot be written (the rows after the last one written whole are missing)\n";
         return 1;
+    }
+    if (!source.error().empty()) {
+        err << "shoalrun cycle: " << source.error() << "\n";
+        return 1;  // not the whole batch
     }
     return everyRun ? 0 : 2;
 }

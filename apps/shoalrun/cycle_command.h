@@ -10,7 +10,7 @@ namespace shoalrun {
 // The columns of `shoalrun cycle`, in order (CSV header and JSON keys).
 extern const char* const kCycleColumns[14];
 
-// Runs `shoalrun cycle INPUT [--samples N] [--format csv|jsonl]`.
+// Runs `shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl]`.
 // INPUT is an INDATA file or a CSV file of named run columns (looksLikeCsv).
 // `args` are the arguments after the word "cycle". Writes one row per sample
 // of each run to `out` (a run without a cycle gets one row with its status

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -68,6 +69,14 @@ void ProgressLine::update(std::int64_t done, std::int64_t total, bool exact) {
     line += "\x1b[K";
     err_ << line << std::flush;
     shown_ = true;
+}
+
+std::int64_t estimatedTotal(std::int64_t read, std::int64_t bytesRead, std::int64_t fileSize) {
+    if (read <= 0 || bytesRead <= 0 || fileSize <= 0) return read;
+    const double e = static_cast<double>(read) * (static_cast<double>(fileSize) / static_cast<double>(bytesRead));
+    // (a total beyond 2^62 runs is no estimate worth showing)
+    if (!(e < 4.6e18)) return read;
+    return std::max(read, static_cast<std::int64_t>(e));
 }
 
 void ProgressLine::finish() {

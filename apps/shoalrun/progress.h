@@ -27,6 +27,12 @@ private:
     std::chrono::steady_clock::time_point start_, last_;
 };
 
+// The total number of runs estimated from the runs read so far, the bytes
+// they took and the size of the file (0: unknown, as for a pipe; then the
+// runs read so far). In floating point, so that no product of runs and
+// bytes overflows, however large the file; never less than `read`.
+std::int64_t estimatedTotal(std::int64_t read, std::int64_t bytesRead, std::int64_t fileSize);
+
 // Whether standard error is a terminal.
 bool stderrIsTerminal();
 

@@ -24,7 +24,10 @@ void appendNumber(std::string& out, double value);
 // at either end.
 void appendCsvCell(std::string& out, const std::string& text);
 
-// A JSON string (the bytes that are not UTF-8 taken as Latin-1).
+// A JSON string, strict UTF-8 whatever the bytes: each byte that begins no
+// well-formed UTF-8 character (a stray continuation byte, an overlong
+// form, a surrogate, a code point above U+10FFFF, a lead byte F5-FF) is
+// taken as the Latin-1 character of that byte.
 void appendJsonString(std::string& out, const std::string& text);
 
 // The header row of the CSV output.

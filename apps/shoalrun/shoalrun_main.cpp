@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "csv_input.h"
+#include "input_buffer.h"
 #include "options.h"
 #include "parallel_batch.h"
 #include "progress.h"
 #include "row_output.h"
+#include "run_source.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
@@ -42,7 +44,7 @@ constexpr unsigned kMaxJobs = 1024;
 
 const char* const kUsage =
     "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--jobs N] [--quiet]\n"
-    "       shoalrun cycle INPUT [--samples N] [--format csv|jsonl]\n"
+    "       shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl]\n"
     "       shoalrun fields [--format csv|jsonl]\n"
     "       shoalrun --help | --version\n";
 
@@ -51,39 +53,17 @@ int usageError(std::ostream& err, const std::string& message) {
     return kNoBatch;
 }
 
-// The runs of an input file, INDATA or CSV, one at a time.
-class RunSource {
-public:
-    explicit RunSource(const std::string& path) {
-        if (looksLikeCsv(path))
-            csv_ = std::make_unique<CsvRunReader>(path);
-        else
-            indata_ = std::make_unique<IndataReader>(path);
-    }
-    bool next(InputRow& row, std::vector<std::string>& extras) {
-        if (csv_) return csv_->next(row, extras);
-        return indata_->next(row);
-    }
-    const std::string& error() const { return csv_ ? csv_->error() : indata_->error(); }
-    const std::vector<std::string>& extraNames() const {
-        static const std::vector<std::string> none;
-        return csv_ ? csv_->extraNames() : none;
-    }
-    std::string warning() const { return indata_ ? indata_->cohesiveWarning() : std::string(); }
-    std::int64_t bytesRead() { return csv_ ? csv_->bytesRead() : indata_->bytesRead(); }
-    std::int64_t size() const { return csv_ ? csv_->size() : indata_->size(); }
-
-private:
-    std::unique_ptr<CsvRunReader> csv_;
-    std::unique_ptr<IndataReader> indata_;
-};
-
 // A block of consecutive runs: read by the main thread, computed (with the
 // library's batch call) and written out as text by a worker, then handed to
 // the output in input order.
 struct Block {
     std::vector<InputRow> rows;
-    std::vector<std::vector<std::string>> extras;
+    // The carried cells of the rows, one after another in one text (a cell
+    // of its own per carried column would cost far more than its bytes in a
+    // wide file), and where each ends.
+    std::string carried;
+    std::vector<std::size_t> cellEnds;
+    std::size_t cost = 0;  // bytes the block holds and will write, roughly
     std::string text;
     std::size_t runs = 0;
     std::size_t notComputed = 0;
@@ -150,6 +130,8 @@ private:
         }
     }
     void process(Block& b, std::vector<RunInput>& inputs, std::vector<RunResult>& results) {
+        thread_local std::vector<std::string> extras;
+        extras.resize(extraNames_.size());
         inputs.clear();
         for (const auto& row : b.rows)
             if (row.status != RunStatus::Unreadable) inputs.push_back(row.input);
@@ -167,10 +149,16 @@ private:
                 r = &results[next++];
             }
             if (r->status != RunStatus::Computed) ++b.notComputed;
-            appendRow(b.text, format_, row, extraNames_, b.extras[i], *r);
+            const std::size_t first = i * extras.size();
+            for (std::size_t k = 0; k < extras.size(); ++k) {
+                const std::size_t from = first + k == 0 ? 0 : b.cellEnds[first + k - 1];
+                extras[k].assign(b.carried, from, b.cellEnds[first + k] - from);
+            }
+            appendRow(b.text, format_, row, extraNames_, extras, *r);
         }
         b.rows = {};
-        b.extras = {};
+        b.carried = {};
+        b.cellEnds = {};
     }
 
     RowFormat format_;
@@ -254,13 +242,24 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
     const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
     ProgressLine progress(err, !o.quiet && stderrIsTerminal(), progressDelay());
+    // A block is at most kBlockRuns runs, and fewer where their carried
+    // cells are many (a wide file); at most maxInFlight blocks and
+    // kMaxInFlightCost bytes of them are read ahead, so memory stays flat
+    // whatever the width of the file and the number of threads.
     constexpr std::size_t kBlockRuns = 256;
+    constexpr std::size_t kBlockCost = std::size_t{1} << 20;
+    constexpr std::size_t kMaxInFlightCost = std::size_t{64} << 20;
     const std::size_t maxInFlight = 4 * static_cast<std::size_t>(jobs) + 2;
+    // What a row costs beyond its cells: in JSON Lines every row repeats
+    // the names of the carried columns.
+    std::size_t rowCost = sizeof(InputRow) + 512;
+    if (format == RowFormat::JsonLines)
+        for (const auto& n : source.extraNames()) rowCost += n.size() + 4;
     std::int64_t read = 0, written = 0, notComputed = 0;
+    std::size_t inFlightCost = 0;
     {
         BlockPipeline pipeline(jobs, format, source.extraNames());
-        // Blocks are written as soon as they and all before them are done;
-        // at most maxInFlight are read ahead, so memory stays flat.
+        // Blocks are written as soon as they and all before them are done.
         auto write = [&](std::unique_ptr<Block> b) {
             if (!writeFailed) {
                 if (!put(b->text)) {
@@ -270,29 +269,35 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             }
             written += static_cast<std::int64_t>(b->runs);
             notComputed += static_cast<std::int64_t>(b->notComputed);
+            inFlightCost -= b->cost;
         };
         auto block = std::make_unique<Block>();
         InputRow row;
         std::vector<std::string> extras;
         while (!writeFailed && source.next(row, extras)) {
             block->rows.push_back(std::move(row));
-            block->extras.push_back(extras);
+            for (const auto& e : extras) {
+                block->carried += e;
+                block->cellEnds.push_back(block->carried.size());
+            }
+            block->cost += rowCost + 2 * extras.size() * sizeof(std::size_t);
+            for (const auto& e : extras) block->cost += 2 * e.size();
             ++read;
-            if (block->rows.size() < kBlockRuns) continue;
+            if (block->rows.size() < kBlockRuns && block->cost < kBlockCost) continue;
             block->runs = block->rows.size();
+            inFlightCost += block->cost;
             pipeline.submit(std::move(block));
             block = std::make_unique<Block>();
-            block->rows.reserve(kBlockRuns);
-            while (pipeline.inFlight() >= maxInFlight) write(pipeline.takeFront(true));
+            while (pipeline.inFlight() >= maxInFlight || (inFlightCost > kMaxInFlightCost && pipeline.inFlight() > 0))
+                write(pipeline.takeFront(true));
             while (auto b = pipeline.takeFront(false)) write(std::move(b));
             // The total is estimated from the part of the file read so far.
-            const std::int64_t bytes = source.bytesRead();
-            const std::int64_t estimate =
-                bytes > 0 && source.size() > 0 ? read * source.size() / bytes : read;
+            const std::int64_t estimate = estimatedTotal(read, source.bytesRead(), source.size());
             progress.update(written, estimate, false);
         }
         if (!block->rows.empty()) {
             block->runs = block->rows.size();
+            inFlightCost += block->cost;
             pipeline.submit(std::move(block));
         }
         while (pipeline.inFlight() > 0) {
@@ -353,9 +358,9 @@ private:
 // parameters as COHESIVE, for the batch program's report. Every row must be
 // readable and all rows must share one set of cohesive parameters, as one
 // batch of SHRBATCH has. Returns "" or why not.
-std::string csvAsIndata(const std::string& csvPath, const std::filesystem::path& folder) {
-    CsvRunReader reader(csvPath);
+std::string csvAsIndata(CsvRunReader& reader, const std::filesystem::path& folder) {
     if (!reader.error().empty()) return reader.error();
+    const std::string& csvPath = reader.name();
     std::FILE* f = std::fopen((folder / "INDATA").string().c_str(), "wb");
     if (f == nullptr) return (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
     std::string text = " IRUN D U Z DIR WHT PER WDIR D50 RH F RHOS RHOW IP1 IP2\n";
@@ -416,21 +421,100 @@ std::string csvAsIndata(const std::string& csvPath, const std::filesystem::path&
     return "";
 }
 
+// An INDATA that is no regular file (a pipe, standard input, a device)
+// copied whole into the folder, with the COHESIVE beside it (for standard
+// input the current folder's), so that the batch program reads it as it
+// reads a file. Returns "" or why not.
+std::string copyAsIndata(InputBuffer& input, const std::filesystem::path& folder) {
+    const std::string target = (folder / "INDATA").string();
+    std::FILE* f = std::fopen(target.c_str(), "wb");
+    if (f == nullptr) return target + ": cannot be written: " + std::strerror(errno);
+    std::string problem;
+    char chunk[1 << 16];
+    try {
+        for (;;) {
+            const std::streamsize n = input.sgetn(chunk, sizeof chunk);
+            if (n <= 0) break;
+            if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n)) {
+                problem = target + ": cannot be written: " + std::strerror(errno);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        problem = input.error() + " (no run is computed)";
+    }
+    if (std::fclose(f) != 0 && problem.empty()) problem = target + ": cannot be written: " + std::strerror(errno);
+    if (!problem.empty()) return problem;
+    const std::filesystem::path cohesive = input.isStandardInput()
+                                               ? std::filesystem::path("COHESIVE")
+                                               : std::filesystem::path(input.name()).parent_path() / "COHESIVE";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(cohesive, ec))
+        std::filesystem::copy_file(cohesive, folder / "COHESIVE", ec);
+    return "";
+}
+
+// Reads the input to its end: "" when every line is within the limit (and
+// it could be read), else why not.
+std::string longLineIn(InputBuffer& input) {
+    char chunk[1 << 16];
+    try {
+        while (input.sgetn(chunk, sizeof chunk) > 0) {
+        }
+    } catch (const std::exception&) {
+        return input.error() + " (no run is computed)";
+    }
+    return "";
+}
+
 int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.output == "-") {
+        err << "shoalrun: run: the report is two files, OUTDATA and SEDOUT, written into a folder: "
+               "-o names the folder (\"-\", standard output, is none)\n";
+        return kNoBatch;
+    }
     std::string input = o.input;
     std::optional<ScratchFolder> scratch;
-    if (looksLikeCsv(o.input)) {
-        scratch.emplace();
-        if (scratch->path().empty()) {
-            err << "shoalrun: no temporary folder for the INDATA of " << o.input << "\n";
+    {
+        // The input is opened once: a CSV file is read into the INDATA of a
+        // folder of its own, and so is an INDATA that is no regular file (a
+        // pipe would not survive a second reader); a regular INDATA the
+        // batch program reads itself.
+        auto buffer = std::make_unique<InputBuffer>(o.input);
+        if (!buffer->error().empty()) {
+            err << "shoalrun: " << buffer->error() << "\n";
             return kNoBatch;
         }
-        const std::string problem = csvAsIndata(o.input, scratch->path());
-        if (!problem.empty()) {
-            err << "shoalrun: " << problem << "\n";
-            return kNoBatch;
+        std::error_code ec;
+        const bool csv = looksLikeCsv(o.input, buffer->firstLine());
+        const bool regular = !buffer->isStandardInput() && std::filesystem::is_regular_file(o.input, ec);
+        if (csv || !regular) {
+            scratch.emplace();
+            if (scratch->path().empty()) {
+                err << "shoalrun: no temporary folder for the INDATA of " << buffer->name() << "\n";
+                return kNoBatch;
+            }
+            std::string problem;
+            if (csv) {
+                CsvRunReader reader(std::move(buffer));
+                problem = csvAsIndata(reader, scratch->path());
+            } else {
+                problem = copyAsIndata(*buffer, scratch->path());
+            }
+            if (!problem.empty()) {
+                err << "shoalrun: " << problem << "\n";
+                return kNoBatch;
+            }
+            input = (scratch->path() / "INDATA").string();
+        } else {
+            // The batch program reads a regular INDATA itself; its lines are
+            // held to the same limit as every other input's first.
+            const std::string problem = longLineIn(*buffer);
+            if (!problem.empty()) {
+                err << "shoalrun: " << problem << "\n";
+                return kNoBatch;
+            }
         }
-        input = (scratch->path() / "INDATA").string();
     }
     const std::string folder = o.output.empty() ? std::string(".") : o.output;
     std::error_code ec;
@@ -464,7 +548,7 @@ bool parseCount(const std::string& text, unsigned& value) {
 // The options of each command (see splitOptionValues).
 const CommandOptions kRunOptions{{"-o", "--output", "--format", "--jobs", "-j"}, {"--quiet", "-q"}};
 const CommandOptions kFieldsOptions{{"--format"}, {}};
-const CommandOptions kCycleOptions{{"--samples", "--format"}, {}};
+const CommandOptions kCycleOptions{{"--samples", "--format", "-o", "--output"}, {}};
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RunOptions o;

@@ -74,6 +74,19 @@ void enterWorkedCase(Input_form& form) {
     }
 }
 
+// The number after "=" on the first report line that holds `label`: the
+// test holds the chart against the report as a reader of it would.
+QString reportNumber(const QString& report, const QString& label) {
+    const qsizetype at = report.indexOf(label);
+    if (at < 0) return QString();
+    qsizetype end = report.indexOf(QLatin1Char('\n'), at);
+    if (end < 0) end = report.size();
+    const QString line = report.mid(at, end - at);
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0) return QString();
+    return line.mid(equals + 1).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+}
+
 // The number of a report line ending in a unit, by its label.
 double reportValue(const QString& report, const QString& label) {
     const QString text = reportNumber(report, label);
@@ -371,15 +384,12 @@ private slots:
         QCOMPARE(spans[0].phase, CyclePhaseKind::Bedload);
     }
 
-    void workedCaseAgainstFileAndReport() {
-        // The real SHRBATCH gives the report; the command line's stand-in
-        // writes the cycle file of fixtures/, computed for the same INDATA.
+    void workedCaseAgainstReferenceAndReport() {
+        // The real SHRBATCH gives the report; the library computes the cycle
+        // of the same INDATA, which agrees with the reference calculation of
+        // fixtures/worked_cycle.csv (written from the model's description in
+        // Python) and so with the report.
         AppFolder folder(true);
-        writeFile(folder.file("worked_cycle.csv"), fixture(QStringLiteral("worked_cycle.csv")));
-        folder.writeFakeCommandLine("#!/bin/sh\n"
-                                    "case \"$1\" in cycle) exec cat '" +
-                                    folder.file("worked_cycle.csv").toLocal8Bit() +
-                                    "' ;; esac\nexit 1\n");
         Input_form form(folder.path());
         form.load();
         enterWorkedCase(form);
@@ -388,60 +398,147 @@ private slots:
         // The fixture belongs to this very INDATA.
         QCOMPARE(readFile(folder.file("INDATA")), fixture(QStringLiteral("worked_INDATA")));
         Output_form* output = form.outputForm();
-        checkWorkedChart(*output, splitRows(fixture(QStringLiteral("worked_cycle.csv"))));
+        const Rows reference = splitRows(fixture(QStringLiteral("worked_cycle.csv")));
+        const Rows library = splitRows(output->runs()[0].cycleCsv);
+        QCOMPARE(library.names, cycleColumns());
+        QCOMPARE(library.cells.size(), 100);
+        for (int k = 0; k < 100; ++k)
+            for (const char* column : {"time", "ustar_combined", "threshold_bedload", "threshold_suspension"})
+                QVERIFY2(std::abs(library.value(k, column) - reference.value(k, column)) <=
+                             1e-12 * std::max(1.0, std::abs(reference.value(k, column))),
+                         qPrintable(QStringLiteral("sample %1 %2").arg(k).arg(QLatin1String(column))));
+        checkWorkedChart(*output, library);
         QVERIFY(output->chart->noteText().contains("One wave period of 8 s"));
         QVERIFY(output->b_saveChart->isEnabled());
+        QVERIFY(output->b_exportChart->isEnabled());
+
+        // The run's row has the timing at full precision: the chart's phases
+        // change within the straight-line error between samples 0.08 s apart
+        // of those times, and their shares of the period are the percentages.
+        const Rows table = splitRows(output->runs()[0].runCsv);
+        QCOMPARE(table.text(0, "status"), QStringLiteral("computed"));
+        const double tsusoff = table.value(0, "time_suspension_off");
+        const double tbedoff = table.value(0, "time_bedload_off");
+        const double tbedon = table.value(0, "time_bedload_on");
+        const double edges[] = {0, tsusoff, tbedoff, tbedon, 8 - tbedon, 8 - tbedoff, 8 - tsusoff, 8};
+        const QList<PhaseSpan> spans = output->chart->spans();
+        QCOMPARE(spans.size(), 7);
+        double bedload = 0, suspension = 0;
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY2(std::abs(spans[i].start - edges[i]) < 0.003 && std::abs(spans[i].end - edges[i + 1]) < 0.003,
+                     qPrintable(QStringLiteral("span %1: %2 to %3").arg(i).arg(spans[i].start).arg(spans[i].end)));
+            if (spans[i].phase == CyclePhaseKind::Bedload) bedload += spans[i].end - spans[i].start;
+            if (spans[i].phase == CyclePhaseKind::Suspension) suspension += spans[i].end - spans[i].start;
+        }
+        QVERIFY(std::abs(100 * bedload / 8 - table.value(0, "percent_bedload")) < 0.2);
+        QVERIFY(std::abs(100 * suspension / 8 - table.value(0, "percent_suspension")) < 0.2);
+        // The report's percentages are the row's, to the report's decimals.
+        QCOMPARE(reportValue(output->reportText(), QStringLiteral("PERCENT OF TIME IN ONLY BEDLOAD")),
+                 std::round(table.value(0, "percent_bedload") * 100) / 100);
 
         // The picture is not blank: the two shades, the dark line and the
         // white of the chart all appear.
-        output->resize(output->minimumWidth(), 800);
+        output->resize(1000, 800);
         QVERIFY(QTest::qWaitForWindowExposed(output));
         const QImage picture = output->chart->image();
         QVERIFY(picture.width() > 200 && picture.height() > 150);
-        int bedload = 0, suspension = 0, dark = 0, white = 0;
+        int bedloadPixels = 0, suspensionPixels = 0, dark = 0, white = 0;
         for (int y = 0; y < picture.height(); y += 2) {
             for (int x = 0; x < picture.width(); x += 2) {
                 const QColor c = picture.pixelColor(x, y);
-                if (c.red() > 230 && c.green() > 200 && c.blue() < 200 && c.blue() > 120) ++bedload;
-                if (c.blue() > 220 && c.red() < 215 && c.red() > 170) ++suspension;
+                if (c.red() > 230 && c.green() > 200 && c.blue() < 200 && c.blue() > 120) ++bedloadPixels;
+                if (c.blue() > 220 && c.red() < 215 && c.red() > 170) ++suspensionPixels;
                 if (c.lightness() < 60) ++dark;
                 if (c == QColor(Qt::white)) ++white;
             }
         }
-        QVERIFY2(bedload > 200, qPrintable(QString::number(bedload)));
-        QVERIFY2(suspension > 200, qPrintable(QString::number(suspension)));
+        QVERIFY2(bedloadPixels > 200, qPrintable(QString::number(bedloadPixels)));
+        QVERIFY2(suspensionPixels > 200, qPrintable(QString::number(suspensionPixels)));
         QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
         QVERIFY2(white > 200, qPrintable(QString::number(white)));
         saveScreenshot(output->chart, QStringLiteral("Cycle_chart"));
 
-        // Save chart as PNG and as SVG, and to a name without a suffix.
+        // Save chart: at the size on screen, 1600 by 1000, 3200 by 2000, and
+        // as SVG, each with the run's inputs in its caption; a name without
+        // its suffix gets it.
         QTemporaryDir target;
         QStringList asked;
         QString answer;
-        setPathFunction([&](QWidget*, PathKind kind, const QString&, const QString& start, const QString& filter) {
+        int kind = 0;
+        setChoiceFunction([&](QWidget*, const QString&, const QString&, const QStringList& items) {
+            return items.size() == 4 ? kind : -1;
+        });
+        setPathFunction([&](QWidget*, PathKind pathKind, const QString&, const QString& start, const QString&) {
             asked.append(start);
-            if (kind != PathKind::SaveFile || !filter.contains("*.svg")) return QString();
-            return answer;
+            return pathKind == PathKind::SaveFile ? answer : QString();
         });
         answer = target.filePath("cycle.png");
         output->b_saveChart->click();
         QImage saved(target.filePath("cycle.png"));
         QVERIFY(!saved.isNull());
-        QCOMPARE(saved.size(), picture.size());
+        QCOMPARE(saved.width(), output->chart->view()->width());
+        QVERIFY(saved.height() > output->chart->view()->height());  // the caption under the chart
         QVERIFY(asked.value(0).endsWith("/run-1-cycle.png"));
+        const QString caption = chartCaption(output->runs()[0]);
+        QVERIFY(caption.contains("depth 10 m"));
+        QVERIFY(caption.contains("waves Hs 1.5 m, Tp 8 s towards 30\u00b0 true"));
+        QVERIFY(caption.contains("grain size 0.3 mm"));
+        // The caption's band is not blank.
+        int captionDark = 0;
+        for (int y = output->chart->view()->height(); y < saved.height(); ++y)
+            for (int x = 0; x < saved.width(); ++x)
+                if (saved.pixelColor(x, y).lightness() < 100) ++captionDark;
+        QVERIFY2(captionDark > 50, qPrintable(QString::number(captionDark)));
+        const struct {
+            int kind;
+            int width;
+            int chartHeight;
+        } sizes[] = {{1, 1600, 1000}, {2, 3200, 2000}};
+        for (const auto& size : sizes) {
+            kind = size.kind;
+            answer = target.filePath(QStringLiteral("large%1").arg(size.kind));
+            output->b_saveChart->click();
+            const QImage large(answer + ".png");
+            QCOMPARE(large.width(), size.width);
+            QVERIFY(large.height() > size.chartHeight);
+        }
+        kind = 3;
         answer = target.filePath("cycle.svg");
         output->b_saveChart->click();
         const QByteArray svg = readFile(target.filePath("cycle.svg"));
         QVERIFY(svg.contains("<svg"));
         QVERIFY(svg.contains("Run 1"));
+        QVERIFY(svg.contains("depth 10 m"));
         QSvgRenderer renderer(svg);
         QVERIFY(renderer.isValid());
-        answer = target.filePath("cycle");
-        output->b_saveChart->click();
-        QVERIFY(!QImage(target.filePath("cycle.png")).isNull());
         QVERIFY(recorder->messages.isEmpty());
+        // Cancelling the choice of size writes nothing.
+        kind = -1;
+        answer = target.filePath("never.png");
+        output->b_saveChart->click();
+        QVERIFY(!QFileInfo::exists(answer));
+
+        // Export chart data: the samples as the chart draws them, in the
+        // columns of the cycle file.
+        answer = target.filePath("cycle.csv");
+        output->b_exportChart->click();
+        const Rows exported = splitRows(readFile(answer));
+        QCOMPARE(exported.names, cycleColumns());
+        QCOMPARE(exported.cells.size(), 100);
+        const QList<QPointF> points = output->chart->combinedSeries()->points();
+        for (int k = 0; k < 100; ++k) {
+            QCOMPARE(exported.value(k, "time"), points[k].x());
+            QCOMPARE(exported.value(k, "ustar_combined"), points[k].y());
+        }
+        // And the cycle file reads back as the same cycle.
+        const CycleFile back = parseCycleCsv(readFile(answer), QStringLiteral("cycle.csv"));
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        QCOMPARE(back.runs.size(), 1);
+        QCOMPARE(back.runs[0].samples.size(), 100);
+        QCOMPARE(back.runs[0].thresholdSuspension, table.value(0, "ustar_critical_suspension"));
 
         // A chart that cannot be written says so and leaves the file that was there.
+        kind = 0;
         writeFile(target.filePath("kept.png"), "an older picture");
         QVERIFY(QDir(target.path()).mkdir("folder.png"));
         answer = target.filePath("folder.png");
@@ -455,63 +552,15 @@ private slots:
         }
         QVERIFY(recorder->messages[1].text.contains("missing"));
         QCOMPARE(readFile(target.filePath("kept.png")), QByteArray("an older picture"));
-    }
+        setChoiceFunction({});
 
-    void realCommandLineAgainstReport() {
-        // The same with the shoalrun of this build, when there is one: its
-        // cycle agrees with the reference calculation of the fixture and so
-        // with the report.
-        AppFolder folder(true);
-        if (!folder.copyCommandLine()) QSKIP("this build has no shoalrun");
-        Input_form form(folder.path());
-        form.load();
-        enterWorkedCase(form);
-        QVERIFY(calculateAndWait(form));
-        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
-        const Rows reference = splitRows(fixture(QStringLiteral("worked_cycle.csv")));
-        const Rows program = splitRows(readFile(folder.file("CYCLE.csv")));
-        QCOMPARE(program.names, cycleColumns());
-        for (int k = 0; k < 100; ++k)
-            for (const char* column : {"time", "ustar_combined", "threshold_bedload", "threshold_suspension"})
-                QVERIFY2(std::abs(program.value(k, column) - reference.value(k, column)) <=
-                             1e-12 * std::max(1.0, std::abs(reference.value(k, column))),
-                         qPrintable(QStringLiteral("sample %1 %2").arg(k).arg(QLatin1String(column))));
-        Rows computed = program;
-        computed.cells = computed.cells.mid(0, 100);  // the closing line of INDATA follows
-        checkWorkedChart(*form.outputForm(), computed);
-        // The run's row of shoalrun run has the timing at full precision: the
-        // chart's phases change within the straight-line error between
-        // samples 0.08 s apart of those times, and their shares of the period
-        // are the percentages.
-        const Rows table = splitRows(form.outputForm()->runs()[0].runCsv);
-        QCOMPARE(table.text(0, "status"), QStringLiteral("computed"));
-        const double tsusoff = table.value(0, "time_suspension_off");
-        const double tbedoff = table.value(0, "time_bedload_off");
-        const double tbedon = table.value(0, "time_bedload_on");
-        const double edges[] = {0, tsusoff, tbedoff, tbedon, 8 - tbedon, 8 - tbedoff, 8 - tsusoff, 8};
-        const QList<PhaseSpan> spans = form.outputForm()->chart->spans();
-        QCOMPARE(spans.size(), 7);
-        double bedload = 0, suspension = 0;
-        for (int i = 0; i < 7; ++i) {
-            QVERIFY2(std::abs(spans[i].start - edges[i]) < 0.003 && std::abs(spans[i].end - edges[i + 1]) < 0.003,
-                     qPrintable(QStringLiteral("span %1: %2 to %3").arg(i).arg(spans[i].start).arg(spans[i].end)));
-            if (spans[i].phase == CyclePhaseKind::Bedload) bedload += spans[i].end - spans[i].start;
-            if (spans[i].phase == CyclePhaseKind::Suspension) suspension += spans[i].end - spans[i].start;
-        }
-        QVERIFY(std::abs(100 * bedload / 8 - table.value(0, "percent_bedload")) < 0.2);
-        QVERIFY(std::abs(100 * suspension / 8 - table.value(0, "percent_suspension")) < 0.2);
-
-        // Save results: runs.csv holds the run's row, and not the closing
-        // line of INDATA that the command line lists as an unreadable run.
-        QTemporaryDir target;
+        // Save results: runs.csv holds the run's row.
         setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
             return target.path();
         });
-        form.outputForm()->b_saveResults->click();
-        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
-        const QList<QByteArray> saved = readFile(target.filePath("runs.csv")).trimmed().split('\n');
-        QCOMPARE(saved.size(), 2);
-        QCOMPARE(saved[1], form.outputForm()->runs()[0].runCsv.split('\n')[1]);
+        output->saveResults(false);
+        QCOMPARE(recorder->messages.size(), 2);
+        QCOMPARE(readFile(target.filePath("runs.csv")), output->runs()[0].runCsv);
     }
 
     void currentAloneIsFlatAndSaysSo() {
@@ -524,7 +573,7 @@ private slots:
         QCOMPARE(line[0].y(), file.runs[0].samples[0].ustarCombined);
         QCOMPARE(line[1].y(), line[0].y());
         QVERIFY(!chart.timeAxis()->isVisible());
-        QVERIFY(chart.noteText().startsWith("A current alone"));
+        QVERIFY(chart.noteText().startsWith("No wave motion at the bed"));
         QVERIFY(chart.noteText().contains("flat"));
         // Its steady shear velocity lies between the thresholds: bedload alone throughout.
         QCOMPARE(chart.phaseAreas().size(), 1);

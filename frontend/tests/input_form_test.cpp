@@ -73,7 +73,7 @@ private slots:
         for (int i : {0, 10, 11}) QVERIFY(!form->inputval[i]->isVisible());
         QVERIFY(form->inputval[12]->isVisible());
         QCOMPARE(form->inputval[12]->parentWidget(), form->f_sediment);
-        QCOMPARE(form->l_input[12]->text(), QStringLiteral("Fraction of bed (0 to 1)"));
+        QCOMPARE(form->l_input[12]->text(), QStringLiteral("Fraction of bed (0 to 1), method 6 only"));
         QCOMPARE(form->module1().inputValues()[12], 1.0);
         // The friction method for waves with a current: Grant and Madsen first.
         QVERIFY(form->f_friction->isVisible());
@@ -99,14 +99,28 @@ private slots:
         QCOMPARE(form->module1().inputValues()[15], 1.0);
         QCOMPARE(form->module1().runCounter(), 1);
 
+        // Each label gives the quantity, its unit and its convention; an
+        // access key (&) takes the focus to the box.
         const QStringList labels = {
-            "Water depth (m)", "Current speed  (Uz, m/s)", "Height above bed (z, m)",
-            QString::fromUtf8("Current direction (\u00b0 from N)"), "Wave height (Hs, m)",
-            "Wave period  (Ts, s)", QString::fromUtf8("Wave direction (\u00b0 from N)"),
-            "Grain-size (mm)", "Bottom roughness height (m)"};
-        for (int i = 1; i <= 9; ++i) QCOMPARE(form->l_input[i]->text(), labels[i - 1]);
-        QCOMPARE(form->l_input[13]->text(), QStringLiteral("Density sediment (kg/m3)"));
-        QCOMPARE(form->l_input[14]->text(), QStringLiteral("Density water (kg/m3)"));
+            "Water &depth d (m)", "Current speed &U (m/s)", "Height z of U above the bed (m)",
+            QString::fromUtf8("Current direction, towards (\u00b0 true)"), "&Wave height Hs (m)",
+            "Wave &period Tp (s)", QString::fromUtf8("Wave direction, towards (\u00b0 true)"),
+            "&Grain size D50", "Bottom rough&ness height (m)"};
+        for (int i = 1; i <= 9; ++i) {
+            QCOMPARE(form->l_input[i]->text(), labels[i - 1]);
+            QCOMPARE(form->l_input[i]->buddy(), form->inputval[i]);
+        }
+        QCOMPARE(form->l_input[13]->text(), QString::fromUtf8("Density of sediment (kg/m\u00b3)"));
+        QCOMPARE(form->l_input[14]->text(), QString::fromUtf8("Density of water (kg/m\u00b3)"));
+        // Every box says what to enter and where the conventions are.
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14}) {
+            QVERIFY2(!form->inputval[i]->toolTip().isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY(form->inputval[i]->toolTip().contains("Conventions"));
+        }
+        QVERIFY(form->inputval[4]->toolTip().contains("towards (not from)"));
+        QVERIFY(form->inputval[6]->toolTip().contains("peak period"));
+        // The fraction says which method it affects.
+        QVERIFY(form->inputval[12]->toolTip().contains("Only the Smith suspended-load method (6) uses it"));
         QVERIFY(!form->l_input[10]->isVisible());
         QVERIFY(!form->l_input[11]->isVisible());
         QCOMPARE(form->l_mm->text(), QStringLiteral("(mm)"));
@@ -130,18 +144,11 @@ private slots:
             QCOMPARE(form->Calmethod[i]->isEnabled(), i != 7);
             QCOMPARE(form->Calmethod[i]->isChecked(), i == 1);
         }
-        QCOMPARE(form->b_start->text(), QStringLiteral("Start calculation"));
-        QCOMPARE(form->b_about->text(), QStringLiteral("About Shoalrun"));
-        QCOMPARE(form->b_exit->text(), QStringLiteral("Exit"));
+        QCOMPARE(form->b_start->text(), QStringLiteral("&Start calculation"));
+        QCOMPARE(form->b_compare->text(), QStringLiteral("Compare &methods"));
+        QCOMPARE(form->b_about->text(), QStringLiteral("&About Shoalrun"));
+        QCOMPARE(form->b_exit->text(), QStringLiteral("E&xit"));
 
-        // Frame sizes and the widening are given in twips.
-        QCOMPARE(form->f_sediment->height(), twipsToPixelsY(1575));
-        QCOMPARE(form->f_method->height(), twipsToPixelsY(3000));
-        QCOMPARE(form->f_method->width(), twipsToPixelsX(4335));
-        QCOMPARE(form->f_method->y(), twipsToPixelsY(2595) - twipsToPixelsY(720));
-        QCOMPARE(form->width(), twipsToPixelsX(8955) + twipsToPixelsX(100));
-        QCOMPARE(form->minimumSize(), form->maximumSize());  // fixed border
-        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         saveScreenshot(form.get(), QStringLiteral("Input_form"));
     }
 

@@ -131,7 +131,7 @@ private slots:
         // leading blanks dropped.
         const QList<QByteArray> report = readFile(folder.file("OUTDATA")).split('\n');
         QVERIFY(report.size() > 3);
-        const QStringList shown = output->t_output[0]->toPlainText().split('\n');
+        const QStringList shown = output->t_report->toPlainText().split('\n');
         for (int i = 0; i < 3; ++i) {
             QString line = QString::fromLatin1(report[i]);
             line.remove(QLatin1Char('\r'));
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(values.size(), 10);
         QCOMPARE(values[0], QStringLiteral("1"));
         const QStringList names = {"Fcws", "U*cs1", "U*cs", "U*ws", "U*cws", "U*cwsm", "U*cw", "SEDM", "SEDIR"};
-        const QStringList lines = output->t_output[1]->toPlainText().split('\n');
+        const QStringList lines = output->shownTableText().split('\n');
         QCOMPARE(lines.size(), 9);
         for (int j = 0; j < 9; ++j)
             QCOMPARE(lines[j], names[j].leftJustified(6) + values[j + 1]);
@@ -169,14 +169,16 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
+        // The message says why in words, from the library's run of the same INDATA.
         QCOMPARE(recorder->messages[0].text,
                  "The model " + modelFileName() +
-                     " did not compute the run: it rejected it or could not compute it. The "
-                     "report shows why.");
+                     " did not compute the run: it rejected it or could not compute it. The Smith friction "
+                     "and the Smith suspended-load method need waves at the bed; with a current alone "
+                     "choose Grant and Madsen and another method. The report shows why.");
         QCOMPARE(tokens(readFile(folder.file("INDATA")).split('\n')[1]).value(13), QStringLiteral("6"));
-        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(),
+        QCOMPARE(form.outputForm()->shownTableText(),
                  QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));
-        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains(
+        QVERIFY(form.outputForm()->t_report->toPlainText().contains(
             " THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES"));
     }
 
@@ -195,10 +197,12 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QVERIFY(recorder->messages[0].text.contains("did not compute the run"));
-        const QString report = form.outputForm()->t_output[0]->toPlainText();
+        QVERIFY2(recorder->messages[0].text.contains("it rejected it or could not compute it. Fine sediment - theory not applicable. The report"),
+                 qPrintable(recorder->messages[0].text));
+        const QString report = form.outputForm()->t_report->toPlainText();
         QVERIFY(report.contains("\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#  1\n"));
         QVERIFY(!report.contains("RESULTS:"));
-        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(),
+        QCOMPARE(form.outputForm()->shownTableText(),
                  QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));
     }
 
@@ -214,7 +218,7 @@ private slots:
         form.load();
         QVERIFY(calculateAndWait(form));
         QVERIFY(recorder->messages.isEmpty());
-        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(), QStringLiteral("Fcws  0.0060"));
+        QCOMPARE(form.outputForm()->shownTableText(), QStringLiteral("Fcws  0.0060"));
     }
 
     void modelStoppingEarlyIsReported() {
@@ -232,7 +236,7 @@ private slots:
         QVERIFY(recorder->messages[0].text.contains("stopped early (exit status 3)"));
         QVERIFY(recorder->messages[0].text.contains("GRAIN TOO FINE FOR THE ACKERS-WHITE METHOD"));
         // What the model wrote is still shown.
-        QCOMPARE(form.outputForm()->t_output[0]->toPlainText(), QStringLiteral("RESULTS:\n\n   PARTIAL\n"));
+        QCOMPARE(form.outputForm()->t_report->toPlainText(), QStringLiteral("RESULTS:\n\n   PARTIAL\n"));
     }
 
     void modelThatDoesNotStartIsReported() {
@@ -312,8 +316,8 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 2);
         QCOMPARE(recorder->messages[0].text, QStringLiteral("Error during reading the file OUTDATA"));
-        QCOMPARE(form.outputForm()->t_output[0]->toPlainText(), QString());
-        QCOMPARE(form.outputForm()->t_output[1]->toPlainText(), QString());
+        QCOMPARE(form.outputForm()->t_report->toPlainText(), QString());
+        QCOMPARE(form.outputForm()->shownTableText(), QString());
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTimer>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "about_form.h"
@@ -148,11 +150,11 @@ private slots:
         QVERIFY(form.readReport(folder->path()));
         form.showResults();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTextCursor cursor = form.t_output[0]->textCursor();
+        QTextCursor cursor = form.t_report->textCursor();
         QCOMPARE(cursor.block().text(), QStringLiteral("   MAX. WAVE-INDUCED BOTTOM HORIZONTAL PARTICLE"));
         QCOMPARE(cursor.positionInBlock(), 0);
         // The results line is at the top of the view.
-        const QTextCursor top = form.t_output[0]->cursorForPosition(QPoint(2, 2));
+        const QTextCursor top = form.t_report->cursorForPosition(QPoint(2, 2));
         QCOMPARE(top.block().text(), QStringLiteral("   MAX. WAVE-INDUCED BOTTOM HORIZONTAL PARTICLE"));
 
         // A grain-size warning ahead of the results takes the caret.
@@ -161,106 +163,87 @@ private slots:
                       "\n\n ***WARNING*** - LATER\n");
         QVERIFY(form.readReport(folder->path()));
         form.showResults();
-        cursor = form.t_output[0]->textCursor();
+        cursor = form.t_report->textCursor();
         QCOMPARE(cursor.blockNumber(), 2);
         QCOMPARE(cursor.positionInBlock(), 1 + 12);  // the 13th character of ***WARNING***
     }
 
-    void windowLayout() {
+    void reportPaneKeepsItsColumns() {
         Output_form form;
         form.showResults();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Shoalrun Output"));
-        QCOMPARE(form.Label1[0]->text(), QStringLiteral("File OUTDATA"));
-        QCOMPARE(form.Label1[1]->text(), QStringLiteral("File SEDOUT"));
-        QVERIFY(form.Label1[1]->isVisible());
-        QVERIFY(!form.Label1[2]->isVisible());
-        QVERIFY(!form.t_output[2]->isVisible());
-        QCOMPARE(form.b_abbreviations->text(), QStringLiteral("Abbreviations"));
-        for (QPlainTextEdit* box : form.t_output) QVERIFY(box->isReadOnly());
-        QCOMPARE(form.t_output[0]->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        const QFontInfo table(form.t_output[1]->font());
-        QVERIFY(table.fixedPitch());
-        QCOMPARE(form.t_output[1]->font().pointSizeF(), 9.75);
-
-        // At the right edge of the screen, once the window system has put
-        // its frame round it.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QTRY_COMPARE(form.frameGeometry().x() + form.frameGeometry().width(), screen.x() + screen.width());
-        QTRY_COMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
-
-        // Too low a window is raised to 7000 twips; the report box follows the height.
-        form.resize(form.width() / 2, twipsToPixelsY(3000));
-        QTRY_COMPARE(form.frameGeometry().height(), twipsToPixelsY(7000));
-        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
-        const int frameHeight = form.frameGeometry().height() - form.height();
-        form.resize(form.width(), twipsToPixelsY(9000) - frameHeight);
-        QTRY_COMPARE(form.frameGeometry().height(), twipsToPixelsY(9000));
-        QCOMPARE(form.t_output[0]->height(), twipsToPixelsY(9000) - twipsToPixelsY(1035));
+        QVERIFY(form.t_report->isReadOnly());
+        QCOMPARE(form.t_report->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(QFontInfo(form.t_report->font()).fixedPitch());
+        // Readable type: not below 9 points.
+        QVERIFY(form.t_report->font().pointSizeF() >= 9);
+        QCOMPARE(form.tabs->tabText(Output_form::kReportTab).remove('&'), QStringLiteral("Report (OUTDATA)"));
     }
 
-    void reportReadableAndGrowing() {
-        // A report line of the results section as SHRBATCH writes it.
-        const QString longest = QStringLiteral("   PERCENT OF TIME IN SUSPENDED LOAD TRANSPORT PHASE =  41.99");
-        writeFile(folder->file("OUTDATA"), "   RESULTS:\n\n       " + longest.mid(3).toLatin1() + "\n");
+    void tableBoxNamesValuesUnits() {
+        // A current alone with Grant and Madsen: the wave and combined shear
+        // velocities and the Smith one do not apply.
+        writeFile(folder->file("SEDOUT"),
+                  kSedoutHeader +
+                      "  1  0.0060  0.0329  0.0000  0.0000  0.0000  0.0000  0.0000  0.0094000    0\r\n");
+        TableSlot slot;
+        QVERIFY(readTableFile(folder->file("SEDOUT"), &slot));
+        RunRecord run;
+        run.table = slot;
+        run.library.computed = true;
+        run.library.input.depth = 20;
+        run.library.input.current_speed = 0.5;
+        run.library.cycle.result.status = RunStatus::Computed;
+        run.library.cycle.result.mass_rate = 0.0094;
         Output_form form;
-        QVERIFY(form.readReport(folder->path()));
-        form.showResults();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QPlainTextEdit* report = form.t_output[0];
-        QVERIFY(QFontInfo(report->font()).fixedPitch());
-        QCOMPARE(report->lineWrapMode(), QPlainTextEdit::NoWrap);
-        // The results lines fit the box: no horizontal scrolling is needed.
-        QVERIFY2(report->fontMetrics().horizontalAdvance(longest) < report->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2")
-                                .arg(report->fontMetrics().horizontalAdvance(longest))
-                                .arg(report->viewport()->width())));
-        // A wider window gives the report half of the extra width; the table
-        // box keeps its width beside it, the panel takes the other half.
-        QTRY_COMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
-        const int reportWidth = report->width();
-        const int panelWidth = form.panel->width();
-        const int tableWidth = form.t_output[1]->width();
-        form.resize(form.width() + 200, form.height() + 100);
-        QTRY_COMPARE(report->width(), reportWidth + 100);
-        QCOMPARE(form.panel->width(), panelWidth + 100);
-        QCOMPARE(form.t_output[1]->width(), tableWidth);
-        QCOMPARE(form.t_output[1]->x(), report->x() + report->width() + twipsToPixelsX(120));
-        QVERIFY(form.b_abbreviations->x() == form.t_output[1]->x());
-        QVERIFY(form.panel->x() > form.t_output[1]->x() + form.t_output[1]->width());
-        QCOMPARE(report->height(), form.frameGeometry().height() - twipsToPixelsY(1035));
-    }
-
-    void maximizingGivesFullHeightOnly() {
-        Output_form form;
-        form.showResults();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.showMaximized();
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QTRY_VERIFY(!(form.windowState() & Qt::WindowMaximized));
-        QTRY_COMPARE(form.frameGeometry().height(), area.height());
-        QCOMPARE(form.frameGeometry().y(), area.y());
-        QCOMPARE(form.frameGeometry().width(), twipsToPixelsX(9570 + Output_form::kPanelWidthTwips));
-        QCOMPARE(form.t_output[0]->height(), area.height() - twipsToPixelsY(1035));
-    }
-
-    void abbreviations() {
-        Output_form form;
-        form.show();
-        QTest::mouseClick(form.b_abbreviations, Qt::LeftButton);
-        QCOMPARE(recorder->messages.size(), 1);
-        QCOMPARE(recorder->messages[0].kind, MessageKind::Plain);
-        QCOMPARE(recorder->messages[0].title, QStringLiteral("Abbreviations in SEDOUT"));
-        QCOMPARE(recorder->messages[0].text,
-                 QStringLiteral("Fcws\tcombined wave-current friction factor\n"
-                                "U*cs1\tSternberg current shear velocity\n"
-                                "U*cs\tskin-friction current shear velocity\n"
-                                "U*ws\tskin-friction wave shear velocity\n"
-                                "U*cws\tskin-friction combined wave-current shear velocity\n"
-                                "U*cwsm\tskin-friction combined wave-current shear velocity of GM\n"
-                                "U*cw\ttotal combined wave-current shear velocity\n"
-                                "SEDM\tmass rate of net sediment transport\n"
-                                "SEDIR\tdirection of net sediment transport"));
+        form.addRun(run);
+        QTableWidget* table = form.t_table;
+        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->rowCount(), 9);
+        const struct {
+            const char* name;
+            const char* value;
+            const char* unit;
+            const char* why;  // the tooltip of a value shown as a dash
+        } rows[] = {
+            {"Fcws", "0.0060", "-", ""},
+            {"U*cs1", "0.0329", "m/s", ""},
+            {"U*cs", "\u2013", "m/s", "With a current alone the model gives the current's shear velocity as U*cs1 (Sternberg) only."},
+            {"U*ws", "\u2013", "m/s", "No waves were entered."},
+            {"U*cws", "\u2013", "m/s", "No waves were entered."},
+            {"U*cwsm", "\u2013", "m/s", "No waves were entered."},
+            {"U*cw", "\u2013", "m/s", "No waves were entered."},
+            {"SEDM", "0.0094000", "kg/s/m", ""},
+            {"SEDIR", "0", "\u00b0 true", ""},  // a direction of 0 is north, a result
+        };
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(table->item(i, 0)->text(), QString::fromUtf8(rows[i].name));
+            QCOMPARE(table->item(i, 1)->text(), QString::fromUtf8(rows[i].value));
+            QCOMPARE(table->item(i, 2)->text(), QString::fromUtf8(rows[i].unit));
+            QVERIFY(!table->item(i, 3)->text().isEmpty());  // the meaning
+            QCOMPARE(table->item(i, 1)->toolTip(), QString::fromUtf8(rows[i].why));
+        }
+        // Waves at the bed with the Grant and Madsen friction: U*cw, the
+        // total-roughness shear velocity, only on a rippled bed (the model's
+        // friction step computes it with the ripples' roughness alone), and
+        // never with the Smith friction.
+        RunInput waves;
+        waves.current_speed = 0.5;
+        waves.wave_height = 1;
+        RunResult result;
+        result.orbital_velocity = 0.4;
+        QCOMPARE(zeroReason("U*ws", waves, result), QString());
+        QVERIFY(zeroReason("U*cw", waves, result).contains("rippled bed only"));
+        waves.roughness_height = 0.02;
+        QCOMPARE(zeroReason("U*cw", waves, result), QString());
+        waves.friction = 2;
+        QVERIFY(zeroReason("U*cw", waves, result).contains("Smith friction does not compute"));
+        // Waves entered that do not reach the bed are named as such.
+        result.orbital_velocity = 0;
+        QCOMPARE(zeroReason("U*ws", waves, result), QStringLiteral("No wave reaches the bed at this depth and period."));
+        // Every name of the table has a unit and a meaning.
+        for (const char* name : {"Fcws", "U*cs1", "U*cs", "U*ws", "U*cws", "U*cwsm", "U*cw", "SEDM", "SEDIR"})
+            QVERIFY(!tableNameInfo(QString::fromLatin1(name)).unit.isEmpty());
     }
 
     void aboutBoxTexts() {

@@ -115,7 +115,7 @@ private slots:
             recorder->messages.clear();
             calculate(form);
             QVERIFY(recorder->messages.isEmpty());
-            QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains("RESULTS:"));
+            QVERIFY(form.outputForm()->t_report->toPlainText().contains("RESULTS:"));
         }
         setReadOnly(folder.path(), false);
         setReadOnly(home.path(), false);
@@ -176,8 +176,8 @@ private slots:
         calculate(form);
         expectErrors(errors);
         QVERIFY(form.outputForm()->isVisible());
-        QCOMPARE(form.outputForm()->t_output[0]->toPlainText().contains("DONE"), reportShown);
-        QCOMPARE(form.outputForm()->t_output[1]->toPlainText().contains("0.0060"), tableShown);
+        QCOMPARE(form.outputForm()->t_report->toPlainText().contains("DONE"), reportShown);
+        QCOMPARE(form.outputForm()->shownTableText().contains("0.0060"), tableShown);
     }
 
     void crashingModel() {
@@ -193,7 +193,7 @@ private slots:
         calculate(form);
         expectErrors({QStringLiteral("The model %1 stopped early: it crashed.").arg(modelFileName())});
         QVERIFY(recorder->messages[0].text.contains("LAST WORDS"));
-        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains("HALF"));
+        QVERIFY(form.outputForm()->t_report->toPlainText().contains("HALF"));
         QVERIFY(!form.module1().isModelRunning());
     }
 
@@ -222,7 +222,7 @@ private slots:
         recorder->messages.clear();
         calculate(form);
         QVERIFY(recorder->messages.isEmpty());
-        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains("RUN NUMBER         2"));
+        QVERIFY(form.outputForm()->t_report->toPlainText().contains("RUN NUMBER         2"));
     }
 
     void modelThatNeverEndsAndIgnoresTerm() {
@@ -255,7 +255,7 @@ private slots:
         form.module1().setTimeLimit(10000);
         calculate(form);
         QVERIFY(recorder->messages.isEmpty());
-        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains("DONE"));
+        QVERIFY(form.outputForm()->t_report->toPlainText().contains("DONE"));
     }
 
     void junkResultsAreShownWithoutCrash() {
@@ -271,8 +271,8 @@ private slots:
         form.load();
         calculate(form);
         QVERIFY(recorder->messages.isEmpty());
-        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains(QString(2000, 'x')));
-        const QString table = form.outputForm()->t_output[1]->toPlainText();
+        QVERIFY(form.outputForm()->t_report->toPlainText().contains(QString(2000, 'x')));
+        const QString table = form.outputForm()->shownTableText();
         QVERIFY2(table.contains("N1"), qPrintable(table));
         QVERIFY2(!table.contains("N15"), qPrintable(table));  // fifteen tokens at most
     }

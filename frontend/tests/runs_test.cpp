@@ -1,8 +1,9 @@
-// Runs side by side and results kept: the runs table and a click on it, the
-// copies of each run in the working folder, the friction method and the
-// fraction of the bed on the INDATA line, Save results, and what the user sees
-// when shoalrun is missing or fails, its cycle file is junk, a later run fails
-// or a save fails: a message, and nothing lost.
+// Runs side by side and results kept: the runs table and a click on it (the
+// run's inputs back in the form, its report, table and chart with its axes),
+// the copies of each run in the working folder, the friction method and the
+// fraction of the bed on the INDATA line, Save results of all or the chosen
+// runs, and what the user sees when the model rejects a run, a later run
+// fails or a save fails: a message, and nothing lost.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QValueAxis>
 #include <QtTest>
+#include <cmath>
 
 #include "cycle_chart.h"
 #include "input_form.h"
@@ -108,7 +111,7 @@ private slots:
                  QByteArray(" 2   10   0.3   1   0   1.5   8   0   0.0005   0   0.4   2650   1025   1  2  0  \r"));
         // The model took both: the report names the Smith friction, and the
         // runs table shows both values.
-        const QString report = form.outputForm()->t_output[0]->toPlainText();
+        const QString report = form.outputForm()->t_report->toPlainText();
         QVERIFY(report.contains("(SMITH, 1977)"));
         QVERIFY(report.contains("FRICTION FACTOR FROM SMITH (1977)"));
         QTableWidget* table = form.outputForm()->t_runs;
@@ -130,7 +133,6 @@ private slots:
 
     void tableRowPerCalculationAndClickRestores() {
         AppFolder folder(true);
-        folder.writeReferenceCommandLine();
         Input_form form(folder.path());
         form.load();
         enter(form, 1, "10");
@@ -142,14 +144,12 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QList<QByteArray> outdata{readFile(folder.file("OUTDATA"))};
         QList<QByteArray> sedout{readFile(folder.file("SEDOUT"))};
-        QList<QByteArray> cycles{readFile(folder.file("CYCLE.csv"))};
         enter(form, 2, "0.5");
         form.Calmethod[2]->setChecked(true);
         form.Frictionmethod[2]->setChecked(true);
         QVERIFY(calculateAndWait(form));
         outdata.append(readFile(folder.file("OUTDATA")));
         sedout.append(readFile(folder.file("SEDOUT")));
-        cycles.append(readFile(folder.file("CYCLE.csv")));
         enter(form, 5, "0");
         enter(form, 6, "0");
         form.Calmethod[1]->setChecked(true);
@@ -158,11 +158,12 @@ private slots:
         QVERIFY(calculateAndWait(form));
         outdata.append(readFile(folder.file("OUTDATA")));
         sedout.append(readFile(folder.file("SEDOUT")));
-        cycles.append(readFile(folder.file("CYCLE.csv")));
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         QVERIFY(outdata[0] != outdata[1] && outdata[1] != outdata[2]);
 
         Output_form* output = form.outputForm();
+        QList<QByteArray> cycles;
+        for (const RunRecord& run : output->runs()) cycles.append(run.cycleCsv);
         QTableWidget* table = output->t_runs;
         QCOMPARE(table->rowCount(), 3);
         QCOMPARE(table->columnCount(), runTableColumns().size());
@@ -175,9 +176,13 @@ private slots:
         for (int row = 0; row < 3; ++row) {
             const int run = 3 - row;
             QCOMPARE(cell(row, "Run"), QString::number(run));
+            // The library's values of the run agree with the batch's table,
+            // which writes SEDM with seven decimals and SEDIR cut to degrees.
             const QStringList values = tokens(sedout[run - 1].split('\n').value(1));
-            QCOMPARE(cell(row, "SEDM (kg/s/m)"), values.value(8));
-            QCOMPARE(cell(row, "SEDIR (\u00b0)"), values.value(9));
+            const double sedm = values.value(8).toDouble();
+            QVERIFY2(std::abs(cell(row, "SEDM (kg/s/m)").toDouble() - sedm) <= std::max(5e-4 * sedm, 1e-7),
+                     qPrintable(cell(row, "SEDM (kg/s/m)") + " " + values.value(8)));
+            QVERIFY(std::abs(cell(row, "SEDIR (\u00b0)").toDouble() - values.value(9).toDouble()) <= 1);
             QCOMPARE(cell(row, "d (m)"), QStringLiteral("10"));
         }
         QCOMPARE(cell(0, "Method"), QStringLiteral("1 Engelund-Hansen"));
@@ -191,14 +196,27 @@ private slots:
         // The newest run is on view.
         QCOMPARE(output->shownRun(), 2);
         QCOMPARE(table->currentRow(), 0);
-        QVERIFY(output->chart->noteText().startsWith("A current alone"));
+        QVERIFY(output->chart->noteText().startsWith("No wave motion at the bed"));
 
-        // A click on the first run's line shows its report, its table line and its chart again.
+        const double currentAxis = output->chart->shearAxis()->max();
+
+        // A click on the first run's line shows its report, its table line and
+        // its chart again, and puts its inputs back into the form.
         clickRow(table, 2);
         QCOMPARE(output->shownRun(), 0);
-        QCOMPARE(output->t_output[0]->toPlainText(), reduced(outdata[0]));
+        QCOMPARE(form.inputval[2]->text(), QStringLiteral("0.3"));
+        QCOMPARE(form.inputval[5]->text(), QStringLiteral("1.5"));
+        QCOMPARE(form.inputval[6]->text(), QStringLiteral("8"));
+        QCOMPARE(form.inputval[8]->text(), QStringLiteral("0.3"));
+        QVERIFY(form.Calmethod[1]->isChecked());
+        QVERIFY(form.Frictionmethod[1]->isChecked());
+        QCOMPARE(form.module1().inputValues()[2], 0.3);
+        const double firstAxis = output->chart->shearAxis()->max();
+        QCOMPARE(firstAxis, output->runs()[0].axes.shearMax);
+        QVERIFY(firstAxis != currentAxis);
+        QCOMPARE(output->t_report->toPlainText(), reduced(outdata[0]));
         const QStringList first = tokens(sedout[0].split('\n').value(1));
-        QCOMPARE(output->t_output[1]->toPlainText().split('\n').value(7), "SEDM  " + first.value(8));
+        QCOMPARE(output->shownTableText().split('\n').value(7), "SEDM  " + first.value(8));
         QVERIFY(output->chart->titleText().startsWith("Run 1 "));
         const QList<QPointF> points = output->chart->combinedSeries()->points();
         const QList<QByteArray> cycle = cycles[0].trimmed().split('\n');
@@ -209,12 +227,21 @@ private slots:
             QCOMPARE(points[k].y(), cells[7].toDouble());
         }
         // The report comes into view at its results.
-        QCOMPARE(output->t_output[0]->textCursor().block().text(),
+        QCOMPARE(output->t_report->textCursor().block().text(),
                  QStringLiteral("   MAX. WAVE-INDUCED BOTTOM HORIZONTAL PARTICLE"));
         clickRow(table, 1);
         QCOMPARE(output->shownRun(), 1);
         QVERIFY(output->chart->titleText().startsWith("Run 2 "));
-        QCOMPARE(output->t_output[0]->toPlainText(), reduced(outdata[1]));
+        QCOMPARE(output->t_report->toPlainText(), reduced(outdata[1]));
+        QCOMPARE(form.inputval[2]->text(), QStringLiteral("0.5"));
+        QVERIFY(form.Calmethod[2]->isChecked());
+        QVERIFY(form.Frictionmethod[2]->isChecked());
+        // Each run keeps its own axis range when it is shown again.
+        clickRow(table, 2);
+        QCOMPARE(output->chart->shearAxis()->max(), firstAxis);
+        QCOMPARE(output->chart->timeAxis()->max(), 8.0);
+        clickRow(table, 0);
+        QCOMPARE(output->chart->shearAxis()->max(), currentAxis);
 
         // Every run is kept in the working folder with the files the programs wrote.
         const QString kept = runsFolder(folder);
@@ -225,7 +252,10 @@ private slots:
             QCOMPARE(readFile(runFolder + "SEDOUT"), sedout[run - 1]);
             QCOMPARE(readFile(runFolder + "CYCLE.csv"), cycles[run - 1]);
             QVERIFY(readFile(runFolder + "INDATA").startsWith(kIndataHeader));
-            QVERIFY(readFile(runFolder + "RUN.csv").contains(QStringLiteral("\n2,%1,10,computed\n").arg(run).toLatin1()));
+            const QByteArray row = readFile(runFolder + "RUN.csv");
+            QCOMPARE(row, output->runs()[run - 1].runCsv);
+            QVERIFY(row.startsWith("line,run_number,"));
+            QVERIFY(row.contains(QStringLiteral("\n2,%1,10,").arg(run).toLatin1()));
         }
         // The window says where the working folder is.
         QVERIFY(output->l_folder->text().contains(QDir::toNativeSeparators(folder.path())));
@@ -235,122 +265,102 @@ private slots:
         setPathFunction([&](QWidget*, PathKind kind, const QString&, const QString&, const QString&) {
             return kind == PathKind::Folder ? target.path() : QString();
         });
-        output->b_saveResults->click();
+        output->saveResults(false);
         QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         QCOMPARE(readFile(target.filePath("OUTDATA")), outdata[0] + outdata[1] + outdata[2]);
         QCOMPARE(readFile(target.filePath("SEDOUT")),
                  sedout[0].split('\n')[0] + "\n" + sedout[0].split('\n')[1] + "\n" +
                      sedout[1].split('\n')[1] + "\n" + sedout[2].split('\n')[1] + "\n");
-        // One row per run; the closing line of each INDATA is no run.
-        QCOMPARE(readFile(target.filePath("runs.csv")),
-                 QByteArray("line,run_number,depth,status\n2,1,10,computed\n2,2,10,computed\n2,3,10,computed\n"));
+        // One row per run under one header.
+        // (A row's warnings may hold line feeds inside their quotes.)
+        const auto rowOf = [&](int index) {
+            const QByteArray& csv = output->runs()[index].runCsv;
+            return csv.mid(csv.indexOf('\n') + 1);
+        };
+        const QByteArray header = output->runs()[0].runCsv.left(output->runs()[0].runCsv.indexOf('\n') + 1);
+        QCOMPARE(readFile(target.filePath("runs.csv")), header + rowOf(0) + rowOf(1) + rowOf(2));
+
+        // The runs chosen in the table alone: the first and the third.
+        QTemporaryDir chosen;
+        setPathFunction([&](QWidget*, PathKind kind, const QString&, const QString&, const QString&) {
+            return kind == PathKind::Folder ? chosen.path() : QString();
+        });
+        table->clearSelection();
+        table->selectionModel()->select(table->model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(output->selectedRuns(), QList<int>({0, 2}));
+        output->saveResults(true);
+        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
+        QCOMPARE(readFile(chosen.filePath("OUTDATA")), outdata[0] + outdata[2]);
+        QCOMPARE(readFile(chosen.filePath("runs.csv")), header + rowOf(0) + rowOf(2));
+        // None chosen: a message, nothing written.
+        QTemporaryDir none;
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
+            return none.path();
+        });
+        table->clearSelection();
+        output->saveResults(true);
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY(recorder->messages[0].text.startsWith("No run is chosen"));
+        QVERIFY(QDir(none.path()).isEmpty());
+        recorder->messages.clear();
+        setPathFunction([&](QWidget*, PathKind kind, const QString&, const QString&, const QString&) {
+            return kind == PathKind::Folder ? target.path() : QString();
+        });
 
         // Saving again asks before it replaces them; No leaves them.
         writeFile(target.filePath("SEDOUT"), "kept\n");
         recorder->answers = {QMessageBox::No};
-        output->b_saveResults->click();
+        output->saveResults(false);
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].kind, MessageKind::Question);
         QVERIFY(recorder->messages[0].text.contains("already holds OUTDATA, SEDOUT, runs.csv"));
         QCOMPARE(readFile(target.filePath("SEDOUT")), QByteArray("kept\n"));
         recorder->answers = {QMessageBox::Yes};
-        output->b_saveResults->click();
+        output->saveResults(false);
         QCOMPARE(readFile(target.filePath("SEDOUT")).count('\n'), 4);
         saveScreenshot(output, QStringLiteral("Output_form_runs"));
     }
 
-    void missingCommandLineTextStillShown() {
-        AppFolder folder(true);  // SHRBATCH without shoalrun
+    void rejectedRunIsShownWithItsReason() {
+        AppFolder folder(true);
         Input_form form(folder.path());
         form.load();
-        enter(form, 5, "1");
-        enter(form, 6, "6");
+        // The Smith friction with a current alone: the model refuses the run.
+        enter(form, 2, "0.5");
+        form.Frictionmethod[2]->setChecked(true);
         QVERIFY(calculateAndWait(form));
-        // No box: the chart says why, the text results are there.
-        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
         Output_form* output = form.outputForm();
+        QCOMPARE(recorder->messages.size(), 1);  // the model did not compute the run, and why
+        QVERIFY2(recorder->messages[0].text.contains("need waves at the bed"), qPrintable(recorder->messages[0].text));
         QVERIFY(!output->chart->hasCycle());
-        QCOMPARE(output->chart->noteText(),
-                 "The program " + commandLineFileName() + " was not found in " +
-                     QDir::toNativeSeparators(folder.path()) +
-                     ". The wave cycle comes from it and cannot be drawn.");
-        QVERIFY(!output->b_saveChart->isEnabled());
-        QVERIFY(output->t_output[0]->toPlainText().contains("RESULTS:"));
-        QVERIFY(output->t_output[1]->toPlainText().startsWith("Fcws  0."));
+        QVERIFY2(output->chart->noteText().contains("SMITH METHOD CANNOT BE USED"), qPrintable(output->chart->noteText()));
+        QVERIFY(output->summaryText().contains("The model did not compute this run"));
+        QVERIFY(output->summaryText().contains("need waves"));
         QCOMPARE(output->t_runs->rowCount(), 1);
-        // Save results saves the report and the table, and says that the CSV
-        // has no line of the run.
+        // The row of the run says it was rejected, and is saved with the rest.
+        QVERIFY(output->runs()[0].runCsv.contains(",rejected,"));
         QTemporaryDir target;
         setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) {
             return target.path();
         });
-        output->b_saveResults->click();
-        QCOMPARE(readFile(target.filePath("OUTDATA")), readFile(folder.file("OUTDATA")));
-        QCOMPARE(readFile(target.filePath("SEDOUT")), readFile(folder.file("SEDOUT")));
-        QVERIFY(!QFile::exists(target.filePath("runs.csv")));
+        output->saveResults(false);
         QCOMPARE(recorder->messages.size(), 1);
-        QVERIFY2(recorder->messages[0].text.contains("runs.csv has no line of run 1"),
-                 qPrintable(recorder->messages[0].text));
-    }
-
-    void failingCommandLine_data() {
-        QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<QString>("note");
-        QTest::newRow("junk cycle file")
-            << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'garbage\\n1,2\\n' ;; esac\nexit 0\n")
-            << "The wave cycle could not be read: CYCLE.csv, line 1: the column line is missing from the header \"garbage\"";
-        QTest::newRow("cycle cut short")
-            << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
-                          "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
-                          "threshold_bedload,threshold_suspension,phase,status\\n2,1,0,0,6,0.1' ;; esac\nexit 0\n")
-            << "The wave cycle could not be read: CYCLE.csv, line 2: 6 values where the header has 14 columns";
-        QTest::newRow("status 1 with a message")
-            << QByteArray("#!/bin/sh\necho 'shoalrun: INDATA: cannot be opened' >&2\nexit 1\n")
-            << "shoalrun cycle stopped with exit status 1. shoalrun: INDATA: cannot be opened";
-        QTest::newRow("crash") << QByteArray("#!/bin/sh\nkill -SEGV $$\n")
-                               << "shoalrun cycle stopped early: it crashed.";
-        QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 30\n")
-                                    << "shoalrun cycle had not finished after 2 s and was stopped.";
-        QTest::newRow("no such run")
-            << QByteArray("#!/bin/sh\ncase \"$1\" in cycle) printf 'line,run_number,sample,time,period,"
-                          "velocity_along,velocity_across,ustar_combined,ustar_current,ustar_wave,"
-                          "threshold_bedload,threshold_suspension,phase,status\\n' ;; esac\nexit 0\n")
-            << "CYCLE.csv holds no wave cycle of run 1.";
-    }
-    void failingCommandLine() {
-        QFETCH(QByteArray, script);
-        QFETCH(QString, note);
-        AppFolder folder(true);
-        folder.writeFakeCommandLine(script);
-        Input_form form(folder.path());
-        form.load();
-        form.module1().setTimeLimit(2000);
-        enter(form, 5, "1");
-        enter(form, 6, "6");
-        QVERIFY(calculateAndWait(form));
-        QVERIFY2(recorder->messages.isEmpty(), qPrintable(recorder->messages.value(0).text));
-        Output_form* output = form.outputForm();
-        QVERIFY(!output->chart->hasCycle());
-        QCOMPARE(output->chart->noteText(), note);
-        // The text results are shown, and the run is in the table and kept.
-        QVERIFY(output->t_output[0]->toPlainText().contains("RESULTS:"));
-        QCOMPARE(output->t_runs->rowCount(), 1);
-        QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), readFile(folder.file("OUTDATA")));
-        // What the command line wrote is kept as it came, junk included.
-        if (QFile::exists(folder.file("CYCLE.csv")))
-            QCOMPARE(readFile(runsFolder(folder) + "/run-001/CYCLE.csv"), readFile(folder.file("CYCLE.csv")));
+        QCOMPARE(readFile(target.filePath("OUTDATA")), readFile(folder.file("OUTDATA")));
+        QVERIFY(readFile(target.filePath("runs.csv")).contains(",rejected,"));
     }
 
     void laterFailingRunLosesNothing() {
         AppFolder folder(true);
-        folder.writeReferenceCommandLine();
         Input_form form(folder.path());
         form.load();
         enter(form, 5, "1");
         enter(form, 6, "6");
         QVERIFY(calculateAndWait(form));
         const QByteArray first = readFile(folder.file("OUTDATA"));
-        const QString firstShown = form.outputForm()->t_output[0]->toPlainText();
+        const QString firstShown = form.outputForm()->t_report->toPlainText();
         // The model now crashes before it writes anything.
         folder.writeFakeModel("#!/bin/sh\nkill -SEGV $$\n");
         QVERIFY(calculateAndWait(form));
@@ -363,7 +373,7 @@ private slots:
         QVERIFY(recorder->messages.last().text.contains("crashed"));
         // The first run is still there: on screen, in the table and on disk.
         clickRow(output->t_runs, 1);
-        QCOMPARE(output->t_output[0]->toPlainText(), firstShown);
+        QCOMPARE(output->t_report->toPlainText(), firstShown);
         QVERIFY(output->chart->hasCycle());
         QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), first);
         QVERIFY(!QFile::exists(runsFolder(folder) + "/run-002/OUTDATA"));
@@ -371,7 +381,6 @@ private slots:
 
     void failingSaveLosesNothing() {
         AppFolder folder(true);
-        folder.writeReferenceCommandLine();
         Input_form form(folder.path());
         form.load();
         QVERIFY(calculateAndWait(form));
@@ -383,7 +392,7 @@ private slots:
         });
         // A folder that does not exist.
         answer = target.filePath("missing");
-        output->b_saveResults->click();
+        output->saveResults(false);
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(recorder->messages[0].kind, MessageKind::Error);
         QVERIFY2(recorder->messages[0].text.startsWith("The results were not saved: " +
@@ -395,7 +404,7 @@ private slots:
         writeFile(target.filePath("SEDOUT"), "an older table\n");
         answer = target.path();
         recorder->answers = {QMessageBox::Yes};
-        output->b_saveResults->click();
+        output->saveResults(false);
         QCOMPARE(recorder->messages.size(), 3);
         QCOMPARE(recorder->messages[1].kind, MessageKind::Question);
         QVERIFY2(recorder->messages[2].text.startsWith("The results were not saved: " +
@@ -406,7 +415,7 @@ private slots:
         QCOMPARE(readFile(target.filePath("SEDOUT")), QByteArray("an older table\n"));
         // Cancelling the choice saves nothing and says nothing.
         answer.clear();
-        output->b_saveResults->click();
+        output->saveResults(false);
         QCOMPARE(recorder->messages.size(), 3);
         // The run itself is untouched.
         QCOMPARE(output->t_runs->rowCount(), 1);
@@ -423,7 +432,7 @@ private slots:
         QVERIFY2(recorder->messages[0].text.startsWith("Run 1 could not be kept in the working folder: "),
                  qPrintable(recorder->messages[0].text));
         QCOMPARE(form.outputForm()->t_runs->rowCount(), 1);
-        QVERIFY(form.outputForm()->t_output[0]->toPlainText().contains("RESULTS:"));
+        QVERIFY(form.outputForm()->t_report->toPlainText().contains("RESULTS:"));
         QCOMPARE(readFile(folder.file("runs")), QByteArray("a file where the folder of the runs would go"));
     }
 };

@@ -1,22 +1,24 @@
 // Pictures of the front end for the user guide: a few calculations with the
-// real SHRBATCH, then the input window, the results window and the chart are
-// grabbed into the folder given as the first argument. scripts/screenshots.sh
-// runs it under a virtual X server.
-//
-// The wave cycle comes from the command line shoalrun when the build has it;
-// otherwise from a stand-in that computes the cycle file with the Python
-// reference calculation (frontend/tests/fixtures/make_cycle_fixture.py).
+// real SHRBATCH in the one main window, then the window at 1280 by 720 and at
+// 1920 by 1080, the wave-cycle chart, the comparison of the methods and the
+// checks before a run are grabbed into the folder given as the first
+// argument. scripts/screenshots.sh runs it under a virtual X server with a
+// window manager.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <cstdio>
 
 #include "cycle_chart.h"
 #include "input_form.h"
+#include "main_window.h"
 #include "messages.h"
 #include "module1.h"
 #include "output_form.h"
@@ -30,25 +32,15 @@ bool copyProgram(const QString& from, const QString& to) {
     return QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner);
 }
 
-void writeStandIn(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("#!/bin/sh\n"
-               "# stand-in for the command line: the wave cycle from the reference calculation\n"
-               "case \"$1\" in\n"
-               "cycle) exec /usr/bin/python3 '" FIXTURE_DIR "/make_cycle_fixture.py' \"$2\" ;;\n"
-               "*) echo 'shoalrun stand-in: no table of the run' >&2; exit 1 ;;\n"
-               "esac\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-bool calculate(Input_form& form, const QList<std::pair<int, QString>>& boxes, int method,
-               int friction) {
+void enter(Input_form& form, const QList<std::pair<int, QString>>& boxes) {
     for (const auto& [index, text] : boxes) {
         form.inputval[index]->setText(text);
-        if (form.leaveBox(index) != Input_form::Leave::Move) return false;
+        form.leaveBox(index);
     }
+}
+
+bool calculate(Input_form& form, const QList<std::pair<int, QString>>& boxes, int method, int friction) {
+    enter(form, boxes);
     form.Calmethod[method]->setChecked(true);
     form.Frictionmethod[friction]->setChecked(true);
     QSignalSpy shown(&form, &Input_form::resultsShown);
@@ -56,10 +48,18 @@ bool calculate(Input_form& form, const QList<std::pair<int, QString>>& boxes, in
     return shown.wait(60000);
 }
 
+// Lets the window system carry out a new size before the picture is taken.
+void settle(int milliseconds = 400) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool save(QWidget* widget, const QString& folder, const QString& name) {
     const QString path = folder + QLatin1Char('/') + name;
     const bool saved = widget->grab().save(path);
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    std::fprintf(stderr, "%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path),
+                 widget->width(), widget->height());
     return saved;
 }
 
@@ -84,13 +84,10 @@ int main(int argc, char* argv[]) {
     QDir(folder.path()).removeRecursively();
     if (!QDir().mkpath(folder.path())) return 1;
     if (!copyProgram(QStringLiteral(SHRBATCH_PATH), folder.filePath(modelFileName()))) return 1;
-    const QString commandLine = QStringLiteral(SHOALRUN_PATH);
-    if (commandLine.isEmpty() || !QFileInfo(commandLine).isFile() ||
-        !copyProgram(commandLine, folder.filePath(commandLineFileName())))
-        writeStandIn(folder.filePath(commandLineFileName()));
 
-    Input_form form(folder.path());
-    form.load();
+    Main_window window(folder.path(), false);
+    window.load();
+    Input_form& form = *window.form();
     bool ok = calculate(form, {{1, "10"}, {2, "0.3"}, {5, "1.5"}, {6, "8"}, {7, "30"}, {8, "0.3"}}, 1, 1);
     ok = ok && calculate(form, {{2, "0.5"}, {7, "60"}}, 2, 1);
     ok = ok && calculate(form, {{5, "0"}, {6, "0"}, {2, "0.8"}}, 1, 1);
@@ -98,23 +95,41 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "a calculation did not finish\n");
         return 1;
     }
-    Output_form* results = form.outputForm();
-    // The window widened on a screen of 1440 by 900, with the first
-    // calculation chosen again in the runs table.
-    results->resize(1420, 860);
+    Output_form* results = window.output();
+    bool saved = true;
+    // The first calculation chosen again in the runs table, on the two
+    // screen sizes.
     results->t_runs->selectRow(results->tableRowOf(0));
-    app.processEvents();
-    bool saved = save(&form, output, QStringLiteral("input_form.png"));
-    saved = save(results, output, QStringLiteral("output_form.png")) && saved;
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        window.showNormal();
+        window.resize(size);
+        settle();
+        saved = save(&window, output, QStringLiteral("main_window_%1x%2.png").arg(size.width()).arg(size.height())) &&
+                saved;
+    }
+    window.resize(1280, 720);
+    settle();
     saved = save(results->chart, output, QStringLiteral("cycle_chart.png")) && saved;
     results->t_runs->selectRow(results->tableRowOf(2));
-    app.processEvents();
+    settle(100);
     saved = save(results->chart, output, QStringLiteral("cycle_chart_current.png")) && saved;
 
-    // Without the command line: the chart says why, the text results stay.
-    QFile::remove(folder.filePath(commandLineFileName()));
-    ok = calculate(form, {{5, "1.5"}, {6, "8"}}, 1, 1);
-    app.processEvents();
-    saved = ok && save(results, output, QStringLiteral("output_form_no_cycle.png")) && saved;
+    // The table box of the current alone: names, values, units, and "–"
+    // where a value does not apply.
+    results->tabs->setCurrentIndex(Output_form::kTableTab);
+    settle(100);
+    saved = save(results->tabs, output, QStringLiteral("table_box.png")) && saved;
+
+    // The methods side by side for the sea of the first run.
+    results->t_runs->selectRow(results->tableRowOf(0));
+    form.b_compare_Click();
+    settle(100);
+    saved = save(results->tabs, output, QStringLiteral("compare_methods.png")) && saved;
+
+    // Checks before the run: waves that do not reach the bed in deep water.
+    window.resize(1280, 720);
+    enter(form, {{1, "10000"}});
+    settle();
+    saved = save(&window, output, QStringLiteral("checks_before_run.png")) && saved;
     return saved ? 0 : 1;
 }

@@ -33,34 +33,11 @@ AppFolder::AppFolder(bool withModel) {
 
 void AppFolder::writeFakeModel(const QByteArray& script) const {
     const QString target = dir_.filePath(modelFileName());
+    // A new file in its place: the program that ran a moment ago may still
+    // be held by the system as a running text.
+    QFile::remove(target);
     writeFile(target, script);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void AppFolder::writeFakeCommandLine(const QByteArray& script) const {
-    const QString target = dir_.filePath(commandLineFileName());
-    writeFile(target, script);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void AppFolder::writeReferenceCommandLine() const {
-    writeFakeCommandLine("#!/bin/sh\n"
-                         "case \"$1\" in\n"
-                         "cycle) exec /usr/bin/python3 '" FIXTURE_DIR "/make_cycle_fixture.py' \"$2\" ;;\n"
-                         "run) run=$(awk 'NR == 2 { print $1 }' \"$2\")\n"
-                         "     printf 'line,run_number,depth,status\\n2,%s,10,computed\\n3,0,0,unreadable\\n' "
-                         "\"$run\" > \"$6\"\n"
-                         "     exit 2 ;;\n"
-                         "esac\n"
-                         "exit 1\n");
-}
-
-bool AppFolder::copyCommandLine() const {
-    const QString source = QStringLiteral(SHOALRUN_PATH);
-    if (source.isEmpty() || !QFileInfo(source).isFile()) return false;
-    const QString target = dir_.filePath(commandLineFileName());
-    if (!QFile::copy(source, target)) return false;
-    return QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
 }
 
 QByteArray fixture(const QString& name) {

@@ -40,16 +40,6 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
     // Writes an executable stand-in for the model (a shell script).
     void writeFakeModel(const QByteArray& script) const;
-    // Writes an executable stand-in for the command line shoalrun.
-    void writeFakeCommandLine(const QByteArray& script) const;
-    // A stand-in for shoalrun whose cycle is the Python reference calculation
-    // of the run in INDATA (fixtures/make_cycle_fixture.py) and whose table of
-    // the run is one line with the run's number and "computed", and a line
-    // "unreadable" for the closing line of INDATA, as the command line lists it.
-    void writeReferenceCommandLine() const;
-    // Copies the shoalrun of this build; false when the build has none.
-    bool copyCommandLine() const;
-
 private:
     QTemporaryDir dir_;
 };

@@ -23,7 +23,8 @@ struct InputRow {
 
 struct InputFile {
     std::vector<InputRow> rows;
-    std::string error;         // non-empty when the file could not be read (missing, no header, read error); rows read before it are kept
+    std::string error;         // non-empty when the file could not be read (missing, no header, read error, a line longer than the longest taken); rows read before it are kept
+    std::string warning;       // non-empty when the file COHESIVE beside it could not be read (its parameters are then zero)
 };
 
 // Reads an INDATA file with the batch reader's rules (header line, free-form
@@ -37,12 +38,21 @@ struct InputFile {
 // a word about it.
 InputFile readIndata(const std::string& path);
 
+class InputBuffer;
+
 // The same, one run at a time, for files too large to hold: rows come in
-// file order and need nothing but the rows before them.
+// file order and need nothing but the rows before them. A line longer than
+// InputBuffer::kMaxLineBytes (16 MiB) ends the reading with an error that
+// names it.
 class IndataReader {
 public:
     // Opens the file and reads its header line; error() says why it could not.
     explicit IndataReader(const std::string& path);
+    // The same from an input already open and not yet read from (a pipe or
+    // standard input, whose first line may have been looked at): COHESIVE
+    // is read from the input's folder, or for standard input from the
+    // current folder.
+    explicit IndataReader(std::unique_ptr<InputBuffer> input);
     ~IndataReader();
     IndataReader(const IndataReader&) = delete;
     IndataReader& operator=(const IndataReader&) = delete;
@@ -63,7 +73,10 @@ public:
     const std::string& cohesiveWarning() const { return cohesiveWarning_; }
 
 private:
-    std::ifstream in_;
+    void start();
+
+    std::unique_ptr<InputBuffer> buffer_;
+    std::istream in_{nullptr};
     std::string path_;
     std::string error_;
     std::int64_t lines_ = 0;

@@ -16,11 +16,12 @@ read_indata(), write_indata(), read_sedout()   the batch program's files
 See docs/python.md.
 """
 from . import _shoalrun
-from ._files import IndataWarning, read_indata, read_sedout, write_indata
+from ._files import IndataWarning, SedoutWarning, read_indata, read_sedout, write_indata
 from ._frame import DEFAULTS, FIELDS, INPUTS, REQUIRED, RESULTS, Field, compute
 from ._xarray import compute_dataset
 
 __version__ = _shoalrun.version()
 
 __all__ = ["compute", "compute_dataset", "read_indata", "write_indata", "read_sedout", "FIELDS",
-           "Field", "INPUTS", "RESULTS", "REQUIRED", "DEFAULTS", "IndataWarning"]
+           "Field", "INPUTS", "RESULTS", "REQUIRED", "DEFAULTS", "IndataWarning",
+           "SedoutWarning"]

@@ -1,5 +1,7 @@
 """The batch program's files as frames: INDATA (read with the batch reader's
 rules, and written), COHESIVE beside it, and the table SEDOUT."""
+import itertools
+import math
 import os
 import warnings
 
@@ -20,7 +22,12 @@ INDATA_HEADER = " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHO
 
 
 class IndataWarning(UserWarning):
-    """INDATA held runs the batch reader drops, or could not be read to its end."""
+    """INDATA held runs the batch reader drops, or could not be read to its end,
+    or the COHESIVE beside it could not be read."""
+
+
+class SedoutWarning(UserWarning):
+    """SEDOUT held a line cut short or had no header line."""
 
 
 def read_indata(path):
@@ -31,9 +38,13 @@ def read_indata(path):
     them as the batch program does), the column `line` (the line of INDATA
     on which the run's values start) and every input column; null values
     carry the values of the run before, and the cohesive parameters come from
-    the file COHESIVE in the same folder. The runs the reader drops (a value
-    that is not a number) are in .attrs["dropped"] as (line, message), with
-    an IndataWarning.
+    the file COHESIVE in the same folder (when it cannot be read its six
+    parameters are zero, as for the batch program, with an IndataWarning).
+    The runs the reader drops (a value that is not a number) are in
+    .attrs["dropped"] as (line, message), with an IndataWarning. A line
+    longer than 16 MiB (a file with no line ends) ends the reading: the runs
+    before it are kept, with an IndataWarning (a ValueError when there are
+    none).
 
     read_indata(path) then compute(..., errors="flag") gives, run for run,
     the numbers of the batch program on that file.
@@ -43,14 +54,17 @@ def read_indata(path):
     path = os.fspath(path)
     if not os.path.exists(path):
         raise FileNotFoundError(f"{path}: no such file")
-    line, columns, dropped, error = _shoalrun.read_indata_columns(path)
+    line, columns, dropped, error, cohesive_warning = _shoalrun.read_indata_columns(path)
     if error and len(line) == 0 and not dropped:
         raise ValueError(error if path in error else f"{path}: {error}")
     df = pd.DataFrame({"line": line, **{n: columns[n] for n in INPUTS}})
     df.attrs["dropped"] = list(dropped)
     df.attrs["error"] = error
+    df.attrs["cohesive_warning"] = cohesive_warning
     df.attrs["units"] = {n: FIELDS[n].unit for n in INPUTS}
     df.attrs["units"]["line"] = "-"
+    if cohesive_warning:
+        warnings.warn(cohesive_warning, IndataWarning, stacklevel=2)
     if dropped:
         first = dropped[0]
         warnings.warn(f"{path}: {len(dropped)} run(s) dropped by the reader, the first on line "
@@ -74,9 +88,11 @@ def write_indata(data=None, path=None, **columns):
     fifteen values per run, each the shortest decimal that reads back to the
     same double), with the defaults of compute() for columns not given.
 
-    When the runs use the cohesive method (method 7) with cohesive columns,
-    their six parameters are written to COHESIVE in the same folder: the file
-    holds one set, so they must be the same for every such run.
+    When the runs use the cohesive method (method 7), their six parameters
+    are written to COHESIVE in the same folder (the defaults of compute()
+    where no cohesive columns are given, so that the batch program computes
+    what compute() computes and never an older COHESIVE's): the file holds
+    one set, so they must be the same for every such run.
     """
     if path is None:
         raise TypeError("write_indata() needs the path of the INDATA file")
@@ -98,16 +114,15 @@ def write_indata(data=None, path=None, **columns):
             raise ValueError(f"column {name!r}, row {row}: {v[row]!r} is not a whole number of 32 bits")
 
     cohesive = None
-    if any(name in given for name in COHESIVE_COLUMNS):
-        rows = np.flatnonzero(values["method"] == 7)
-        if rows.size:
-            sets = np.stack([values[c][rows] for c in COHESIVE_COLUMNS], axis=1)
-            differ = np.flatnonzero((sets != sets[0]).any(axis=1))
-            if differ.size:
-                raise ValueError(
-                    f"the cohesive parameters differ between runs of method 7 (rows {rows[0]} and "
-                    f"{rows[differ[0]]}): COHESIVE holds one set for the whole INDATA")
-            cohesive = sets[0]
+    rows = np.flatnonzero(values["method"] == 7)
+    if rows.size:
+        sets = np.stack([values[c][rows] for c in COHESIVE_COLUMNS], axis=1)
+        differ = np.flatnonzero((sets != sets[0]).any(axis=1))
+        if differ.size:
+            raise ValueError(
+                f"the cohesive parameters differ between runs of method 7 (rows {rows[0]} and "
+                f"{rows[differ[0]]}): COHESIVE holds one set for the whole INDATA")
+        cohesive = sets[0]
 
     path = os.fspath(path)
     integer = {"run_number", "method", "friction"}
@@ -130,33 +145,83 @@ SEDOUT_COLUMNS = (("run_number", 3), ("friction_factor", 8), ("ustar_current_ste
                   ("mass_rate", 11), ("direction", 5))
 
 
+# The width of a line of SEDOUT: I3, 7 F8.4, F11.7, I5.
+SEDOUT_WIDTH = sum(width for _, width in SEDOUT_COLUMNS)
+# The longest line read: a longer one (a file with no line ends) ends the reading.
+MAX_LINE_BYTES = 16 << 20
+
+
+def _sedout_lines(path):
+    """The lines of SEDOUT (any line end), each without its line end and
+    numbered from 1, read one at a time with a bound on the length of a line."""
+    with open(path, "r", encoding="latin-1", newline="") as f:
+        number = 0
+        while True:
+            text = f.readline(MAX_LINE_BYTES + 1)
+            if not text:
+                return
+            number += 1
+            body = text.rstrip("\r\n")
+            if len(body) > MAX_LINE_BYTES:
+                raise ValueError(f"{path}, line {number}: longer than {MAX_LINE_BYTES} bytes, the longest "
+                                 "line taken (is it a text file with line ends?)")
+            yield number, body
+
+
 def read_sedout(path):
     """Reads the table SEDOUT of the batch program: one row per computed run,
     the columns named as the result fields they print (the header's FCWS is
     friction_factor, USTWS and USTCWS the shear velocities used for
     transport, SEDIR the direction cut to whole degrees). A field printed as
-    asterisks (the number did not fit) is NaN (run_number: <NA>)."""
+    asterisks (the number did not fit) is NaN (run_number: <NA>).
+
+    A line cut short (a batch stopped while it wrote) keeps its row with the
+    fields it cuts as NaN (the field cut in the middle too), and a file
+    without its header line keeps its first run, each with a SedoutWarning;
+    a field that is not a number, or a run number or direction that is not
+    a whole number, is a ValueError naming the file, line and field."""
     path = os.fspath(path)
     rows = []
-    with open(path, "r", encoding="latin-1", newline="") as f:
-        lines = f.read().splitlines()
-    if not lines:
+    cut = []
+    lines = _sedout_lines(path)
+    first = next(lines, None)
+    if first is None:
         raise ValueError(f"{path}: empty file, no SEDOUT header")
-    for number, text in enumerate(lines[1:], start=2):
+    if first[1].split()[:2] != ["BT", "FCWS"]:
+        warnings.warn(f"{path}, line 1: no SEDOUT header line (\" BT  FCWS ...\"); the line is read "
+                      "as a run", SedoutWarning, stacklevel=2)
+        lines = itertools.chain([first], lines)
+    for number, text in lines:
         if not text.strip():
             continue
         values, start = [], 0
+        short = len(text) < SEDOUT_WIDTH
         for name, width in SEDOUT_COLUMNS:
-            field = text[start:start + width].strip()
+            raw = text[start:start + width]
+            field = raw.strip()
             start += width
+            if short and len(raw) < width:
+                # cut short: the digits left may not be the number printed
+                values.append(np.nan)
+                continue
             if not field or "*" in field:
                 values.append(np.nan)
                 continue
             try:
-                values.append(float(field))
+                v = float(field)
             except ValueError:
                 raise ValueError(f"{path}, line {number}: {name} {field!r} is not a number") from None
+            if name in ("run_number", "direction") and not (math.isfinite(v) and v == int(v)
+                                                             and abs(v) < 2**63):
+                raise ValueError(f"{path}, line {number}: {name} {field!r} is not a whole number")
+            values.append(v)
+        if short:
+            cut.append(number)
         rows.append(values)
+    if cut:
+        warnings.warn(f"{path}: {len(cut)} line(s) cut short (the first: line {cut[0]}, "
+                      f"{SEDOUT_WIDTH} characters expected): the fields cut are NaN", SedoutWarning,
+                      stacklevel=2)
     df = pd.DataFrame(rows, columns=[c for c, _ in SEDOUT_COLUMNS], dtype=np.float64)
     df["run_number"] = df["run_number"].astype("Int64")
     df["direction"] = df["direction"].astype("Int64")

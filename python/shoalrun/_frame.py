@@ -95,7 +95,11 @@ def _as_numbers(name, value):
             if v is None or v is pd.NA or (isinstance(v, float) and np.isnan(v)):
                 out[i] = np.nan
             elif isinstance(v, numbers.Real) and not isinstance(v, (bool, np.bool_)):
-                out[i] = float(v)
+                try:
+                    out[i] = float(v)
+                except OverflowError:  # an integer or fraction beyond the range of a double
+                    out[i] = np.nan
+                    bad.append((i, v))
             else:
                 out[i] = np.nan
                 bad.append((i, v))
@@ -104,6 +108,18 @@ def _as_numbers(name, value):
     flat = a.ravel()
     first = flat[0] if flat.size else None
     return None, [(0, first)] if flat.size else []
+
+
+def _not_a_number(value):
+    """Why a value of an object column is no run value, for the messages."""
+    if isinstance(value, numbers.Integral) and not isinstance(value, (bool, np.bool_)):
+        # (the text of a very long integer is not written out: Python refuses
+        # to make one of more than a few thousand digits)
+        return (f"an integer of {abs(int(value)).bit_length()} bits is beyond the range of a double "
+                "(about 1.8e308)")
+    if isinstance(value, numbers.Real) and not isinstance(value, (bool, np.bool_)):
+        return f"{value!r} is beyond the range of a double (about 1.8e308)"
+    return f"{value!r} is not a number"
 
 
 def _label(index, row):
@@ -186,7 +202,7 @@ def _run(arrays, bad, n, threads, flag, where, keep=None):
     for name, items in bad.items():
         if not flag:
             row, value = items[0]
-            raise ValueError(f"column {name!r}, {where(row)}: {value!r} is not a number")
+            raise ValueError(f"column {name!r}, {where(row)}: {_not_a_number(value)}")
     wanted = None
     if keep is not None:
         # A row that is not a number is marked in its status and message.
@@ -202,7 +218,7 @@ def _run(arrays, bad, n, threads, flag, where, keep=None):
         status, message = results["status"], results["message"]
         for row, value in items:
             status[row] = "rejected"
-            message[row] = f"column '{name}' = {value!r} is not a number"
+            message[row] = f"column '{name}': {_not_a_number(value)}"
     return results
 
 

@@ -433,7 +433,8 @@ py::dict inputsToColumns(const std::vector<RunInput>& inputs) {
 #if defined(SHOALRUN_HAVE_INDATA)
 // INDATA read with the batch reader's rules: the runs to be computed as
 // columns (with the line each starts on), the runs the reader dropped as
-// (line, message), and the file's error ("" when it was read to its end).
+// (line, message), the file's error ("" when it was read to its end) and
+// the warning of a COHESIVE beside it that could not be read ("" when none).
 py::tuple readIndataColumns(const std::string& path) {
     InputFile file;
     {
@@ -454,7 +455,7 @@ py::tuple readIndataColumns(const std::string& path) {
     py::dict columns = inputsToColumns(inputs);
     py::array_t<std::int64_t> line(static_cast<py::ssize_t>(lines.size()));
     std::copy(lines.begin(), lines.end(), line.mutable_data());
-    return py::make_tuple(line, columns, dropped, file.error);
+    return py::make_tuple(line, columns, dropped, file.error, file.warning);
 }
 
 // The reader and the library with nothing of Python between them: the

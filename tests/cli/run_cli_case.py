@@ -12,6 +12,8 @@ A case folder holds
               CSV file NAME: its header row names them, its rows are the
               expected cells of every row of NAME, in order (NAME may also
               be JSON Lines: the keys of each object are its columns).
+  stdin       bytes handed to the program's standard input through a pipe
+              (not copied; without it standard input is empty)
   README      what the case shows (not copied)
 and any input files, which are copied into a fresh working folder first.
 """
@@ -25,7 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-SPECIAL = {"args", "status", "expected", "README"}
+SPECIAL = {"args", "status", "expected", "README", "stdin"}
 
 
 def cell(v):
@@ -69,7 +71,10 @@ def main():
         want_status = 0
         if os.path.exists(os.path.join(case, "status")):
             want_status = int(open(os.path.join(case, "status")).read().strip())
-        p = subprocess.run([exe] + args, cwd=work, capture_output=True, timeout=120)
+        stdin = b""
+        if os.path.exists(os.path.join(case, "stdin")):
+            stdin = open(os.path.join(case, "stdin"), "rb").read()
+        p = subprocess.run([exe] + args, cwd=work, capture_output=True, timeout=120, input=stdin)
         got = {"STDOUT": p.stdout, "STDERR": p.stderr}
         fail = []
         if p.returncode != want_status:
