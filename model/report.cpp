@@ -10,8 +10,7 @@
 namespace shoalrun {
 
 void writeInputSection(const RunRecord& r, double enteredRH) {
-    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, enteredRH, r.RHOS, r.RHOW, r.F,
-          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
+    INOUT(r, enteredRH);
 }
 
 void writeResultsSection(const RunRecord& r) {

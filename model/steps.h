@@ -18,12 +18,10 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2);
 
-// Step 2. Banner (run 1) and the input section of the report.
-void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR, const double& Z,
-           const double& WHT, const double& PER, const double& WDIR, const double& D50,
-           const double& RH, const double& RHOS, const double& RHOW, const double& F,
-           const double& CINIT, const double& TAUCE, const double& TAUCD, const double& WSET,
-           const double& PROBR, const double& ERCOEF, const INT& IP1);
+// Step 2. Banner (run 1) and the input section of the report, from the
+// record's values and the roughness height as the run was entered (`RH`: the
+// friction step may since have replaced the record's).
+void INOUT(const RunRecord& r, const double& RH);
 
 // Step 3. Linear wave theory at the bed. IRUN names the run in the warning
 // written when the dispersion equation does not converge.
