@@ -30,7 +30,7 @@ enum Column {
 const char* const kColumnNames[kColumnCount] = {
     "line",           "run_number",     "sample",        "time",
     "period",         "velocity_along", "velocity_across", "ustar_combined",
-    "ustar_current",  "ustar_wave",     "threshold_bedload", "threshold_suspension",
+    "ustar_current_transport",  "ustar_wave",     "threshold_bedload", "threshold_suspension",
     "phase",          "status"};
 
 // A value as a message quotes it: control bytes escaped, cut to a sane length.
@@ -86,6 +86,10 @@ public:
             index_[c] = -1;
             for (int j = 0; j < names.size(); ++j)
                 if (names[j].trimmed() == kColumnNames[c]) index_[c] = j;
+            // Files of earlier versions name the current part ustar_current.
+            if (index_[c] < 0 && c == kUstarCurrent)
+                for (int j = 0; j < names.size(); ++j)
+                    if (names[j].trimmed() == "ustar_current") index_[c] = j;
             if (index_[c] < 0) {
                 error = at(lineNumber) + QStringLiteral(": the column %1 is missing from the header %2")
                                              .arg(QLatin1String(kColumnNames[c]), quoted(line));

@@ -1,5 +1,7 @@
 #include "record_format.h"
 
+#include "number_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -104,7 +106,7 @@ bool roundFixedInteger(double, int, std::string&, std::string&) { return false; 
 #endif
 
 // |x| rounded half away from zero to d decimals, as integer and fraction digits.
-// (std::to_chars writes the same exactly rounded digits as printf's %.*f,
+// (toCharsFixed writes the same exactly rounded digits as printf's %.*f,
 // without its arbitrary-precision arithmetic.)
 void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
     if (roundFixedInteger(ax, d, ip, fp)) return;
@@ -114,7 +116,7 @@ void roundFixed(double ax, int d, std::string& ip, std::string& fp) {
     const std::size_t need = static_cast<std::size_t>(400 + d + kGuard);
     if (need > sizeof local) large.resize(need);
     char* const buf = need > sizeof local ? large.data() : local;
-    const auto end = std::to_chars(buf, buf + need - 1, ax, std::chars_format::fixed, d + kGuard);
+    const auto end = toCharsFixed(buf, buf + need - 1, ax, d + kGuard);
     *end.ptr = '\0';
     const char* s = buf;
     const char* dot = std::strchr(s, '.');
@@ -197,8 +199,7 @@ bool roundSignificantInteger(double, int, std::string&, int&) { return false; }
 void roundSignificant(double ax, int n, std::string& digits, int& e) {
     if (roundSignificantInteger(ax, n, digits, e)) return;
     char buf[128];
-    const auto end = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific,
-                                   n - 1 + kGuard);
+    const auto end = toCharsScientific(buf, buf + sizeof buf - 1, ax, n - 1 + kGuard);
     *end.ptr = '\0';
     std::string mant;
     const char* p = buf;

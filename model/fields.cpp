@@ -1,4 +1,5 @@
 // The table of every input and result column.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,40 @@ std::string warningTexts(Out r) {
         s += w.text;
     }
     return s;
+}
+
+// The east and north parts of a unit vector pointing towards a compass
+// direction in degrees. The angle is first brought within 45 degrees of a
+// compass axis, so that a direction along an axis (0, 90, 180, 270) has an
+// exact 0 across it.
+void compassComponents(double degrees, double& east, double& north) {
+    const double kPi = 3.14159265358979323846;
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0) turn += 360.0;
+    const double quarter = std::nearbyint(turn / 90.0);
+    const double rest = (turn - 90.0 * quarter) * (kPi / 180.0);
+    const double s = std::sin(rest), c = std::cos(rest);
+    switch (static_cast<int>(quarter) % 4) {
+        case 0: east = s; north = c; break;
+        case 1: east = c; north = -s; break;
+        case 2: east = -s; north = -c; break;
+        default: east = -c; north = s; break;
+    }
+}
+
+// A rate (signed where the method gives a sign) times the east or north part
+// of the transport direction: the net transport as a vector. A rate of 0
+// gives +0, not -0.
+double eastPart(double rate, double degrees) {
+    double e = 0, n = 0;
+    compassComponents(degrees, e, n);
+    return rate * e + 0.0;
+}
+
+double northPart(double rate, double degrees) {
+    double e = 0, n = 0;
+    compassComponents(degrees, e, n);
+    return rate * n + 0.0;
 }
 
 const FieldInfo kFields[] = {
@@ -168,6 +203,14 @@ const FieldInfo kFields[] = {
      [](In, Out r) { return r.mass_rate; }, nullptr},
     {"direction", "degrees true", "direction of the net transport", "SEDIR", K::Result, T::Real,
      [](In, Out r) { return r.direction; }, nullptr},
+    {"volume_rate_east", "m3/s/m", "eastward component of the net transport by volume: volume_rate times the sine of direction (a negative rate points against direction)", "", K::Result, T::Real,
+     [](In, Out r) { return eastPart(r.volume_rate, r.direction); }, nullptr},
+    {"volume_rate_north", "m3/s/m", "northward component of the net transport by volume: volume_rate times the cosine of direction", "", K::Result, T::Real,
+     [](In, Out r) { return northPart(r.volume_rate, r.direction); }, nullptr},
+    {"mass_rate_east", "kg/s/m", "eastward component of the net transport by mass: mass_rate times the sine of direction (a negative rate points against direction)", "", K::Result, T::Real,
+     [](In, Out r) { return eastPart(r.mass_rate, r.direction); }, nullptr},
+    {"mass_rate_north", "kg/s/m", "northward component of the net transport by mass: mass_rate times the cosine of direction", "", K::Result, T::Real,
+     [](In, Out r) { return northPart(r.mass_rate, r.direction); }, nullptr},
     {"crest_transport", "m3/m", "along-wave transport of the crest-side phase of one wave", "SEDXC", K::Result, T::Real,
      [](In, Out r) { return r.crest_transport; }, nullptr},
     {"trough_transport", "m3/m", "along-wave transport of the trough-side phase of one wave", "SEDXT", K::Result, T::Real,
@@ -188,6 +231,14 @@ const FieldInfo kFields[] = {
      [](In, Out r) { return r.reference_suspended_rate; }, nullptr},
     {"reference_direction", "degrees true", "yardstick: direction of the Soulsby-van Rijn total load (the current's)", "", K::Result, T::Real,
      [](In, Out r) { return r.reference_direction; }, nullptr},
+    {"reference_volume_rate_east", "m3/s/m", "yardstick: eastward component of reference_volume_rate along reference_direction", "", K::Result, T::Real,
+     [](In, Out r) { return eastPart(r.reference_volume_rate, r.reference_direction); }, nullptr},
+    {"reference_volume_rate_north", "m3/s/m", "yardstick: northward component of reference_volume_rate along reference_direction", "", K::Result, T::Real,
+     [](In, Out r) { return northPart(r.reference_volume_rate, r.reference_direction); }, nullptr},
+    {"reference_rate_east", "kg/s/m", "yardstick: eastward component of reference_rate along reference_direction", "", K::Result, T::Real,
+     [](In, Out r) { return eastPart(r.reference_rate, r.reference_direction); }, nullptr},
+    {"reference_rate_north", "kg/s/m", "yardstick: northward component of reference_rate along reference_direction", "", K::Result, T::Real,
+     [](In, Out r) { return northPart(r.reference_rate, r.reference_direction); }, nullptr},
     {"reference_mean_current", "m/s", "yardstick: depth-mean current of a logarithmic profile through current_speed", "", K::Result, T::Real,
      [](In, Out r) { return r.reference_mean_current; }, nullptr},
     {"rate_to_reference", "-", "mass_rate over reference_rate (NaN where the yardstick is 0 or missing)", "", K::Result, T::Real,

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
+
 namespace shoalrun {
 
 bool readLine(std::istream& in, std::string& line) {
@@ -183,11 +185,11 @@ bool parseFreeReal(std::string_view text, double& value) {
         if (neg) value = -value;
         return true;
     }
-    // Both conversions round correctly to the nearest double; from_chars is
-    // the quicker. Beyond the range of doubles strtod gives what the model
+    // Both conversions round correctly to the nearest double; fromCharsDouble
+    // is the quicker. Beyond the range of doubles strtod gives what the model
     // expects: an infinity for an overflow (rejected later as not finite),
     // zero or a subnormal value for an underflow.
-    const auto [end, error] = std::from_chars(number, number + length, value);
+    const auto [end, error] = fromCharsDouble(number, number + length, value);
     if (error != std::errc() || end != number + length) value = std::strtod(number, nullptr);
     return true;
 }

@@ -2,7 +2,9 @@
 # Runs the model's tests under the sanitizers (address and undefined behaviour;
 # threads for the batch program), the fuzz targets, then builds everything
 # (model, front end, tests), checks the Windows build of SHRBATCH and
-# shoalrun under wine (scripts/windows-check.sh) and last runs all the tests.
+# shoalrun under wine (scripts/windows-check.sh), builds the web page and
+# tests it in headless Chromium (scripts/build-web.sh, tests/web/) and last
+# runs all the tests.
 # Installs the Debian packages the build and the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +14,9 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev qt6-charts-d
           g++-mingw-w64-x86-64-posix wine64
           python3-numpy python3-pandas python3-xarray python3-dask python3-distributed
           python3-pybind11 pybind11-dev python3-pytest python3-matplotlib python3-dev
-          dpkg-dev lintian groff-base xvfb openbox)
+          python3-netcdf4 python3-tqdm python3-cftime udunits-bin
+          dpkg-dev lintian groff-base xvfb openbox
+          emscripten nodejs chromium chromium-driver python3-selenium)
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" > /dev/null 2>&1 || need+=("$pkg")
@@ -59,6 +63,12 @@ cmake --build build -j"$jobs"
 # whole-program cases under wine, shoalrun's rows against those of the build
 # just made (skipped, with a message, without the two).
 bash scripts/windows-check.sh
+
+# The model built to WebAssembly and the static web page (build-web/), the
+# reference rows from the build just made; SHRBATCH for Node.js on every
+# whole-program case and the page in headless Chromium.
+SHOALRUN_NATIVE_BUILD=build bash scripts/build-web.sh
+bash tests/web/run.sh build
 
 # Last, the whole suite (model, cases, robustness scripts, front end) on the
 # ordinary build, so that the run ends with its summary.

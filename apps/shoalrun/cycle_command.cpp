@@ -25,7 +25,7 @@ namespace shoalrun {
 const char* const kCycleColumns[14] = {
     "line",           "run_number",        "sample",         "time",
     "period",         "velocity_along",    "velocity_across", "ustar_combined",
-    "ustar_current",  "ustar_wave",        "threshold_bedload",
+    "ustar_current_transport",  "ustar_wave",  "threshold_bedload",
     "threshold_suspension",                "phase",          "status"};
 
 namespace {

@@ -26,6 +26,7 @@
 #include "row_output.h"
 #include "run_source.h"
 #include "shoalrun/compute.h"
+#include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
 #include "shrbat.h"
@@ -614,6 +615,10 @@ int fieldsCommand(const std::vector<std::string>& args, std::ostream& out, std::
                                    "", "row", "integer"}};
     for (const auto& f : fields())
         entries.push_back({f.name, f.unit, f.meaning, f.record_name, kind(f.kind), type(f.type)});
+    // The columns of `shoalrun cycle` beside them (its line, run_number and
+    // status are those above).
+    for (const auto& c : waveCycleColumns())
+        entries.push_back({c.name, c.unit, c.meaning, "", "cycle", type(c.type)});
     std::string text;
     if (format == "csv") text = "name,unit,meaning,record_name,kind,type\n";
     for (const auto& e : entries) {

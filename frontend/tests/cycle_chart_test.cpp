@@ -27,7 +27,7 @@ namespace {
 
 const QByteArray kHeader =
     "line,run_number,sample,time,period,velocity_along,velocity_across,ustar_combined,"
-    "ustar_current,ustar_wave,threshold_bedload,threshold_suspension,phase,status\n";
+    "ustar_current_transport,ustar_wave,threshold_bedload,threshold_suspension,phase,status\n";
 
 // The columns of a cycle file split at commas, without the reader under test.
 struct Rows {
@@ -234,7 +234,7 @@ private slots:
             QCOMPARE(s.velocityAlong, rows.value(k, "velocity_along"));
             QCOMPARE(s.velocityAcross, rows.value(k, "velocity_across"));
             QCOMPARE(s.ustarCombined, rows.value(k, "ustar_combined"));
-            QCOMPARE(s.ustarCurrent, rows.value(k, "ustar_current"));
+            QCOMPARE(s.ustarCurrent, rows.value(k, "ustar_current_transport"));
             QCOMPARE(s.ustarWave, rows.value(k, "ustar_wave"));
         }
         QCOMPARE(run.samples[0].phase, CyclePhaseKind::Suspension);
@@ -259,6 +259,19 @@ private slots:
         QCOMPARE(file.runs[1].samples.size(), 0);
         QCOMPARE(file.runs[2].runNumber, 2);
         QCOMPARE(file.runs[2].period, 0.0);
+    }
+
+    void earlierColumnNameRead() {
+        // A file of an earlier version names the current part ustar_current.
+        QByteArray text = kHeader;
+        text.replace("ustar_current_transport", "ustar_current");
+        text += QByteArray("2,1,0,0,2,0.3,0.1,0.05,0.021,0.04,0.01,0.03,suspension,computed\n");
+        const CycleFile file = parseCycleCsv(text, QStringLiteral("CYCLE.csv"));
+        QCOMPARE(file.error, QString());
+        QCOMPARE(file.runs.size(), 1);
+        QCOMPARE(file.runs[0].samples.size(), 1);
+        QCOMPARE(file.runs[0].samples[0].ustarCurrent, 0.021);
+        QCOMPARE(file.runs[0].samples[0].ustarWave, 0.04);
     }
 
     void junkIsNamed_data() {

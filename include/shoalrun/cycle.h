@@ -3,9 +3,11 @@
 // thresholds of motion, and the transport phases over one wave period.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "shoalrun/fields.h"
 #include "shoalrun/run.h"
 
 namespace shoalrun {
@@ -27,7 +29,7 @@ struct CycleSample {
     double velocity_along = 0;   // near-bed velocity along the waves: UA cos PHIB + UB cos(wt) (m/s)
     double velocity_across = 0;  // near-bed velocity across the waves: UA sin PHIB (m/s)
     double ustar_combined = 0;   // instantaneous combined skin-friction shear velocity (m/s)
-    double ustar_current = 0;    // its current part: USTCSX (USTCS1 for a current alone) (m/s)
+    double ustar_current = 0;    // its current part (column ustar_current_transport): USTCSX (USTCS1 for a current alone) (m/s)
     double ustar_wave = 0;       // its wave part along the waves: USTWSX cos(wt) (m/s, signed)
     CyclePhase phase = CyclePhase::None;
 };
@@ -59,5 +61,19 @@ WaveCycle waveCycle(const RunInput& input, int samples = 100);
 
 // The same from a result that compute(input) already gave.
 WaveCycle waveCycle(const RunInput& input, const RunResult& result, int samples = 100);
+
+// One column of a wave-cycle table: the values of a sample, in the order
+// of the command line's cycle rows and of the Python package's cycle frame.
+struct CycleColumnInfo {
+    const char* name;     // column name, e.g. "ustar_current_transport"
+    const char* unit;     // SI unit as the table of fields writes it ("m/s", "s", "-")
+    const char* meaning;  // one line for a user of the table
+    FieldInfo::Type type; // Real, Integer or Text
+};
+
+// The columns of a sample: sample, time, period, velocity_along,
+// velocity_across, ustar_combined, ustar_current_transport, ustar_wave,
+// threshold_bedload, threshold_suspension, phase.
+std::span<const CycleColumnInfo> waveCycleColumns();
 
 }  // namespace shoalrun

@@ -2,11 +2,12 @@
 arrays and scalars."""
 import collections
 import numbers
+from typing import Any, Dict, Iterable, List, Mapping, Optional, Union
 
 import numpy as np
 import pandas as pd
 
-from . import _shoalrun
+from . import _cf, _shoalrun
 
 Field = collections.namedtuple("Field", "name unit meaning record_name kind type")
 Field.__doc__ = """One input or result column.
@@ -52,6 +53,14 @@ INPUTS = tuple(f.name for f in FIELDS.inputs())
 RESULTS = tuple(f.name for f in FIELDS.results())
 _DTYPES = {"real": np.dtype(np.float64), "integer": np.dtype(np.int64),
            "boolean": np.dtype(bool), "text": np.dtype(object)}
+
+
+def units(columns: Union[pd.DataFrame, Iterable[str]]) -> Dict[str, str]:
+    """The units of the columns of a frame (or of column names) that are
+    fields of the table, by name: what .attrs["units"] says, also for a
+    frame whose .attrs were lost (pd.concat, a file read back)."""
+    names = columns.columns if isinstance(columns, pd.DataFrame) else columns
+    return {n: FIELDS[n].unit for n in names if n in FIELDS}
 
 
 def result_dtype(name):
@@ -150,6 +159,47 @@ def _collect(data, columns):
     return given
 
 
+def _collect_cf(data, columns):
+    """As _collect, with the inputs that neither `data` nor the keywords
+    name found among the columns of `data` by their CF standard names or the
+    names of common hindcast products (directions from turned into towards,
+    components into speed and direction). Returns the columns and the notes
+    of the conversions."""
+    notes = []
+    if not isinstance(data, (pd.DataFrame, collections.abc.Mapping)):
+        return _collect(data, columns), notes
+    named = {n for n in INPUTS if n in data} | set(columns)
+    given_units = dict(data.attrs.get("units", {})) if isinstance(data, pd.DataFrame) else {}
+    candidates = {c: None for c in data if c not in named}
+    extra = {}
+    for name, (kind, variables) in _cf.resolve(candidates, named).items():
+        if kind == "components":
+            e, n = variables
+            for v in variables:
+                _cf.check_units(name, v, given_units.get(v), _cf._COMPONENT_UNITS)
+            east = _as_numbers(e, data[e])[0]
+            north = _as_numbers(n, data[n])[0]
+            if east is None or north is None:
+                raise ValueError(f"column {e if east is None else n!r} holds values that are not numbers")
+            extra["current_speed"], extra["current_direction"] = _cf.speed_and_direction(east, north)
+        else:
+            (v,) = variables
+            _cf.check_units(name, v, given_units.get(v))
+            if kind == "from":
+                a = _as_numbers(v, data[v])[0]
+                if a is None:
+                    raise ValueError(f"column {v!r} holds values that are not numbers")
+                extra[name] = _cf.towards(a)
+            else:
+                extra[name] = data[v]
+        standard = {v: _cf.HINDCAST_NAMES.get(v, v) for v in variables}
+        notes.append(_cf.conversion_note(name, kind, variables, standard))
+    for name in named:
+        if name in data and name not in columns:
+            _cf.check_units(name, name, given_units.get(name))
+    return _collect(data, {**extra, **columns}), notes
+
+
 def _index_of(data, given, n):
     """The index of the result: that of the frame, else of the first Series.
     Series are taken by position, so a Series on another index would give
@@ -245,15 +295,27 @@ def _select(results):
     return keep
 
 
-def compute(data=None, *, threads=None, errors="raise", results=None, **columns):
+def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
+            threads: Optional[int] = None, errors: str = "raise",
+            results: Optional[Union[str, Iterable[str]]] = None, inputs: bool = False,
+            progress: bool = False, **columns: Any) -> pd.DataFrame:
     """Computes one run per row.
 
     data     a pandas DataFrame (or a mapping) whose columns named as the
              inputs of FIELDS are the runs' values; other columns are left
-             alone
+             alone, but for inputs not named otherwise columns named by CF
+             standard names or common hindcast names are taken
+             (sea_surface_wave_from_direction or mwd/VMDR turned from
+             "from" to "towards", eastward/northward_sea_water_velocity or
+             uo/vo into current_speed and current_direction; the
+             conversions in .attrs["conversions"])
     columns  input columns by name: arrays, Series or scalars (scalars and
              length-1 arrays broadcast to every row); they take the place of
-             columns of `data` of the same name
+             columns of `data` of the same name. Units: depth,
+             current_height, wave_height, grain_size, roughness_height in m;
+             current_speed in m/s at current_height above the bed;
+             directions in degrees clockwise from true north, towards;
+             wave_period in s; densities in kg/m3
     threads  threads to compute on (None or 0: one per processor); the
              results do not depend on it
     errors   "raise": a ValueError names the column and the first row whose
@@ -262,16 +324,26 @@ def compute(data=None, *, threads=None, errors="raise", results=None, **columns)
              "flag": such rows get status "rejected" and a message, the
              others are computed
     results  the result columns to return (default: all)
+    inputs   True: the input columns the runs were computed with (given
+             and defaults) before the results, with their units in .attrs
+    progress True: a progress bar (tqdm) in a terminal or a notebook; none
+             when the output is neither
 
     Returns a DataFrame with one row per input row and the input's index,
-    the result columns of FIELDS (units in .attrs["units"]); `status` says
-    what became of each run ("computed", "rejected", "not_computable"), and
-    real columns of runs that were not computed are NaN.
+    the result columns of FIELDS (units in .attrs["units"], also by
+    shoalrun.units(frame)); `status` says what became of each run
+    ("computed", "rejected", "not_computable"), and real columns of runs that
+    were not computed are NaN. mass_rate is in kg/s/m, volume_rate in
+    m3/s/m (of grains, per metre of bed width), direction in degrees true
+    towards; mass_rate_east/north and volume_rate_east/north are the net
+    transport as a vector.
     """
+    from ._progress import progress_bar
+
     flag = _errors(errors)
     nthreads = _threads(threads)
     keep = _select(results)
-    given = _collect(data, columns)
+    given, notes = _collect_cf(data, columns)
     arrays, bad, shape = _prepare(given)
     n = shape[0]
     if isinstance(data, pd.DataFrame) and len(data.index) != n:
@@ -282,5 +354,34 @@ def compute(data=None, *, threads=None, errors="raise", results=None, **columns)
         label = _label(index, row)
         return f"row {row}" + ("" if isinstance(index, pd.RangeIndex) and label == row else f" (index {label!r})")
 
-    out = _run(arrays, bad, n, nthreads, flag, where, keep)
-    return _frame(out, index, keep)
+    bar = progress_bar(n, progress, "runs")
+    try:
+        if bar is None:
+            out = _run(arrays, bad, n, nthreads, flag, where, keep)
+        else:
+            from ._xarray import _run_in_slices
+            out = _run_in_slices(arrays, bad, n, nthreads, flag, where, bar, keep)
+    finally:
+        if bar is not None:
+            bar.close()
+    df = _frame(out, index, keep)
+    if inputs:
+        echo = {}
+        for name in INPUTS:
+            if name in arrays:
+                a = np.asarray(arrays[name])
+                v = a.astype(np.int64) if FIELDS[name].type == "integer" and np.isfinite(a).all() else a
+            else:
+                v = np.full(n, DEFAULTS[name], dtype=np.int64 if FIELDS[name].type == "integer" else np.float64)
+            echo[name] = v
+        front = pd.DataFrame(echo, index=index)
+        attrs = df.attrs
+        df = pd.concat([front, df], axis=1)
+        names = list(df.columns)
+        df.attrs = {"units": {c: FIELDS[c].unit for c in names},
+                    "long_names": {c: FIELDS[c].meaning for c in names},
+                    "record_names": {c: FIELDS[c].record_name for c in names}}
+        del attrs
+    if notes:
+        df.attrs["conversions"] = notes
+    return df

@@ -3,9 +3,9 @@
 
     import dask.dataframe as dd, shoalrun.dask
     client = shoalrun.dask.connect("tcp://scheduler:8786")   # or any Client
-    ddf = dd.read_parquet("hindcast/*.parquet")
+    ddf = dd.read_csv("hindcast/*.csv")     # or read_parquet where an engine is installed
     out = shoalrun.dask.compute(ddf)        # lazy: nothing computed yet
-    out.to_parquet("transport/")            # computed partition by partition
+    out.to_csv("transport/part-*.csv")      # computed partition by partition
 
 See docs/python.md for starting a cluster and sizing the partitions.
 """

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "columns.h"
+#include "cycle.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/run.h"
@@ -498,6 +499,7 @@ PYBIND11_MODULE(_shoalrun, m) {
           "Computes runs from 1-D float64 columns, the result columns named in `results` "
           "(None: all); returns (None, results) or the first (row, column, value, reason) "
           "that cannot be computed");
+    registerCycle(m);
 #if defined(SHOALRUN_HAVE_INDATA)
     m.attr("have_indata") = true;
     m.def("read_indata_columns", &readIndataColumns, py::arg("path"));

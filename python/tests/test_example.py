@@ -38,3 +38,25 @@ def test_hindcast_example(tmp_path):
         assert np.isclose(row.net_magnitude_kg_per_m, np.hypot(east, north), rtol=1e-5)
         assert np.isclose(row.gross_kg_per_m, np.abs(rate).sum() * 3600, rtol=1e-5)
         assert row.gross_kg_per_m >= row.net_magnitude_kg_per_m > 0
+
+
+def test_shelf_grid_example(tmp_path):
+    import xarray as xr
+
+    script = SOURCE_DIR / "examples" / "shelf_grid" / "shelf_grid.py"
+    done = subprocess.run([sys.executable, str(script), "--out", str(tmp_path), "--small"],
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert "SYNTHETIC" in done.stdout and "(VMDR + 180) mod 360" in done.stdout
+    for png in ("transport_map.png", "bed_change_map.png"):
+        data = (tmp_path / png).read_bytes()
+        assert data[:8] == b"\x89PNG\r\n\x1a\n" and len(data) > 20000, png
+    with xr.open_dataset(tmp_path / "transport.nc") as res, \
+            xr.open_dataset(tmp_path / "bed_change.nc") as bed, \
+            xr.open_dataset(tmp_path / "currents.nc") as cur:
+        assert res.attrs["Conventions"].startswith("CF-") and res.status.dtype == np.int8
+        land = cur.deptho.isnull().values
+        assert (res.status.values[:, land] == 1).all() and (res.status.values[:, ~land] == 0).all()
+        rate = bed.bed_change_rate
+        assert rate.attrs["units"] == "m s-1"
+        assert np.isnan(rate.values[land]).all() and np.isfinite(rate.values[~land]).all()

@@ -46,20 +46,26 @@ def equal_datasets(a, b):
 
 def test_dataset_equals_compute_point_by_point():
     ds = shelf_grid()
-    out = shoalrun.compute_dataset(ds, **NAMES)
+    out = shoalrun.compute_dataset(ds, texts=True, **NAMES)
     assert out.mass_rate.dims == ("time", "lat", "lon")
-    assert out.mass_rate.attrs["units"] == "kg/s/m" and out.mass_rate.attrs["long_name"]
+    assert out.mass_rate.attrs["units"] == "kg m-1 s-1" and out.mass_rate.attrs["long_name"]
     assert out.direction.attrs["record_name"] == "SEDIR"
-    assert out.status.dtype == object and out.breaking.dtype == bool
+    # The status and the breaking-wave warning as CF flag variables; the
+    # texts only when asked for.
+    assert out.status.dtype == np.int8 and out.breaking.dtype == np.int8
+    assert "message" in out and "warnings" in out
+    assert "message" not in shoalrun.compute_dataset(ds, **NAMES)
     # The same runs as a table.
     b = xr.broadcast(*[ds[v] for v in ("h", "hs", "tp", "cs", "cdir", "mwd")])
     b = [a.transpose("time", "lat", "lon").values.ravel() for a in b]
     table = shoalrun.compute(depth=b[0], wave_height=b[1], wave_period=b[2], current_speed=b[3],
                              current_direction=b[4], wave_direction=b[5], current_height=1.0,
                              grain_size=2.5e-4, method=1)
-    for k in ("mass_rate", "direction", "ustar_combined_skin", "status", "warnings"):
+    for k in ("mass_rate", "direction", "ustar_combined_skin", "mass_rate_east", "status", "warnings"):
         flat = out[k].values.ravel()
         want = table[k].to_numpy()
+        if k == "status":
+            want = table[k].map(shoalrun.STATUS_CODES).to_numpy()
         assert (np.array_equal(flat, want, equal_nan=True) if flat.dtype.kind == "f" else (flat == want).all()), k
 
 
@@ -84,8 +90,8 @@ def test_dataset_bad_value_names_the_point():
     with pytest.raises(ValueError, match=r"column 'wave_height', point time=.*lat=50.4.*lon=1.75"):
         lazy.compute(scheduler="sync")
     flagged = shoalrun.compute_dataset(ds.chunk({"time": 4}), errors="flag", **NAMES).compute()
-    assert flagged.status.values[5, 2, 3] == "rejected"
-    assert (flagged.status.values == "computed").sum() == flagged.status.size - 1
+    assert flagged.status.values[5, 2, 3] == shoalrun.STATUS_CODES["rejected"] == 1
+    assert (flagged.status.values == shoalrun.STATUS_CODES["computed"]).sum() == flagged.status.size - 1
 
 
 def test_dataset_missing_variable():

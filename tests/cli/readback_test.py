@@ -81,7 +81,8 @@ def main():
         s1, csv_text, _ = shoalrun(exe, "run", "INDATA", cwd=work)
         s2, jsonl_text, _ = shoalrun(exe, "run", "INDATA", "--format", "jsonl", cwd=work)
         _, fields_text, _ = shoalrun(exe, "fields", "--format", "jsonl", cwd=work)
-        table = [json.loads(l) for l in fields_text.splitlines()]
+        # The run table's columns (the cycle's columns follow them, kind cycle).
+        table = [t for t in map(json.loads, fields_text.splitlines()) if t["kind"] != "cycle"]
         types = {t["name"]: t for t in table}
         if s1 != 2 or s2 != 2:
             fails.append("exit statuses %d and %d, expected 2" % (s1, s2))

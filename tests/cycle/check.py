@@ -6,7 +6,7 @@ relative 1e-13 (the reference calculation and the library compute the run's
 quantities in different orders; values that vanish, such as the wave part at
 a quarter period, to 1e-15 m/s). Every number must read back as written: the
 shortest text of a double. The JSON Lines output holds the same values and
-follows docs/schema/shoalrun-cycle-1.json.
+follows docs/schema/shoalrun-cycle-2.json.
 
 Usage: check.py SHOALRUN FOLDER N
 """
@@ -17,14 +17,14 @@ import sys
 
 
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'docs', 'schema',
-                      'shoalrun-cycle-1.json')
+                      'shoalrun-cycle-2.json')
 JSON_TYPES = {'integer': lambda v: isinstance(v, int) and not isinstance(v, bool),
               'number': lambda v: isinstance(v, (int, float)) and not isinstance(v, bool),
               'null': lambda v: v is None, 'string': lambda v: isinstance(v, str)}
 
 
 def schema_faults(obj, schema):
-    """The keywords of docs/schema/shoalrun-cycle-1.json that an object breaks."""
+    """The keywords of docs/schema/shoalrun-cycle-2.json that an object breaks."""
     faults = []
     if list(obj) != schema['required']:
         faults.append('keys %s, expected %s in this order' % (list(obj), schema['required']))

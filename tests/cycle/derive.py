@@ -39,7 +39,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'reference'))
 import shoalrun_ref as ref  # noqa: E402
 
 COLUMNS = ('line,run_number,sample,time,period,velocity_along,velocity_across,'
-           'ustar_combined,ustar_current,ustar_wave,threshold_bedload,'
+           'ustar_combined,ustar_current_transport,ustar_wave,threshold_bedload,'
            'threshold_suspension,phase,status')
 
 

@@ -56,6 +56,15 @@ fi
 for py in python3 python3-numpy; do
   [[ ", $(field Recommends)," == *", $py,"* ]] || fault "Recommends lacks $py"
 done
+[[ ", $(field Suggests)," == *", python3-distributed,"* ]] || fault "Suggests lacks python3-distributed"
+# The compiled module's Python version: the package depends on exactly it.
+module=$(dpkg-deb -c "$deb" | grep -o '_shoalrun\.cpython-[0-9]*' | head -n 1)
+if [ -n "$module" ]; then
+  abi=${module#_shoalrun.cpython-}
+  major=${abi:0:1} minor=${abi:1}
+  [[ "$depends" == *"python3 (>= $major.$minor~)"* ]] || fault "Depends lacks python3 (>= $major.$minor~) for $module"
+  [[ "$depends" == *"python3 (<< $major.$((minor + 1)))"* ]] || fault "Depends lacks python3 (<< $major.$((minor + 1))) for $module"
+fi
 
 # Contents.
 root="$scratch/root"

@@ -320,3 +320,62 @@ TEST(Library, FieldTable) {
     EXPECT_EQ(std::string(findField("mass_rate")->record_name), "SEDM");
     EXPECT_EQ(findField("no_such_column"), nullptr);
 }
+
+// The net transport as a vector: the rate (signed where the method gives a
+// sign) along the compass direction it points to, east = rate sin(direction),
+// north = rate cos(direction); along a compass axis the other part is exactly
+// 0, never a rounding residue or a negative zero.
+TEST(Library, TransportVectorFromRateAndDirection) {
+    const FieldInfo* east = findField("mass_rate_east");
+    const FieldInfo* north = findField("mass_rate_north");
+    const FieldInfo* veast = findField("volume_rate_east");
+    const FieldInfo* vnorth = findField("volume_rate_north");
+    ASSERT_TRUE(east && north && veast && vnorth);
+    EXPECT_EQ(std::string(east->unit), "kg/s/m");
+    EXPECT_EQ(std::string(veast->unit), "m3/s/m");
+    struct Case {
+        double rate, direction, east, north;
+    };
+    const double h = std::sqrt(0.5);
+    const Case cases[] = {
+        {2, 0, 0, 2},       {2, 90, 2, 0},     {2, 180, 0, -2},   {2, 270, -2, 0},
+        {2, 360, 0, 2},     {2, -90, -2, 0},   {2, 450, 2, 0},    {-2, 90, -2, 0},
+        {-2, 0, 0, -2},     {0, 135, 0, 0},    {1, 30, 0.5, std::sqrt(3.0) / 2},
+        {1, 225, -h, -h},   {1, 300, -std::sqrt(3.0) / 2, 0.5},
+    };
+    const RunInput in;
+    for (const auto& c : cases) {
+        RunResult r;
+        r.mass_rate = c.rate;
+        r.volume_rate = c.rate / 2650;
+        r.direction = c.direction;
+        const double e = east->number(in, r), n = north->number(in, r);
+        EXPECT_NEAR(e, c.east, 1e-15) << c.rate << " towards " << c.direction;
+        EXPECT_NEAR(n, c.north, 1e-15) << c.rate << " towards " << c.direction;
+        if (c.east == 0) EXPECT_FALSE(std::signbit(e)) << c.direction;
+        if (c.north == 0) EXPECT_FALSE(std::signbit(n)) << c.direction;
+        if (c.east == 0) EXPECT_EQ(e, 0.0) << c.direction;
+        if (c.north == 0) EXPECT_EQ(n, 0.0) << c.direction;
+        EXPECT_NEAR(veast->number(in, r), c.east / 2650, 1e-18) << c.direction;
+        EXPECT_NEAR(vnorth->number(in, r), c.north / 2650, 1e-18) << c.direction;
+        // The yardstick's vector from its own rate and direction.
+        RunResult y;
+        y.reference_rate = c.rate;
+        y.reference_volume_rate = c.rate / 2650;
+        y.reference_direction = c.direction;
+        y.direction = c.direction + 45;  // not the model's direction
+        EXPECT_NEAR(findField("reference_rate_east")->number(in, y), c.east, 1e-15) << c.direction;
+        EXPECT_NEAR(findField("reference_rate_north")->number(in, y), c.north, 1e-15) << c.direction;
+        EXPECT_NEAR(findField("reference_volume_rate_east")->number(in, y), c.east / 2650, 1e-18);
+        EXPECT_NEAR(findField("reference_volume_rate_north")->number(in, y), c.north / 2650, 1e-18);
+    }
+    // A computed run: the vector's length is the rate, its bearing the
+    // direction.
+    const RunResult ok = compute(run(10, 0.8, 1.2, 8, 0.0003, 1, 1, 100, 290));
+    ASSERT_EQ(ok.status, RunStatus::Computed);
+    const double e = east->number(in, ok), n = north->number(in, ok);
+    EXPECT_NEAR(std::hypot(e, n), std::fabs(ok.mass_rate), 1e-12 * std::fabs(ok.mass_rate));
+    double bearing = std::atan2(e, n) * 180 / 3.14159265358979323846;
+    if (bearing < 0) bearing += 360;
+    EXPECT_NEAR(bearing, ok.direction, 1e-9);
+}

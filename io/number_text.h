@@ -1,0 +1,33 @@
+// Decimal text of doubles, written and read as the standard library's
+// std::to_chars and std::from_chars do it, also where the standard library
+// lacks their floating-point forms (the C++ library of the WebAssembly
+// toolchain). Where it has them they are used; defining
+// SHOALRUN_PORTABLE_CHARCONV (as a test does) takes the portable code
+// everywhere. The portable functions are always there under their own
+// names, so that a test can hold them against the standard library's.
+#pragma once
+
+#include <charconv>
+
+namespace shoalrun {
+
+// As std::to_chars(first, last, value, std::chars_format::fixed, precision):
+// the exact value rounded half to even to `precision` decimals.
+std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision);
+// As std::to_chars(first, last, value, std::chars_format::scientific, precision):
+// d.ddd...e+XX with `precision` decimals, rounded half to even.
+std::to_chars_result toCharsScientific(char* first, char* last, double value, int precision);
+// As std::from_chars(first, last, value) in the general format: the nearest
+// double to the decimal text; result_out_of_range (value untouched) beyond
+// the range of doubles.
+std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value);
+
+namespace portable {
+// The same three in standard C++ alone (exact decimal arithmetic for the
+// writers; the C library's correctly rounded strtod for the reader).
+std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision);
+std::to_chars_result toCharsScientific(char* first, char* last, double value, int precision);
+std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value);
+}  // namespace portable
+
+}  // namespace shoalrun
