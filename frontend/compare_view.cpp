@@ -234,7 +234,9 @@ void Compare_view::b_exportCsv_Click() {
     if (path.isEmpty()) return;
     const QByteArray bytes = comparisonCsv(comparison_);
     QSaveFile file(path);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())) {
+    // Flushed before the commit: a full disk may show only then.
+    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+          file.commit())) {
         showError(this, QStringLiteral("The comparison could not be written to %1: %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
         file.cancelWriting();

@@ -263,7 +263,7 @@ bool Cycle_chart::save(const QString& path, QString* error, const QSize& size, c
     // that fails leaves an existing file as it was.
     QSaveFile file(path);
     const bool written = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes) == bytes.size() && file.commit();
+                         file.write(bytes) == bytes.size() && file.flush() && file.commit();
     if (!written) {
         if (error)
             *error = QStringLiteral("The chart could not be written to %1: %2")

@@ -99,6 +99,17 @@ const char* const kDesignedMethods[8] = {
     "7 - for old version",
 };
 
+// The line under a box that says what the box refused.
+QLabel* newRefusalLine(QWidget* parent, int index) {
+    auto* line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("l_refused_%1").arg(index));
+    line->setWordWrap(true);
+    line->setTextFormat(Qt::PlainText);
+    line->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    line->hide();
+    return line;
+}
+
 // The box of each value that the model's run record names (the fields a
 // rejected run names).
 int boxOfRecordName(const std::string& name) {
@@ -253,15 +264,19 @@ void Input_form::buildDesignedForm() {
         l_input[box.index]->setToolTip(edit->toolTip());
         QGridLayout* grid = box.frame == 0 ? own : grids[box.frame];
         int& row = rows[box.frame];
-        grid->addWidget(l_input[box.index], row, 0);
-        grid->addWidget(edit, row, 1);
-        ++row;
+        const auto addRow = [&](int index) {
+            grid->addWidget(l_input[index], row, 0);
+            grid->addWidget(inputval[index], row, 1);
+            // What the box refused, on the line under it, across the row.
+            l_refused[index] = newRefusalLine(inputval[index]->parentWidget(), index);
+            grid->addWidget(l_refused[index], row + 1, 0, 1, -1);
+            row += 2;
+        };
+        addRow(box.index);
         if (box.index == 9) {
             // The fraction of the bed follows the roughness.
-            grid->addWidget(l_input[12], row, 0);
-            grid->addWidget(inputval[12], row, 1);
+            addRow(12);
             inputval[12]->setFixedWidth(twipsToPixelsX(1080));
-            ++row;
         }
     }
     l_input[12]->setToolTip(inputval[12]->toolTip());
@@ -293,6 +308,8 @@ void Input_form::buildDesignedForm() {
     depthRow->setColumnStretch(0, 1);
     depthRow->addWidget(l_input[1], 0, 0);
     depthRow->addWidget(inputval[1], 0, 1);
+    own->removeWidget(l_refused[1]);
+    depthRow->addWidget(l_refused[1], 1, 0, 1, -1);
     depthRow->setContentsMargins(9, 0, 9, 0);
     left->addLayout(depthRow);
     left->addWidget(f_current);
@@ -423,18 +440,34 @@ QList<BoxCheck> Input_form::checks() const {
         for (const Warning& w : r.warnings) why += plainWarning(w) + QLatin1Char(' ');
         if (why.isEmpty()) why = QString::fromStdString(r.message).simplified();
         why = QStringLiteral("The model will not compute this run: ") + why.trimmed();
-        bool placed = false;
+        // The combinations of values the model has no calculation for are
+        // named as such, at each box and choice that makes them; any other
+        // refused value at its box.
+        using Kind = UncomputableCombination::Kind;
+        const QList<UncomputableCombination> combinations = uncomputableCombinations(in, r);
+        bool periodNamed = false;
+        for (const UncomputableCombination& c : combinations) {
+            add(5, c.text);
+            switch (c.kind) {
+            case Kind::SmithFrictionWithoutWaves:
+                add(kFrictionBox, c.text);
+                break;
+            case Kind::SmithMethodWithoutWaves:
+                add(kMethodBox, c.text);
+                break;
+            case Kind::WavesWithoutPeriod:
+                add(6, c.text);
+                periodNamed = true;
+                break;
+            }
+        }
+        bool placed = !combinations.isEmpty();
         for (const std::string& field : r.rejected_fields) {
             const int box = boxOfRecordName(field);
-            if (box > 0) {
+            if (box > 0 && !(field == "PER" && periodNamed)) {
                 add(box, why);
                 placed = true;
             }
-        }
-        if (r.hasWarning("smith_needs_waves")) {
-            add(in.method == 6 ? kMethodBox : kFrictionBox, why);
-            add(5, why);
-            placed = true;
         }
         if (!placed) add(kMethodBox, why);
         return found;
@@ -517,6 +550,7 @@ void Input_form::setInputs(const InputValues& values, int method, int frictionMe
         inputval[i]->setText(shortestText(values[i]));
         lastGoodText_[i] = inputval[i]->text();
         module1_.inputValues()[i] = values[i];
+        clearRefusal(i);
     }
     restoring_ = false;
     if (method >= 1 && method <= 7 && Calmethod[method]->isEnabled()) Calmethod[method]->setChecked(true);
@@ -529,15 +563,48 @@ void Input_form::keystrokeFilter(int index) {
     if (restoring_) return;
     QLineEdit* edit = inputval[index];
     if (isAcceptableWhileTyping(edit->text())) {
+        // A change the box takes ends what was said about a refused one.
+        if (edit->text() != lastGoodText_[index]) clearRefusal(index);
         lastGoodText_[index] = edit->text();
         // With a selection the caret counts from the selection's start.
         lastGoodCaret_[index] = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
         return;
     }
+    refusal_[index] = refusalOf(lastGoodText_[index], edit->text());
+    heldText_[index].clear();
+    holding_[index] = true;
     restoring_ = true;
     edit->setText(lastGoodText_[index]);
     edit->setCursorPosition(lastGoodCaret_[index]);
     restoring_ = false;
+    showRefusal(index);
+}
+
+void Input_form::showRefusal(int index) {
+    const Refusal& r = refusal_[index];
+    const auto quoted = [](const QString& text) { return QStringLiteral("\u201c%1\u201d").arg(text); };
+    QString text = r.character.isEmpty()
+                       ? QStringLiteral("Not accepted: %1.").arg(r.reason)
+                       : QStringLiteral("%1 not accepted: %2.").arg(quoted(r.character), r.reason);
+    if (!heldText_[index].isEmpty())
+        text += QStringLiteral(" Not added after it: %1. %2")
+                    .arg(quoted(heldText_[index]),
+                         r.meant.isEmpty()
+                             ? QStringLiteral("Backspace, Delete or an arrow key to go on.")
+                             : QStringLiteral("Type %1, or Backspace, Delete or an arrow key, to go on.")
+                                   .arg(quoted(r.meant)));
+    l_refused[index]->setText(text);
+    l_refused[index]->show();
+    inputval[index]->setAccessibleDescription(text);
+}
+
+void Input_form::clearRefusal(int index) {
+    holding_[index] = false;
+    heldText_[index].clear();
+    if (!l_refused[index] || l_refused[index]->isHidden()) return;
+    l_refused[index]->hide();
+    l_refused[index]->clear();
+    inputval[index]->setAccessibleDescription(QString());
 }
 
 QString Input_form::checkBox(int index, double* value) const {
@@ -644,6 +711,7 @@ bool Input_form::eventFilter(QObject* watched, QEvent* event) {
         QLineEdit* edit = inputval[index];
         switch (event->type()) {
         case QEvent::FocusIn:
+            holding_[index] = false;
             lastGoodText_[index] = edit->text();
             lastGoodCaret_[index] = 0;
             edit->selectAll();
@@ -656,7 +724,20 @@ bool Input_form::eventFilter(QObject* watched, QEvent* event) {
             keystrokeFilter(index);
             break;
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* keyEvent = static_cast<QKeyEvent*>(event);
+            const int key = keyEvent->key();
+            if (holding_[index]) {
+                const QString typed = keyEvent->text();
+                const bool types = !typed.isEmpty() && typed.at(0).isPrint() &&
+                                   !(keyEvent->modifiers() &
+                                     (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+                if (types && typed != refusal_[index].meant) {
+                    heldText_[index] += typed;
+                    showRefusal(index);
+                    return true;
+                }
+                holding_[index] = false;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 if (leaveBox(index) != Leave::Stay) focusNextChild();
                 return true;
@@ -747,7 +828,7 @@ void Input_form::showModelResults(const ModelOutcome& outcome) {
                 const RunResult& result = outcome.library.cycle.result;
                 QString why;
                 if (outcome.library.computed && result.status != RunStatus::Computed)
-                    why = QLatin1Char(' ') + notComputedReason(result);
+                    why = QLatin1Char(' ') + notComputedReason(outcome.library.input, result);
                 showError(output_, QStringLiteral("The model %1 did not compute the run: it "
                                                   "rejected it or could not compute it.%2 The "
                                                   "report shows why.")

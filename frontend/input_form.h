@@ -1,8 +1,8 @@
 // Input_form: the form of the front end, on the left of the main window. It
-// holds one run's inputs, filters every keystroke, checks each value when its
-// box is left, says at the boxes what the model will refuse or leave out of
-// these values (computed by the library, before the run), and starts the
-// calculation through Module1.
+// holds one run's inputs, filters every keystroke (saying under the box what
+// it refused and why), checks each value when its box is left, says at the
+// boxes what the model will refuse or leave out of these values (computed by
+// the library, before the run), and starts the calculation through Module1.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "module1.h"
+#include "numeric_text.h"
 #include "shoalrun/run.h"
 
 class QGroupBox;
@@ -96,6 +97,9 @@ public:
     QPushButton* b_exit;
     // The checks before the run, in words.
     QLabel* l_checks = nullptr;
+    // Under each box: why the box refused what was typed or pasted into it
+    // (hidden while nothing was refused).
+    std::array<QLabel*, 15> l_refused{};
 
     void b_start_Click();
     void b_compare_Click();
@@ -121,6 +125,10 @@ protected:
 private:
     void buildDesignedForm();
     void keystrokeFilter(int index);
+    // Says under box `index` what it refused and why, and what was not added
+    // after it.
+    void showRefusal(int index);
+    void clearRefusal(int index);
     int boxIndexOf(const QObject* object) const;
     int focusedBox() const;
     bool mouseDownOnWindow(QObject* watched, QEvent* event);
@@ -139,6 +147,14 @@ private:
     std::array<QString, 15> lastGoodText_;
     std::array<int, 15> lastGoodCaret_{};
     bool restoring_ = false;
+    // After a refused character the box holds its text: the characters typed
+    // next are not added (they would join the number on either side of the
+    // refused one into another number) until the user types the character
+    // meant instead or corrects the text (a key that types nothing:
+    // Backspace, Delete, an arrow).
+    std::array<bool, 15> holding_{};
+    std::array<Refusal, 15> refusal_;
+    std::array<QString, 15> heldText_;
 };
 
 }  // namespace shoalrun

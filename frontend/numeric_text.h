@@ -14,6 +14,18 @@ bool isNumericText(const QString& text);
 // becomes one when "0" is appended (empty, "-", ".", "1.", "1E", "1E-").
 bool isAcceptableWhileTyping(const QString& text);
 
+// Why a box refuses the text `after` that a keystroke or a paste made of
+// its text `before` (a text isAcceptableWhileTyping does not let stand): the
+// first character put in that the number cannot take, the reason in words,
+// and the character that the user most likely meant instead, if there is one
+// (a point for a comma, the digit 0 for the letter O).
+struct Refusal {
+    QString character;
+    QString reason;
+    QString meant;
+};
+Refusal refusalOf(const QString& before, const QString& after);
+
 // The value of a complete, finite number; nothing for partial text.
 std::optional<double> numberFromText(const QString& text);
 

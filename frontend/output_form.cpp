@@ -527,7 +527,9 @@ void Output_form::b_exportChart_Click() {
     if (path.isEmpty()) return;
     const QByteArray bytes = cycleCsv(run.library.cycle, run.runNumber);
     QSaveFile file(path);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())) {
+    // Flushed before the commit: a full disk may show only then.
+    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+          file.commit())) {
         showError(this, QStringLiteral("The chart data could not be written to %1: %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
         file.cancelWriting();

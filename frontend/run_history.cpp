@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <memory>
+#include <vector>
 #include <algorithm>
 
 #include "output_form.h"
@@ -15,11 +17,13 @@ namespace shoalrun {
 
 namespace {
 
-// Writes bytes to a file through a temporary beside it.
+// Writes bytes to a file through a temporary beside it. A write that fails
+// (a full disk) may show only when the buffer is flushed, and commit() alone
+// would still put the short file in place.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                         file.commit();
+                         file.flush() && file.commit();
     if (!written) {
         if (error)
             *error = QStringLiteral("%1 could not be written: %2")
@@ -316,11 +320,28 @@ bool writeResults(const QString& folder, const CombinedResults& results, QString
         if (error) *error = QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    if (!writeWhole(folder + QStringLiteral("/OUTDATA"), results.outdata, error)) return false;
-    if (!writeWhole(folder + QStringLiteral("/SEDOUT"), results.sedout, error)) return false;
-    if (!results.csv.isEmpty() &&
-        !writeWhole(folder + QLatin1Char('/') + QLatin1String(kSavedCsvName), results.csv, error))
+    QList<QPair<QString, const QByteArray*>> parts = {{QStringLiteral("OUTDATA"), &results.outdata},
+                                                      {QStringLiteral("SEDOUT"), &results.sedout}};
+    if (!results.csv.isEmpty()) parts.append({QLatin1String(kSavedCsvName), &results.csv});
+    // Every file is written whole beside its target first, and the set is put
+    // in place only when all are complete: a save that fails leaves the
+    // folder's earlier files as they were, all of them, and no temporary one.
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    const auto fail = [&](const QSaveFile& file) {
+        if (error)
+            *error = QStringLiteral("%1 could not be written: %2")
+                         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        for (const auto& f : files) f->cancelWriting();
         return false;
+    };
+    for (const auto& [name, bytes] : parts) {
+        files.push_back(std::make_unique<QSaveFile>(folder + QLatin1Char('/') + name));
+        QSaveFile& file = *files.back();
+        if (!(file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.flush()))
+            return fail(file);
+    }
+    for (const auto& file : files)
+        if (!file->commit()) return fail(*file);
     return true;
 }
 

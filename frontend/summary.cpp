@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "numeric_text.h"
@@ -116,6 +117,41 @@ QString notComputedReason(const RunResult& r) {
     return words.isEmpty() ? reportTextAsSentence(r.message) : words.join(QLatin1Char(' '));
 }
 
+QList<UncomputableCombination> uncomputableCombinations(const RunInput& input, const RunResult& r) {
+    using Kind = UncomputableCombination::Kind;
+    QList<UncomputableCombination> found;
+    if (r.status == RunStatus::Computed) return found;
+    const bool periodRefused =
+        std::find(r.rejected_fields.begin(), r.rejected_fields.end(), "PER") != r.rejected_fields.end();
+    if (periodRefused && input.wave_height > 0 && !(input.wave_period > 0))
+        found.append({Kind::WavesWithoutPeriod,
+                      QStringLiteral("Waves of %1 m with a period of %2 s: the model cannot compute this "
+                                     "run, waves need a period above 0. Enter the period, or a wave "
+                                     "height of 0 for a current alone.")
+                          .arg(shortestText(input.wave_height), shortestText(input.wave_period))});
+    if (r.hasWarning("smith_needs_waves")) {
+        if (input.friction == 2)
+            found.append({Kind::SmithFrictionWithoutWaves,
+                          QStringLiteral("The Smith friction needs waves, and the wave height is 0: the "
+                                         "model cannot compute this run. Enter the waves, or choose the "
+                                         "Grant and Madsen friction for a current alone.")});
+        if (input.method == 6)
+            found.append({Kind::SmithMethodWithoutWaves,
+                          QStringLiteral("The Smith suspended-load method (6) needs waves, and the wave "
+                                         "height is 0: the model cannot compute this run. Enter the "
+                                         "waves, or choose another method for a current alone.")});
+    }
+    return found;
+}
+
+QString notComputedReason(const RunInput& input, const RunResult& r) {
+    const QList<UncomputableCombination> combinations = uncomputableCombinations(input, r);
+    if (combinations.isEmpty()) return notComputedReason(r);
+    QStringList words;
+    for (const UncomputableCombination& c : combinations) words.append(c.text);
+    return words.join(QLatin1Char(' '));
+}
+
 QString wavesNotAtBed(const RunInput& input, const RunResult& result) {
     if (!(input.wave_height > 0) || result.orbital_velocity > 0) return QString();
     if (result.status != RunStatus::Computed) return QString();
@@ -167,7 +203,7 @@ RunSummary summarize(const RunInput& input, const RunResult& r, const WaveCycle*
         if (w.code != "run_rejected" || r.status == RunStatus::Computed) s.warnings.append(plainWarning(w));
 
     if (r.status != RunStatus::Computed) {
-        s.motion = QStringLiteral("The model did not compute this run: %1").arg(notComputedReason(r));
+        s.motion = QStringLiteral("The model did not compute this run: %1").arg(notComputedReason(input, r));
         return s;
     }
 

@@ -4,6 +4,7 @@
 // Everything comes from the run's result as the library computed it.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,22 @@ QString plainWarning(const Warning& warning);
 // Why the model did not compute a run, in words: the reason a step gave for
 // a run it could not compute, or what the model refused in a rejected run.
 QString notComputedReason(const RunResult& result);
+
+// A combination of values the model has no calculation for, in words that
+// name it: the Smith friction or the Smith suspended-load method without
+// waves, waves with a period of 0.
+struct UncomputableCombination {
+    enum class Kind { SmithFrictionWithoutWaves, SmithMethodWithoutWaves, WavesWithoutPeriod };
+    Kind kind;
+    QString text;
+};
+// The combinations that made the model refuse the run (none for a run it
+// computed, or refused for another reason), from the library's verdict.
+QList<UncomputableCombination> uncomputableCombinations(const RunInput& input, const RunResult& result);
+
+// As notComputedReason, naming the combination of values of the run's inputs
+// that the model cannot compute where that is why.
+QString notComputedReason(const RunInput& input, const RunResult& result);
 
 // Why the waves entered leave no motion at the bed (depth and period), or
 // an empty text when there are no waves or they reach the bed.

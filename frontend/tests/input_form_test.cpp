@@ -1,5 +1,6 @@
 // The input form: start-up state, keystroke filter, focus, Enter, and the
 // checks made when a box is left.
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include "input_form.h"
+#include "numeric_text.h"
 #include "test_support.h"
 #include "twips.h"
 
@@ -161,10 +163,12 @@ private slots:
         QTest::newRow("exponent letter") << "1E" << "1E";
         QTest::newRow("exponent sign") << "1E-" << "1E-";
         QTest::newRow("exponent") << "2.5e-3" << "2.5e-3";
+        // A refused character holds the number as it stood: what is typed
+        // after it does not join the digits around it into another number.
         QTest::newRow("letter rejected") << "1a" << "1";
-        QTest::newRow("second point rejected") << "1.2.3" << "1.23";
-        QTest::newRow("sign inside rejected") << "1-2" << "12";
-        QTest::newRow("blank rejected") << "1 2" << "12";
+        QTest::newRow("second point rejected") << "1.2.3" << "1.2";
+        QTest::newRow("sign inside rejected") << "1-2" << "1";
+        QTest::newRow("blank rejected") << "1 2" << "1";
     }
     void typingKeepsNumericText() {
         QFETCH(QString, typed);
@@ -180,9 +184,175 @@ private slots:
         QTest::keyClick(form->inputval[6], Qt::Key_A);
         QCOMPARE(form->inputval[6]->text(), QStringLiteral("12"));
         QCOMPARE(form->inputval[6]->cursorPosition(), 1);
-        // After the restore, typing goes on at the caret.
+        // A digit typed straight after it is held back too ...
+        QTest::keyClick(form->inputval[6], Qt::Key_5);
+        QCOMPARE(form->inputval[6]->text(), QStringLiteral("12"));
+        QVERIFY(form->l_refused[6]->text().contains(QString::fromUtf8("Not added after it: \u201c5\u201d")));
+        // ... until the user corrects: after an arrow key typing goes on at
+        // the caret, and the line goes once the box takes a change.
+        QTest::keyClick(form->inputval[6], Qt::Key_Right);
+        QTest::keyClick(form->inputval[6], Qt::Key_Left);
         QTest::keyClick(form->inputval[6], Qt::Key_5);
         QCOMPARE(form->inputval[6]->text(), QStringLiteral("152"));
+        QVERIFY(form->l_refused[6]->isHidden());
+    }
+
+    // What the user typed: a comma, the letter O, a second point.
+    void refusedCharacterIsSaidAndChangesNoNumber_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("before");   // the box's accepted text
+        QTest::addColumn<QString>("typed");    // typed over it
+        QTest::addColumn<QString>("kept");     // the box's text afterwards
+        QTest::addColumn<QString>("reason");   // the line under the box
+        QTest::addColumn<double>("never");     // the typed digits run together
+        const QString comma = QString::fromUtf8("\u201c,\u201d not accepted: use a point for decimals.");
+        const QString letterO = QString::fromUtf8("\u201cO\u201d not accepted: that is the letter O; type the "
+                                                  "digit 0 for zero.");
+        const QString point = QString::fromUtf8("\u201c.\u201d not accepted: a number has one decimal point.");
+        QTest::newRow("0,5 as a current") << 2 << "0.2" << "0,5" << "0" << comma << 5.0;
+        QTest::newRow("2O.5 as a depth") << 1 << "2" << "2O.5" << "2" << letterO << 2.5;
+        QTest::newRow("1.2.3 as a wave height") << 5 << "0" << "1.2.3" << "1.2" << point << 1.23;
+        QTest::newRow("0,5 as a grain size") << 8 << "0.5" << "0,5" << "0" << comma << 5.0;
+        QTest::newRow("1,025 as a water density") << 14 << "1000" << "1,025" << "1" << comma << 1025.0;
+        QTest::newRow("a sign inside") << 6 << "8" << "1-2" << "1"
+                                       << QString::fromUtf8("\u201c-\u201d not accepted: a sign goes only at "
+                                                            "the start of the number or just after its E.")
+                                       << 12.0;
+        QTest::newRow("a second exponent") << 3 << "1" << "1E2E3" << "1E2"
+                                           << QString::fromUtf8("\u201cE\u201d not accepted: a number has one "
+                                                                "exponent E.")
+                                           << 1E23;
+    }
+    void refusedCharacterIsSaidAndChangesNoNumber() {
+        QFETCH(int, box);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, reason);
+        QFETCH(double, never);
+        if (before != form->inputval[box]->text()) {
+            typeInto(box, before);
+            QTest::keyClick(form->inputval[box], Qt::Key_Tab);
+        }
+        const double stored = form->module1().inputValues()[box];
+        QCOMPARE(stored, before.toDouble());
+        QLineEdit* edit = form->inputval[box];
+        typeInto(box, typed);
+        // The box holds the number up to the refused character, never the
+        // characters around it run together; the line under it says why and
+        // what was left out.
+        QCOMPARE(edit->text(), kept);
+        QLabel* line = form->l_refused[box];
+        QVERIFY(line->isVisible());
+        QVERIFY2(line->text().startsWith(reason), qPrintable(line->text()));
+        const QString refused = typed.mid(kept.size() + 1);
+        QVERIFY2(line->text().contains(QString::fromUtf8("Not added after it: \u201c%1\u201d").arg(refused)),
+                 qPrintable(line->text()));
+        QVERIFY(line->geometry().top() >= edit->geometry().bottom());  // under its box
+        QCOMPARE(edit->accessibleDescription(), line->text());
+        // Only that box says so.
+        for (int i = 1; i <= 14; ++i)
+            if (i != box && form->l_refused[i]) QVERIFY(form->l_refused[i]->isHidden());
+        // No number was made of the text as typed: the stored value changes
+        // only when the box is left, to what it shows.
+        QCOMPARE(form->module1().inputValues()[box], stored);
+        recorder->answers = {QMessageBox::Cancel};
+        QTest::keyClick(edit, Qt::Key_Tab);
+        const double shown = recorder->messages.isEmpty() ? kept.toDouble() : stored;
+        QCOMPARE(form->module1().inputValues()[box], shown);
+        QVERIFY(form->module1().inputValues()[box] != never);
+        // The line stays after the box is left, so that the value held is
+        // seen; a Cancel that puts the stored value back ends it.
+        QCOMPARE(line->isVisible(), recorder->messages.isEmpty());
+    }
+
+    void refusalEndsWithTheCorrection() {
+        // "0,5" then the point the line asks for: 0.5, and the line goes.
+        typeInto(2, QStringLiteral("0,5"));
+        QCOMPARE(form->inputval[2]->text(), QStringLiteral("0"));
+        QTest::keyClicks(form->inputval[2], QStringLiteral(".5"));
+        QCOMPARE(form->inputval[2]->text(), QStringLiteral("0.5"));
+        QVERIFY(form->l_refused[2]->isHidden());
+        QTest::keyClick(form->inputval[2], Qt::Key_Tab);
+        QCOMPARE(form->module1().inputValues()[2], 0.5);
+        // "2O" then the digit meant: 20.
+        typeInto(1, QStringLiteral("2O"));
+        QTest::keyClick(form->inputval[1], Qt::Key_0);
+        QCOMPARE(form->inputval[1]->text(), QStringLiteral("20"));
+        QVERIFY(form->l_refused[1]->isHidden());
+        // Backspace ends the hold and edits as usual.
+        typeInto(5, QStringLiteral("1.2.3"));
+        QTest::keyClick(form->inputval[5], Qt::Key_Backspace);
+        QCOMPARE(form->inputval[5]->text(), QStringLiteral("1."));
+        QVERIFY(form->l_refused[5]->isHidden());
+        QTest::keyClick(form->inputval[5], Qt::Key_3);
+        QCOMPARE(form->inputval[5]->text(), QStringLiteral("1.3"));
+        // A value put back from a run clears what was said.
+        typeInto(6, QStringLiteral("8,5"));
+        QVERIFY(form->l_refused[6]->isVisible());
+        InputValues values = form->module1().inputValues();
+        values[6] = 9;
+        form->setInputs(values, 1, 1);
+        QVERIFY(form->l_refused[6]->isHidden());
+        QCOMPARE(form->inputval[6]->text(), QStringLiteral("9"));
+    }
+
+    // The reason for each kind of text a box cannot take, from the text it
+    // held and the text a keystroke, a paste or a deletion would make.
+    void refusalReasons_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("meant");
+        QTest::newRow("comma") << "0" << "0," << "," << "use a point for decimals" << ".";
+        QTest::newRow("letter O") << "2" << "2O" << "O" << "that is the letter O; type the digit 0 for zero" << "0";
+        QTest::newRow("letter o") << "1" << "1o" << "o" << "that is the letter O; type the digit 0 for zero" << "0";
+        QTest::newRow("second point") << "1.2" << "1.2." << "." << "a number has one decimal point" << "";
+        QTest::newRow("point in the exponent") << "1E2" << "1E2." << "." << "the exponent after E is a whole number" << "";
+        QTest::newRow("sign inside") << "1" << "1-" << "-" << "a sign goes only at the start of the number or just after its E" << "";
+        QTest::newRow("second exponent") << "1E2" << "1E2e" << "e" << "a number has one exponent E" << "";
+        QTest::newRow("exponent first") << "" << "E" << "E" << "the exponent E follows the digits of the number" << "";
+        QTest::newRow("space") << "1" << "1 " << "space" << "a number has no spaces" << "";
+        QTest::newRow("other letter") << "1" << "1x" << "x"
+                                      << "a box takes digits, a point, a sign and an exponent E, no other letters" << "";
+        QTest::newRow("other sign") << "1" << "1%" << "%"
+                                    << "a box takes digits, a point for decimals, a sign and an exponent E" << "";
+        // A paste inside the text: the first character that cannot stand.
+        QTest::newRow("paste of 0,45 over 2") << "2" << "0,45" << "," << "use a point for decimals" << ".";
+        QTest::newRow("paste into the middle") << "15" << "1a.b5" << "a"
+                                               << "a box takes digits, a point, a sign and an exponent E, no other letters" << "";
+        // Each character fits where it goes, but not before what follows it.
+        QTest::newRow("digit before a sign") << "-2" << "1-2" << "1" << "the number cannot take a digit there" << "";
+        // A deletion that leaves no number.
+        QTest::newRow("mantissa deleted") << "1.5E3" << "E3" << "" << "what would be left is not a number" << "";
+    }
+    void refusalReasons() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, character);
+        QFETCH(QString, reason);
+        QFETCH(QString, meant);
+        QVERIFY(isAcceptableWhileTyping(before));
+        QVERIFY(!isAcceptableWhileTyping(after));
+        const Refusal r = refusalOf(before, after);
+        QCOMPARE(r.character, character);
+        QCOMPARE(r.reason, reason);
+        QCOMPARE(r.meant, meant);
+    }
+
+    void pastedTextIsRefusedWhole() {
+        // A paste of "0,45" (as a spreadsheet in another locale copies it)
+        // leaves the box as it was and names the comma.
+        typeInto(2, QStringLiteral("0.3"));
+        form->inputval[2]->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("0,45"));
+        QTest::keyClick(form->inputval[2], Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->inputval[2]->text(), QStringLiteral("0.3"));
+        QVERIFY(form->l_refused[2]->isVisible());
+        QVERIFY2(form->l_refused[2]->text().startsWith(
+                     QString::fromUtf8("\u201c,\u201d not accepted: use a point for decimals.")),
+                 qPrintable(form->l_refused[2]->text()));
     }
 
     void focusSelectsWholeText() {

@@ -247,12 +247,26 @@ private slots:
             << QStringList{"1=10", "5=0.5", "6=0.1"} << 1 << 1 << QList<int>{1, 6} << "No wave reaches the bed";
         QTest::newRow("a height above the depth")
             << QStringList{"1=2", "5=3", "6=8"} << 1 << 1 << QList<int>{5} << "above the water depth";
+        // The combinations the model cannot compute, named as such.
         QTest::newRow("the Smith friction without waves")
-            << QStringList{"2=0.5"} << 1 << 2 << QList<int>{kFrictionBox, 5} << "will not compute";
+            << QStringList{"2=0.5"} << 1 << 2 << QList<int>{kFrictionBox, 5}
+            << "The Smith friction needs waves, and the wave height is 0: the model cannot compute";
         QTest::newRow("the Smith method without waves")
-            << QStringList{"2=0.5"} << 6 << 1 << QList<int>{kMethodBox, 5} << "will not compute";
+            << QStringList{"2=0.5"} << 6 << 1 << QList<int>{kMethodBox, 5}
+            << "The Smith suspended-load method (6) needs waves, and the wave height is 0: the model "
+               "cannot compute";
+        QTest::newRow("the Smith friction and method without waves")
+            << QStringList{"2=0.5"} << 6 << 2 << QList<int>{kFrictionBox, kMethodBox, 5}
+            << "needs waves, and the wave height is 0: the model cannot compute this run";
         QTest::newRow("a period of 0 with waves")
-            << QStringList{"1=10", "5=1"} << 1 << 1 << QList<int>{6} << "will not compute";
+            << QStringList{"1=10", "5=1"} << 1 << 1 << QList<int>{5, 6}
+            << "Waves of 1 m with a period of 0 s: the model cannot compute this run, waves need a "
+               "period above 0";
+        QTest::newRow("a period of 0 with waves, a current and the Smith friction")
+            << QStringList{"1=10", "2=0.5", "5=0.8"} << 1 << 2 << QList<int>{5, 6}
+            << "Waves of 0.8 m with a period of 0 s";
+        QTest::newRow("a period without waves is a current alone")
+            << QStringList{"1=10", "2=0.5", "6=8"} << 1 << 1 << QList<int>{} << QString();
         QTest::newRow("waves and a current on sand") << QStringList{"1=10", "2=0.3", "5=1.5", "6=8"} << 1 << 1
                                                       << QList<int>{} << QString();
     }
@@ -297,6 +311,13 @@ private slots:
         // They are warnings: the calculation can still be made.
         QVERIFY(calculateAndWait(form));
         QCOMPARE(window.output()->runs().size(), 1);
+        // A run the model cannot compute is named the same way after it, in
+        // the message and in the summary.
+        if (words.contains("cannot compute")) {
+            QVERIFY(!recorder->messages.isEmpty());
+            QVERIFY2(recorder->messages.last().text.contains(words), qPrintable(recorder->messages.last().text));
+            QVERIFY2(window.output()->summaryText().contains(words), qPrintable(window.output()->summaryText()));
+        }
     }
 
     void runsOfAnEarlierSessionReopen() {

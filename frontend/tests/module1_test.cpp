@@ -172,9 +172,10 @@ private slots:
         // The message says why in words, from the library's run of the same INDATA.
         QCOMPARE(recorder->messages[0].text,
                  "The model " + modelFileName() +
-                     " did not compute the run: it rejected it or could not compute it. The Smith friction "
-                     "and the Smith suspended-load method need waves at the bed; with a current alone "
-                     "choose Grant and Madsen and another method. The report shows why.");
+                     " did not compute the run: it rejected it or could not compute it. The Smith "
+                     "suspended-load method (6) needs waves, and the wave height is 0: the model cannot "
+                     "compute this run. Enter the waves, or choose another method for a current alone. "
+                     "The report shows why.");
         QCOMPARE(tokens(readFile(folder.file("INDATA")).split('\n')[1]).value(13), QStringLiteral("6"));
         QCOMPARE(form.outputForm()->shownTableText(),
                  QStringLiteral("Fcws  \nU*cs1 \nU*cs  \nU*ws  \nU*cws \nU*cwsm\nU*cw  \nSEDM  \nSEDIR "));

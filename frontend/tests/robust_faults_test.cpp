@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -18,6 +19,8 @@
 
 #include "input_form.h"
 #include "module1.h"
+#include "compare_view.h"
+#include "cycle_chart.h"
 #include "output_form.h"
 #include "test_support.h"
 
@@ -141,6 +144,106 @@ private slots:
         QVERIFY(!form.module1().isModelRunning());
         // No short or empty INDATA was left for the model to read.
         QVERIFY(!QFile::exists(folder.file("INDATA")));
+    }
+
+    // Each save by name, into a folder that refuses new files or on a full
+    // disk: the file that was there stays byte for byte, no temporary file
+    // is left beside it, and a message says what was not written.
+    void failedSaveKeepsTheEarlierFile_data() {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");  // how the error begins
+        const QStringList saves = {"results", "chart", "chart data", "comparison"};
+        const QStringList messages = {"The results were not saved: ", "The chart could not be written to ",
+                                      "The chart data could not be written to ",
+                                      "The comparison could not be written to "};
+        for (int i = 0; i < saves.size(); ++i)
+            for (const QString& fault : {QStringLiteral("read-only folder"), QStringLiteral("full disk")})
+                QTest::newRow(qPrintable(saves[i] + ", " + fault)) << saves[i] << fault << messages[i];
+    }
+    void failedSaveKeepsTheEarlierFile() {
+        QFETCH(QString, save);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        AppFolder folder(true);
+        Input_form form(folder.path());
+        form.load();
+        form.inputval[1]->setText(QStringLiteral("10"));
+        form.inputval[2]->setText(QStringLiteral("0.5"));
+        form.inputval[5]->setText(QStringLiteral("1"));
+        form.inputval[6]->setText(QStringLiteral("8"));
+        for (int i : {1, 2, 5, 6}) form.module1().inputValues()[i] = form.inputval[i]->text().toDouble();
+        calculate(form);
+        QVERIFY(recorder->messages.isEmpty());
+        Output_form* output = form.outputForm();
+        QVERIFY(output->chart->hasCycle());
+        output->showComparison(form.formInput());
+
+        QTemporaryDir target;
+        const QStringList names = save == "results" ? QStringList{"OUTDATA", "SEDOUT", "runs.csv"}
+                                  : save == "chart" ? QStringList{"cycle.png"}
+                                                    : QStringList{"table.csv"};
+        for (const QString& name : names) writeFile(target.filePath(name), "the earlier " + name.toUtf8() + "\n");
+        const QString path = save == "results" ? target.path() : target.filePath(names[0]);
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) { return path; });
+        setChoiceFunction([](QWidget*, const QString&, const QString&, const QStringList&) { return 1; });
+        recorder->answers = {QMessageBox::Yes};  // replace the files there
+
+        const auto doSave = [&] {
+            if (save == "results") output->saveResults(false);
+            else if (save == "chart") output->b_saveChart_Click();
+            else if (save == "chart data") output->b_exportChart_Click();
+            else output->compare->b_exportCsv_Click();
+        };
+        if (fault == "read-only folder") {
+            if (!setReadOnly(target.path(), true) || canCreateIn(target.path())) {
+                setReadOnly(target.path(), false);
+                QSKIP("folders cannot be made read-only here");
+            }
+            doSave();
+            setReadOnly(target.path(), false);
+        } else {
+            // A file-size limit of 0 fails every write like a full disk.
+            rlimit old{};
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+            const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+            rlimit none = old;
+            none.rlim_cur = 0;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &none) == 0);
+            doSave();
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, oldHandler);
+        }
+        setPathFunction({});
+        setChoiceFunction({});
+
+        QVERIFY(!recorder->messages.isEmpty());
+        const Message& said = recorder->messages.last();
+        QCOMPARE(said.kind, MessageKind::Error);
+        QVERIFY2(said.text.startsWith(message), qPrintable(said.text));
+        QVERIFY2(said.text.contains(QDir::toNativeSeparators(target.path())), qPrintable(said.text));
+        QStringList present = QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList expected = names;
+        present.sort();
+        expected.sort();
+        QCOMPARE(present, expected);
+        for (const QString& name : names)
+            QCOMPARE(readFile(target.filePath(name)), "the earlier " + name.toUtf8() + "\n");
+
+        // Once the folder takes the files, the same save replaces them whole.
+        recorder->messages.clear();
+        recorder->answers = {QMessageBox::Yes};
+        setPathFunction([&](QWidget*, PathKind, const QString&, const QString&, const QString&) { return path; });
+        setChoiceFunction([](QWidget*, const QString&, const QString&, const QStringList&) { return 1; });
+        doSave();
+        setPathFunction({});
+        setChoiceFunction({});
+        for (const Message& m : recorder->messages) QVERIFY2(m.kind != MessageKind::Error, qPrintable(m.text));
+        for (const QString& name : names)
+            QVERIFY(readFile(target.filePath(name)) != "the earlier " + name.toUtf8() + "\n");
+        present = QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        present.sort();
+        QCOMPARE(present, expected);
     }
 
     void missingOrUnreadableResults_data() {

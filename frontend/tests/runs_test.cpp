@@ -334,11 +334,12 @@ private slots:
         QVERIFY(calculateAndWait(form));
         Output_form* output = form.outputForm();
         QCOMPARE(recorder->messages.size(), 1);  // the model did not compute the run, and why
-        QVERIFY2(recorder->messages[0].text.contains("need waves at the bed"), qPrintable(recorder->messages[0].text));
+        QVERIFY2(recorder->messages[0].text.contains("The Smith friction needs waves, and the wave height is 0"),
+                 qPrintable(recorder->messages[0].text));
         QVERIFY(!output->chart->hasCycle());
         QVERIFY2(output->chart->noteText().contains("SMITH METHOD CANNOT BE USED"), qPrintable(output->chart->noteText()));
         QVERIFY(output->summaryText().contains("The model did not compute this run"));
-        QVERIFY(output->summaryText().contains("need waves"));
+        QVERIFY(output->summaryText().contains("The Smith friction needs waves"));
         QCOMPARE(output->t_runs->rowCount(), 1);
         // The row of the run says it was rejected, and is saved with the rest.
         QVERIFY(output->runs()[0].runCsv.contains(",rejected,"));
@@ -420,6 +421,28 @@ private slots:
         // The run itself is untouched.
         QCOMPARE(output->t_runs->rowCount(), 1);
         QCOMPARE(readFile(runsFolder(folder) + "/run-001/OUTDATA"), readFile(folder.file("OUTDATA")));
+
+        // The last of the three cannot be written (runs.csv is a folder): the
+        // two before it are not put in place either, so the folder never holds
+        // a report and a table of another save than its rows.
+        QTemporaryDir set;
+        writeFile(set.filePath("OUTDATA"), "an older report\n");
+        writeFile(set.filePath("SEDOUT"), "an older table\n");
+        QVERIFY(QDir(set.path()).mkdir("runs.csv"));
+        answer = set.path();
+        recorder->messages.clear();
+        recorder->answers = {QMessageBox::Yes};
+        output->saveResults(false);
+        QCOMPARE(recorder->messages.size(), 2);
+        QVERIFY2(recorder->messages[1].text.startsWith("The results were not saved: " +
+                                                       QDir::toNativeSeparators(set.filePath("runs.csv")) +
+                                                       " could not be written"),
+                 qPrintable(recorder->messages[1].text));
+        QCOMPARE(readFile(set.filePath("OUTDATA")), QByteArray("an older report\n"));
+        QCOMPARE(readFile(set.filePath("SEDOUT")), QByteArray("an older table\n"));
+        // No temporary file is left beside them.
+        QCOMPARE(QDir(set.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({"OUTDATA", "SEDOUT", "runs.csv"}));
     }
 
     void runsThatCannotBeKeptAreStillShown() {

@@ -1,11 +1,12 @@
 // Pictures of the front end for the user guide: a few calculations with the
 // real SHRBATCH in the one main window, then the window at 1280 by 720 and at
-// 1920 by 1080, the wave-cycle chart, the comparison of the methods and the
-// checks before a run are grabbed into the folder given as the first
-// argument. scripts/screenshots.sh runs it under a virtual X server with a
-// window manager.
+// 1920 by 1080, the wave-cycle chart, the comparison of the methods, the
+// checks before a run and a box refusing a character are grabbed into the
+// folder given as the first argument. scripts/screenshots.sh runs it under a
+// virtual X server with a window manager.
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 
@@ -131,5 +133,15 @@ int main(int argc, char* argv[]) {
     enter(form, {{1, "10000"}});
     settle();
     saved = save(&window, output, QStringLiteral("checks_before_run.png")) && saved;
+
+    // A comma typed into the current speed: refused under the box, and the
+    // 5 typed after it held back.
+    enter(form, {{1, "10"}});
+    form.inputval[2]->setFocus(Qt::TabFocusReason);
+    settle(100);
+    form.inputval[2]->selectAll();
+    QTest::keyClicks(form.inputval[2], QStringLiteral("0,5"));
+    settle(100);
+    saved = save(form.f_current, output, QStringLiteral("box_refused.png")) && saved;
     return saved ? 0 : 1;
 }

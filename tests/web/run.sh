@@ -10,6 +10,10 @@ cd "$(dirname "$0")/../.."
 native=${1:-build-web/native}
 wasm=build-web/wasm
 site=build-web/site
+if [ ! -e "$wasm/SHRBATCH.js" ] || [ ! -e "$site/index.html" ]; then
+  echo "web: no web build in build-web/ (run scripts/build-web.sh first)" >&2
+  exit 1
+fi
 
 # Node 18 and later need --no-experimental-fetch for modules of this Emscripten.
 runner=$(mktemp)
