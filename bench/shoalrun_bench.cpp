@@ -13,7 +13,7 @@
 #include "fricfac.h"
 #include "kelvin.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "shoalrun/compute.h"
 #include "smith.h"
 #include "steps.h"
@@ -179,12 +179,12 @@ void ReadRuns(benchmark::State& state) {
 }
 BENCHMARK(ReadRuns);
 
-// Steps 2 to 9 of one run (what the driver does after READBCH), the output
-// lines collected and dropped.
+// Steps 2 to 9 of one run with its report (what the driver does after
+// READBCH), the output lines collected and dropped.
 void WholeRun(benchmark::State& state, RunRecord proto) {
     for (auto _ : state) {
         RunRecord r = proto;
-        computeRun(r);
+        computeBatchRun(r);
         benchmark::DoNotOptimize(r.SEDV);
         channels().clear();
     }

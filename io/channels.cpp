@@ -7,6 +7,8 @@ Channels& channels() {
     return c;
 }
 
+bool writingText() { return channels().text; }
+
 void toConsole(const std::string& line) {
     auto& c = channels().console;
     c += line;
@@ -26,6 +28,7 @@ void toSedout(const std::string& line) {
 }
 
 void toBoth(std::initializer_list<std::string> lines) {
+    if (!channels().text) return;
     for (const auto& l : lines) toConsole(l);
     for (const auto& l : lines) toOutdata(l);
 }

@@ -28,6 +28,12 @@ struct Channels {
     std::string outdata;  // the report
     std::string sedout;   // the table
     std::vector<WarningNote> warnings;  // the warnings written, in order
+    // Whether the steps format their lines. A caller that wants the run's
+    // values only (the library) turns it off: the warnings are then only
+    // noted, as data, and the steps leave out the lines they would format
+    // with numbers (writingText()); the few fixed lines they still hand on
+    // land in the caller's channels, which it drops.
+    bool text = true;
     void clear() {
         console.clear();
         outdata.clear();
@@ -38,6 +44,10 @@ struct Channels {
 
 // The channels of the calling thread.
 Channels& channels();
+
+// Whether the calling thread's channels take lines (see Channels::text): a
+// step that would format a line for them only does so when they do.
+bool writingText();
 
 void toConsole(const std::string& line);
 void toOutdata(const std::string& line);

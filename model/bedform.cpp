@@ -13,8 +13,15 @@ namespace shoalrun {
 
 namespace {
 
-// The classification being built: its report lines, in order, and its data.
+// The classification being built, and the text of the report's bedform
+// section where it is wanted (nullptr where only the data is).
 thread_local BedformClassification* current = nullptr;
+thread_local std::string* reportText = nullptr;
+
+void reportLine(const Rec& record) {
+    *reportText += record.str();
+    *reportText += '\n';
+}
 
 // Which list a bedform text goes to, as data.
 enum class Names { Nothing, Wave, Current, Mixed };
@@ -26,7 +33,7 @@ void appendName(std::string& to, const char* text) {
 }
 
 void line(const char* text) {
-    current->lines.push_back(Rec().T(21).A(text).str());
+    if (reportText) reportLine(Rec().T(21).A(text));
     switch (naming) {
         case Names::Wave: appendName(current->waveBedforms, text); break;
         case Names::Current: appendName(current->currentBedforms, text); break;
@@ -34,8 +41,17 @@ void line(const char* text) {
         case Names::Nothing: break;
     }
 }
-void empty() { current->lines.emplace_back(); }
-void put(const Rec& record) { current->lines.push_back(record.str()); }
+void empty() {
+    if (reportText) *reportText += '\n';
+}
+// The heading of the section.
+void heading(const char* text) {
+    if (reportText) reportLine(Rec().T(11).A(text));
+}
+// A line of ripple dimensions.
+void dimension(const char* text, double metres) {
+    if (reportText) reportLine(Rec().T(21).A(text).F(7, 3, metres).A("M"));
+}
 
 // Names the bedforms of one list: the texts `list` writes are kept as the
 // wave (or current) bedforms of the classification.
@@ -147,8 +163,8 @@ void waveRippleDimensions(double UB, double AB, double nu, double thetaC, double
     const double height = allenHeight(length);
     current->waveRippleLength = length;
     current->waveRippleHeight = height;
-    put(Rec().T(21).A("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ").F(7, 3, length).A("M"));
-    put(Rec().T(21).A("WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
+    dimension("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ", length);
+    dimension("WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ", height);
 }
 
 void currentRippleDimensions(double D50) {
@@ -156,8 +172,8 @@ void currentRippleDimensions(double D50) {
     const double height = allenHeight(length);
     current->currentRippleLength = length;
     current->currentRippleHeight = height;
-    put(Rec().T(21).A("CURRENT RIPPLE LENGTH FROM YALIN (1964) = ").F(7, 3, length).A("M"));
-    put(Rec().T(21).A(" RIPPLE HEIGHT FROM ALLEN (1970)        = ").F(7, 3, height).A("M"));
+    dimension("CURRENT RIPPLE LENGTH FROM YALIN (1964) = ", length);
+    dimension(" RIPPLE HEIGHT FROM ALLEN (1970)        = ", height);
 }
 
 // Opening of the mixed-flow classification; returns true when the wave
@@ -244,12 +260,12 @@ void classify(BedformClassification& c, double U100, double UA, double UB, doubl
         c.sizeClass = Size::Cohesive;
         empty();
         empty();
-        put(Rec().T(11).A("NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS "));
+        heading("NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS ");
         return;
     }
     empty();
     empty();
-    put(Rec().T(11).A("EXPECTED BEDFORMS ARE (J. K. TARV):"));
+    heading("EXPECTED BEDFORMS ARE (J. K. TARV):");
     empty();
     if (D50 > SP(0.002f)) {
         c.sizeClass = Size::Gravel;
@@ -334,20 +350,22 @@ void classify(BedformClassification& c, double U100, double UA, double UB, doubl
 }  // namespace
 
 BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
-                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1) {
+                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1,
+                                       std::string* text) {
     BedformClassification c;
     current = &c;
+    reportText = text;
     naming = Names::Nothing;
     classify(c, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1);
     current = nullptr;
+    reportText = nullptr;
     return c;
 }
 
 void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
              const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
              const double& AB, const INT& IP1) {
-    for (const auto& l : classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1).lines)
-        toOutdata(l);
+    classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1, &channels().outdata);
 }
 
 }  // namespace shoalrun

@@ -1,6 +1,8 @@
 // The expected bedforms of step 9, as data.
 #pragma once
 
+#include <string>
+
 #include "precision.h"
 #include "shoalrun/run.h"
 
@@ -8,9 +10,11 @@ namespace shoalrun {
 
 // Classifies the bedforms that the run's flow and grains are expected to
 // form (Wentworth size class, kind of flow, speed bands per class, ripple
-// dimensions), with the lines of the report's bedform section that BEDFORM
-// writes for them. Writes nothing.
+// dimensions). Writes nothing; the lines of the report's bedform section,
+// as BEDFORM writes them, are appended to `text` (each with its line feed)
+// when it is given.
 BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
-                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1);
+                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1,
+                                       std::string* text = nullptr);
 
 }  // namespace shoalrun

@@ -13,8 +13,10 @@
 
 namespace shoalrun {
 
-bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std::string& error) {
-    double* const fields[6] = {&p.CINIT, &p.TAUCE, &p.TAUCD, &p.WSET, &p.PROBR, &p.ERCOEF};
+bool parseCohesiveParameters(const std::string& text, CohesiveInput& p, std::string& error) {
+    double* const fields[6] = {&p.initial_concentration, &p.erosion_stress, &p.deposition_stress,
+                               &p.settling_velocity,     &p.resuspension_probability,
+                               &p.erosion_coefficient};
     std::vector<FreeValue> values(6, FreeValue::realField());
     std::istringstream in(text);
     switch (readFreeForm(in, values)) {
@@ -33,24 +35,24 @@ bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std
     return true;
 }
 
-void applyCohesiveParameters(const CohesiveParameters& p, RunRecord& r) {
-    r.CINIT = p.CINIT;
-    r.TAUCE = p.TAUCE;
-    r.TAUCD = p.TAUCD;
-    r.WSET = p.WSET;
-    r.PROBR = p.PROBR;
-    r.ERCOEF = p.ERCOEF;
+void applyCohesiveParameters(const CohesiveInput& p, RunRecord& r) {
+    r.CINIT = p.initial_concentration;
+    r.TAUCE = p.erosion_stress;
+    r.TAUCD = p.deposition_stress;
+    r.WSET = p.settling_velocity;
+    r.PROBR = p.resuspension_probability;
+    r.ERCOEF = p.erosion_coefficient;
 }
 
 void loadCohesiveParameters(RunRecord& r, const std::string& path) {
-    CohesiveParameters p;
+    CohesiveInput p;
     std::ifstream in(path, std::ios::binary);
     if (in.is_open()) {
         std::ostringstream content;
         content << in.rdbuf();
         std::string error;
         if (!parseCohesiveParameters(content.str(), p, error)) {
-            p = CohesiveParameters{};
+            p = CohesiveInput{};
             toBoth({"", "", " ***WARNING*** - FILE COHESIVE CANNOT BE READ: " + error,
                     Rec().T(18).A("THE SIX COHESIVE SEDIMENT PARAMETERS ARE TAKEN AS ZERO").str()});
         }

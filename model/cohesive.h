@@ -5,27 +5,19 @@
 #include <string>
 
 #include "record.h"
+#include "shoalrun/run.h"
 
 namespace shoalrun {
 
-// The six parameters, in the order in which COHESIVE holds them.
-struct CohesiveParameters {
-    double CINIT = 0;   // initial estimate of the concentration (ppm)
-    double TAUCE = 0;   // critical stress for erosion (Pa)
-    double TAUCD = 0;   // critical stress for deposition (Pa)
-    double WSET = 0;    // settling velocity (m/s)
-    double PROBR = 0;   // probability of resuspension
-    double ERCOEF = 0;  // erosion-rate coefficient
-};
-
-// Reads the six values in free form (blanks, commas and line ends separate
+// Reads the six values (CINIT, TAUCE, TAUCD, WSET, PROBR, ERCOEF, in the
+// order in which COHESIVE holds them) in free form (blanks, commas and line ends separate
 // values; r*c repeats, null values and a slash as in INDATA). A value that is
 // not given stays 0. Returns false with a reason in `error` when the text
 // cannot be read as six numbers.
-bool parseCohesiveParameters(const std::string& text, CohesiveParameters& p, std::string& error);
+bool parseCohesiveParameters(const std::string& text, CohesiveInput& p, std::string& error);
 
 // Puts the six parameters into the run record's cohesive fields.
-void applyCohesiveParameters(const CohesiveParameters& p, RunRecord& r);
+void applyCohesiveParameters(const CohesiveInput& p, RunRecord& r);
 
 // Loads the file `path` (normally COHESIVE in the current folder) into the
 // run record. Without the file the six fields are set to 0; a file that cannot

@@ -23,7 +23,9 @@ namespace {
 constexpr INT kSamples = 50;
 constexpr int kCoefLen = 100;
 
-void writeRslt(double RSLT) { toConsole(Rec(" RSLT = ").E(10, 3, RSLT)); }
+void writeRslt(double RSLT) {
+    if (writingText()) toConsole(Rec(" RSLT = ").E(10, 3, RSLT));
+}
 
 // The method suspends grains while 0.8 w_s stays below the sum of its shear
 // velocities USTAR1 + USTARM; with the settling exponent PN = w_s / (VK
@@ -199,8 +201,10 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     // waves and current.
     SEDX = 2 * RSLT * (bl.T2 - bl.T1) / PER;
     const double SEDY = 0;
-    toConsole(Rec(" SEDX = ").E(11, 4, SEDX));
-    toConsole(Rec(" SEDY = ").E(11, 4, SEDY));
+    if (writingText()) {
+        toConsole(Rec(" SEDX = ").E(11, 4, SEDX));
+        toConsole(Rec(" SEDY = ").E(11, 4, SEDY));
+    }
 }
 
 void ROMBZ(const INT& NLEV, const double& ZLOW, const double& ZUP, const INT& MEXT, double& RSLT,

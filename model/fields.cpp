@@ -24,15 +24,21 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 }
 
 std::string warningCodes(Out r) {
-    std::vector<std::string> codes;
-    for (const auto& w : r.warnings) codes.push_back(w.code);
-    return join(codes, ";");
+    std::string s;
+    for (const auto& w : r.warnings) {
+        if (!s.empty()) s += ';';
+        s += w.code;
+    }
+    return s;
 }
 
 std::string warningTexts(Out r) {
-    std::vector<std::string> texts;
-    for (const auto& w : r.warnings) texts.push_back(w.text);
-    return join(texts, "\n\n");
+    std::string s;
+    for (const auto& w : r.warnings) {
+        if (!s.empty()) s += "\n\n";
+        s += w.text;
+    }
+    return s;
 }
 
 // The east and north parts of a unit vector pointing towards a compass
@@ -73,7 +79,7 @@ const FieldInfo kFields[] = {
     {"run_number", "-", "number of the run", "IRUN", K::Input, T::Integer,
      [](In in, Out) { return double(in.run_number); }, nullptr},
     {"depth", "m", "water depth", "D", K::Input, T::Real,
-     [](In in, Out) { return double(in.depth); }, nullptr},
+     [](In in, Out) { return double(in.depth); }, nullptr, nullptr, true},
     {"current_speed", "m/s", "current speed at height current_height", "U", K::Input, T::Real,
      [](In in, Out) { return double(in.current_speed); }, nullptr},
     {"current_height", "m", "height above the bed at which current_speed applies", "Z", K::Input, T::Real,
@@ -87,7 +93,7 @@ const FieldInfo kFields[] = {
     {"wave_direction", "degrees true", "direction the waves travel towards (only its axis matters)", "WDIR", K::Input, T::Real,
      [](In in, Out) { return double(in.wave_direction); }, nullptr},
     {"grain_size", "m", "median grain size", "D50", K::Input, T::Real,
-     [](In in, Out) { return double(in.grain_size); }, nullptr},
+     [](In in, Out) { return double(in.grain_size); }, nullptr, nullptr, true},
     {"roughness_height", "m", "bottom roughness (ripple) height, 0 for a flat bed", "RH", K::Input, T::Real,
      [](In in, Out) { return double(in.roughness_height); }, nullptr},
     {"fraction", "-", "fraction of the bed material of grain size grain_size", "F", K::Input, T::Real,
@@ -113,9 +119,10 @@ const FieldInfo kFields[] = {
     {"erosion_coefficient", "-", "cohesive method: erosion-rate coefficient", "ERCOEF", K::Input, T::Real,
      [](In in, Out) { return double(in.cohesive.erosion_coefficient); }, nullptr},
     {"status", "-", "what became of the run: computed, rejected, not_computable, unreadable", "",
-     K::Result, T::Text, nullptr, [](In, Out r) { return std::string(statusName(r.status)); }},
+     K::Result, T::Text, nullptr, [](In, Out r) { return std::string(statusName(r.status)); },
+     [](In, Out r) { return std::string_view(statusName(r.status)); }},
     {"message", "-", "why the run was rejected or not computed", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return r.message; }},
+     [](In, Out r) { return r.message; }, [](In, Out r) { return std::string_view(r.message); }},
     {"rejected_fields", "-", "record names of the refused values, separated by semicolons", "",
      K::Result, T::Text, nullptr, [](In, Out r) { return join(r.rejected_fields, ";"); }},
     {"warning_codes", "-", "codes of the run's warnings, separated by semicolons", "", K::Result,
@@ -239,17 +246,23 @@ const FieldInfo kFields[] = {
     {"reference_in_range", "-", "1 when depth (1-20 m), depth-mean current (0.5-5 m/s) and grain size (0.1-2 mm) lie in the yardstick's range", "", K::Result, T::Boolean,
      [](In, Out r) { return r.reference_in_range ? 1.0 : 0.0; }, nullptr},
     {"bedform_size_class", "-", "Wentworth size class of the bedform classification", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(sizeClassName(r.bedforms.sizeClass)); }},
+     [](In, Out r) { return std::string(sizeClassName(r.bedforms.sizeClass)); },
+     [](In, Out r) { return std::string_view(sizeClassName(r.bedforms.sizeClass)); }},
     {"bedform_flow", "-", "kind of flow of the bedform classification", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(flowKindName(r.bedforms.flow)); }},
+     [](In, Out r) { return std::string(flowKindName(r.bedforms.flow)); },
+     [](In, Out r) { return std::string_view(flowKindName(r.bedforms.flow)); }},
     {"bedform_dominance", "-", "which ripples dominate in mixed flow, where named", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(dominanceName(r.bedforms.dominance)); }},
+     [](In, Out r) { return std::string(dominanceName(r.bedforms.dominance)); },
+     [](In, Out r) { return std::string_view(dominanceName(r.bedforms.dominance)); }},
     {"wave_bedforms", "-", "bedforms named for the waves", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(r.bedforms.waveBedforms); }},
+     [](In, Out r) { return std::string(r.bedforms.waveBedforms); },
+     [](In, Out r) { return std::string_view(r.bedforms.waveBedforms); }},
     {"current_bedforms", "-", "bedforms named for the current", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(r.bedforms.currentBedforms); }},
+     [](In, Out r) { return std::string(r.bedforms.currentBedforms); },
+     [](In, Out r) { return std::string_view(r.bedforms.currentBedforms); }},
     {"mixed_bedforms", "-", "joint classification of waves and current at an angle", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(r.bedforms.mixedBedforms); }},
+     [](In, Out r) { return std::string(r.bedforms.mixedBedforms); },
+     [](In, Out r) { return std::string_view(r.bedforms.mixedBedforms); }},
     {"wave_ripple_length", "m", "wave ripple length (NaN where not given)", "", K::Result, T::Real,
      [](In, Out r) { return r.bedforms.waveRippleLength; }, nullptr},
     {"wave_ripple_height", "m", "wave ripple height (NaN where not given)", "", K::Result, T::Real,
@@ -269,6 +282,8 @@ const FieldInfo* findField(const std::string& name) {
         if (name == f.name) return &f;
     return nullptr;
 }
+
+double inputDefault(const FieldInfo& field) { return field.number(RunInput{}, RunResult{}); }
 
 bool setInput(RunInput& in, const FieldInfo& field, double value) {
     const std::string_view n = field.name;

@@ -2,6 +2,7 @@
 // combined flow) and fills the friction factor, the near-bed current and the
 // shear velocities, by the Grant and Madsen (1979) iteration or the Smith
 // (1977) boundary layer for combined flow.
+#include "record.h"
 #include "fricfac.h"
 
 #include <algorithm>
@@ -265,11 +266,14 @@ void FRIC4(const double& U, const double& Z, const double& UB, const double& PER
     USTCWS = std::sqrt(TAUM / (10 * RHOW));
 }
 
-void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DIR,
-             const double& UB, const double& AB, const double& PER, const double& WDIR,
-             const double& D50, double& RH, const double& RHOW, const INT& IP2, double& Z0C,
-             double& FCW, double& UA, double& PHIB, double& U100, double& PHI100, double& USTCS,
-             double& USTWS, double& USTCWS, double& USTC, double& USTW, double& USTCW) {
+void FRICFAC(RunRecord& r) {
+    // The record's fields under the names of the method's description.
+    const INT &IRUN = r.IRUN, &IP2 = r.IP2;
+    const double &U = r.U, &Z = r.Z, &DIR = r.DIR, &UB = r.UB, &AB = r.AB, &PER = r.PER;
+    const double &WDIR = r.WDIR, &D50 = r.D50, &RHOW = r.RHOW;
+    double &RH = r.RH, &Z0C = r.Z0C, &FCW = r.FCW, &UA = r.UA, &PHIB = r.PHIB, &U100 = r.U100;
+    double &PHI100 = r.PHI100, &USTCS = r.USTCS, &USTWS = r.USTWS, &USTCWS = r.USTCWS;
+    double &USTC = r.USTC, &USTW = r.USTW, &USTCW = r.USTCW;
     USTCS = USTWS = USTCWS = 0;
     USTC = USTW = USTCW = 0;
 

@@ -154,10 +154,10 @@ void IndataReader::start() {
     if (cohesive.is_open() && !std::filesystem::is_directory(cohesivePath, ec)) {
         std::ostringstream content;
         content << cohesive.rdbuf();
-        CohesiveParameters p;
+        CohesiveInput p;
         std::string why;
         if (parseCohesiveParameters(content.str(), p, why)) {
-            cohesive_ = CohesiveInput{p.CINIT, p.TAUCE, p.TAUCD, p.WSET, p.PROBR, p.ERCOEF};
+            cohesive_ = p;
         } else {
             cohesiveWarning_ = cohesivePath.string() + ": cannot be read (" + why +
                                "): the six cohesive sediment parameters are taken as zero";

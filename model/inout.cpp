@@ -1,16 +1,19 @@
 // INOUT: opens a run's section of the report with the banner (for run number
 // 1) and the run's input values with their units.
+#include "record.h"
 #include "record_format.h"
 #include "steps.h"
 #include "channels.h"
 
 namespace shoalrun {
 
-void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR, const double& Z,
-           const double& WHT, const double& PER, const double& WDIR, const double& D50,
-           const double& RH, const double& RHOS, const double& RHOW, const double& F,
-           const double& CINIT, const double& TAUCE, const double& TAUCD, const double& WSET,
-           const double& PROBR, const double& ERCOEF, const INT& IP1) {
+void INOUT(const RunRecord& r, const double& RH) {
+    // The record's fields under the names of the report's description.
+    const INT &IRUN = r.IRUN, &IP1 = r.IP1;
+    const double &D = r.D, &U = r.U, &DIR = r.DIR, &Z = r.Z, &WHT = r.WHT, &PER = r.PER;
+    const double &WDIR = r.WDIR, &D50 = r.D50, &RHOS = r.RHOS, &RHOW = r.RHOW, &F = r.F;
+    const double &CINIT = r.CINIT, &TAUCE = r.TAUCE, &TAUCD = r.TAUCD, &WSET = r.WSET;
+    const double &PROBR = r.PROBR, &ERCOEF = r.ERCOEF;
     if (IRUN == 1) {
         toBoth({"",
                 Rec().T(11).A("SHR92:  A SEDIMENT TRANSPORT MODEL "),

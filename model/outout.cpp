@@ -2,6 +2,7 @@
 // SEDOUT table.
 #include <cmath>
 
+#include "record.h"
 #include "record_format.h"
 #include "steps.h"
 #include "channels.h"
@@ -60,21 +61,15 @@ void methodLines(const INT& IP1, const INT& IP2, const double& UB, const double&
 
 }  // namespace
 
-void OUTOUT(const INT& IRUN, const double& UB, const double& AB, const double& WL,
-            const double& FCW, const double& UA, const double& U100, const double& PHIB,
-            const double& USTCS1, const double& USTCS, const double& USTWSX,
-            const double& USTCWSX, const double& USTCWSM, const double& USTW, const double& USTCW,
-            const double& USTCR, const double& USTCRS, const double& TSUSOFF,
-            const double& TBEDOFF, const double& TSUSON, const double& TBEDON,
-            const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
-            const double& EFFK, const double& SEDXC, const double& SEDXT, const double& SEDYM,
-            const double& SEDM, const double& SEDV, const double& SEDIR, const double& CCALC) {
-    // Received for the record's completeness, not reported.
-    (void)USTW;
-    (void)SEDXC;
-    (void)SEDXT;
-    (void)SEDYM;
-
+void OUTOUT(const RunRecord& r) {
+    // The record's fields under the names of the report's description.
+    const INT &IRUN = r.IRUN, &IP1 = r.IP1, &IP2 = r.IP2;
+    const double &UB = r.UB, &AB = r.AB, &WL = r.WL, &FCW = r.FCW, &UA = r.UA, &U100 = r.U100;
+    const double &PHIB = r.PHIB, &USTCS1 = r.USTCS1, &USTCS = r.USTCS, &USTWSX = r.USTWSX;
+    const double &USTCWSX = r.USTCWSX, &USTCWSM = r.USTCWSM, &USTCW = r.USTCW;
+    const double &USTCR = r.USTCR, &USTCRS = r.USTCRS, &TSUSOFF = r.TSUSOFF, &TBEDOFF = r.TBEDOFF;
+    const double &TSUSON = r.TSUSON, &TBEDON = r.TBEDON, &PCTBED = r.PCTBED, &PCTSUS = r.PCTSUS;
+    const double &EFFK = r.EFFK, &SEDM = r.SEDM, &SEDV = r.SEDV, &SEDIR = r.SEDIR, &CCALC = r.CCALC;
     blank();
     out(Rec().T(4).A("RESULTS:"));
     blank();

@@ -7,6 +7,8 @@
 
 namespace shoalrun {
 
+struct RunRecord;
+
 
 // Step 1. Reads the next accepted run from the INDATA stream. Returns false at the end of
 // INDATA, after writing the closing lines to the console, and also, without
@@ -16,64 +18,44 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2);
 
-// Step 2. Banner (run 1) and the input section of the report.
-void INOUT(const INT& IRUN, const double& D, const double& U, const double& DIR, const double& Z,
-           const double& WHT, const double& PER, const double& WDIR, const double& D50,
-           const double& RH, const double& RHOS, const double& RHOW, const double& F,
-           const double& CINIT, const double& TAUCE, const double& TAUCD, const double& WSET,
-           const double& PROBR, const double& ERCOEF, const INT& IP1);
+// Step 2. Banner (run 1) and the input section of the report, from the
+// record's values and the roughness height as the run was entered (`RH`: the
+// friction step may since have replaced the record's).
+void INOUT(const RunRecord& r, const double& RH);
 
 // Step 3. Linear wave theory at the bed. IRUN names the run in the warning
 // written when the dispersion equation does not converge.
 void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, double& AB,
            double& WL, INT& IBRK, const INT& IRUN = 0);
 
-// Step 4. Friction factors, near-bed current and shear velocities.
-void FRICFAC(const INT& IRUN, const double& U, const double& Z, const double& DIR,
-             const double& UB, const double& AB, const double& PER, const double& WDIR,
-             const double& D50, double& RH, const double& RHOW, const INT& IP2, double& Z0C,
-             double& FCW, double& UA, double& PHIB, double& U100, double& PHI100, double& USTCS,
-             double& USTWS, double& USTCWS, double& USTC, double& USTW, double& USTCW);
+// Step 4. Friction factors, near-bed current and shear velocities, from the
+// record's current, waves at the bed, grains and friction method; assigns
+// Z0C, FCW, UA, PHIB, U100, PHI100 and the six shear velocities, and may
+// replace RH (the grain size for a roughness height of 0 with a current
+// alone, the Smith method's grain roughness in combined flow).
+void FRICFAC(RunRecord& r);
 
 // Step 5 (not for method 7). Thresholds of motion.
 void THRESH(const double& D, const double& UB, const double& D50, const double& RHOS,
             const double& RHOW, const INT& IP1, const double& FCW, double& USTCR, double& USTCRS,
             double& UCR, double& UCRS, double& DGR, double& AGR, double& AWFAC);
 
-// Step 6 (not for method 7). Timing of the transport phases in the wave cycle.
-void TIMING(const double& UA, const double& PHIB, const double& UB, const double& PER,
-            const double& U100, const double& USTCR, const double& USTCRS, const double& USTCS,
-            const double& USTWS, const double& USTCWS, double& TBEDOFF, double& TBEDON,
-            double& TSUSOFF, double& TSUSON, double& PCTBED, double& PCTSUS, double& USTCS1,
-            double& USTCSX, double& USTWSX, double& USTCWSX, double& USTCWSM);
+// Step 6 (not for method 7). Timing of the transport phases in the wave
+// cycle, from the record's flow, shear velocities and thresholds; assigns
+// TBEDOFF, TBEDON, TSUSOFF, TSUSON, PCTBED, PCTSUS and the shear velocities
+// used for transport (USTCS1, USTCSX, USTWSX, USTCWSX, USTCWSM).
+void TIMING(RunRecord& r);
 
-// Step 7. Net transport rate and direction. EFFK receives the Bagnold
-// efficiency factor shown in the report (see OUTOUT). IRUN names the run in
-// the warning of the Bagnold efficiency limit.
-void TRANSPO(const INT& IRUN, const double& D, const double& UA, const double& UB,
-             const double& U100, const double& PHIB, const double& PHI100, const double& FCW,
-             const double& PER, const double& D50, const double& RH, const double& F,
-             const double& RHOS, const double& RHOW, const double& UCR, const double& UCRS,
-             const double& USTCR, const double& USTCSX, const double& USTWSX,
-             const double& USTCWSX, const double& USTCWSM, const double& AGR,
-             const double& DGR, const double& DIR, const double& WDIR, const double& TBEDOFF,
-             const double& TBEDON, const double& TSUSOFF, const double& TSUSON,
-             const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
-             const double& CINIT, const double& TAUCD, const double& TAUCE, const double& WSET,
-             const double& PROBR, const double& ERCOEF, double& SEDV, double& SEDM,
-             double& SEDIR, double& SEDXC, double& SEDXT, double& SEDYM, double& CCALC,
-             double& EFFK);
+// Step 7. Net transport rate and direction, from the record's flow, grains,
+// thresholds and phase timing; assigns SEDV, SEDM, SEDIR, SEDXC, SEDXT,
+// SEDYM, CCALC and EFFK (the Bagnold efficiency factor shown in the report,
+// see OUTOUT). IRUN names the run in the warning of the Bagnold efficiency
+// limit.
+void TRANSPO(RunRecord& r);
 
-// Step 8. RESULTS section of the report and the run's SEDOUT line.
-void OUTOUT(const INT& IRUN, const double& UB, const double& AB, const double& WL,
-            const double& FCW, const double& UA, const double& U100, const double& PHIB,
-            const double& USTCS1, const double& USTCS, const double& USTWSX,
-            const double& USTCWSX, const double& USTCWSM, const double& USTW, const double& USTCW,
-            const double& USTCR, const double& USTCRS, const double& TSUSOFF,
-            const double& TBEDOFF, const double& TSUSON, const double& TBEDON,
-            const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
-            const double& EFFK, const double& SEDXC, const double& SEDXT, const double& SEDYM,
-            const double& SEDM, const double& SEDV, const double& SEDIR, const double& CCALC);
+// Step 8. RESULTS section of the report and the run's SEDOUT line, from the
+// record the steps filled.
+void OUTOUT(const RunRecord& r);
 
 // Step 9. Expected bedforms and ripple dimensions.
 void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record.h"
 #include "precision.h"
 #include "steps.h"
 
@@ -28,11 +29,14 @@ Crossing crossing(double threshold, double USTCSX, double USTWSX, double phi) {
 
 }  // namespace
 
-void TIMING(const double& UA, const double& PHIB, const double& UB, const double& PER,
-            const double& U100, const double& USTCR, const double& USTCRS, const double& USTCS,
-            const double& USTWS, const double& USTCWS, double& TBEDOFF, double& TBEDON,
-            double& TSUSOFF, double& TSUSON, double& PCTBED, double& PCTSUS, double& USTCS1,
-            double& USTCSX, double& USTWSX, double& USTCWSX, double& USTCWSM) {
+void TIMING(RunRecord& r) {
+    // The record's fields under the names of the method's description.
+    const double &UA = r.UA, &PHIB = r.PHIB, &UB = r.UB, &PER = r.PER, &U100 = r.U100;
+    const double &USTCR = r.USTCR, &USTCRS = r.USTCRS, &USTCS = r.USTCS, &USTWS = r.USTWS;
+    const double& USTCWS = r.USTCWS;
+    double &TBEDOFF = r.TBEDOFF, &TBEDON = r.TBEDON, &TSUSOFF = r.TSUSOFF, &TSUSON = r.TSUSON;
+    double &PCTBED = r.PCTBED, &PCTSUS = r.PCTSUS, &USTCS1 = r.USTCS1, &USTCSX = r.USTCSX;
+    double &USTWSX = r.USTWSX, &USTCWSX = r.USTCWSX, &USTCWSM = r.USTCWSM;
     TBEDOFF = TBEDON = TSUSOFF = TSUSON = PCTBED = PCTSUS = 0;
     USTCSX = USTWSX = USTCWSX = USTCWSM = 0;
     // Drag-law current shear velocity, drag coefficient 0.003 at 1 m.

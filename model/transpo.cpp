@@ -1,6 +1,7 @@
 // The transport step: chooses the formula by method and kind of flow, forms
 // the quantities the formulas share, and turns the result into the net
 // transport rate by volume and mass and its direction.
+#include "record.h"
 #include "transpo.h"
 
 #include <cmath>
@@ -80,19 +81,21 @@ void transportCapacityCheck(const INT& IRUN, const double& SEDV, const double& U
             " THE TRANSPORT FORMULA IS OUTSIDE ITS RANGE FOR THIS RUN; THE RATE IS NOT CHANGED"});
 }
 
-void TRANSPO(const INT& IRUN, const double& D, const double& UA, const double& UB,
-             const double& U100, const double& PHIB, const double& PHI100, const double& FCW,
-             const double& PER, const double& D50, const double& RH, const double& F,
-             const double& RHOS, const double& RHOW, const double& UCR, const double& UCRS,
-             const double& USTCR, const double& USTCSX, const double& USTWSX,
-             const double& USTCWSX, const double& /*USTCWSM*/, const double& AGR,
-             const double& DGR, const double& DIR, const double& WDIR, const double& TBEDOFF,
-             const double& TBEDON, const double& TSUSOFF, const double& TSUSON,
-             const double& PCTBED, const double& PCTSUS, const INT& IP1, const INT& IP2,
-             const double& CINIT, const double& TAUCD, const double& TAUCE, const double& WSET,
-             const double& PROBR, const double& ERCOEF, double& SEDV, double& SEDM,
-             double& SEDIR, double& SEDXC, double& SEDXT, double& SEDYM, double& CCALC,
-             double& EFFK) {
+void TRANSPO(RunRecord& r) {
+    // The record's fields under the names of the method's description.
+    const INT& IRUN = r.IRUN;
+    const double &D = r.D, &UA = r.UA, &UB = r.UB, &U100 = r.U100, &PHIB = r.PHIB;
+    const double &PHI100 = r.PHI100, &FCW = r.FCW, &PER = r.PER, &D50 = r.D50, &RH = r.RH;
+    const double &F = r.F, &RHOS = r.RHOS, &RHOW = r.RHOW, &UCR = r.UCR, &UCRS = r.UCRS;
+    const double &USTCR = r.USTCR, &USTCSX = r.USTCSX, &USTWSX = r.USTWSX, &USTCWSX = r.USTCWSX;
+    const double &AGR = r.AGR, &DGR = r.DGR, &DIR = r.DIR, &WDIR = r.WDIR;
+    const double &TBEDOFF = r.TBEDOFF, &TBEDON = r.TBEDON, &TSUSOFF = r.TSUSOFF, &TSUSON = r.TSUSON;
+    const double &PCTBED = r.PCTBED, &PCTSUS = r.PCTSUS;
+    const INT &IP1 = r.IP1, &IP2 = r.IP2;
+    const double &CINIT = r.CINIT, &TAUCD = r.TAUCD, &TAUCE = r.TAUCE, &WSET = r.WSET;
+    const double &PROBR = r.PROBR, &ERCOEF = r.ERCOEF;
+    double &SEDV = r.SEDV, &SEDM = r.SEDM, &SEDIR = r.SEDIR, &SEDXC = r.SEDXC, &SEDXT = r.SEDXT;
+    double &SEDYM = r.SEDYM, &CCALC = r.CCALC, &EFFK = r.EFFK;
     const double G = GRAV_SI;
     const double DRHO = RHOS - RHOW;
     const double DGAMMA = DRHO * G;  // submerged specific weight of the grains

@@ -131,13 +131,13 @@ void CsvRunReader::start() {
         }
         columns_.push_back(c);
     }
-    // The water depth and the grain size have no value a run could take by
-    // default: without either column no run could be computed.
-    for (const char* needed : {"depth", "grain_size"}) {
-        if (std::find(names_.begin(), names_.end(), needed) == names_.end()) {
-            const FieldInfo* f = findField(needed);
-            error_ = path + ", line 1: there is no column " + needed + " (" + f->meaning + ", " +
-                     f->unit + "): every run needs it";
+    // The columns that no value could stand for by default (the water depth,
+    // the grain size): without one no run could be computed.
+    for (const FieldInfo& f : fields()) {
+        if (!f.required) continue;
+        if (std::find(names_.begin(), names_.end(), f.name) == names_.end()) {
+            error_ = path + ", line 1: there is no column " + f.name + " (" + f.meaning + ", " +
+                     f.unit + "): every run needs it";
             if (names_.size() == 1 && names_[0].find(';') != std::string::npos)
                 error_ += " (the header is one column: are the columns separated by semicolons? "
                           "they must be separated by commas)";

@@ -191,13 +191,9 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const char* missing = nullptr;
-        // An option's value follows it, or after '=' in the same word.
+        // An option's value is the next word (the command line has made
+        // "--name=value" two words).
         auto value = [&](const char* name, std::string& v) {
-            const std::string prefix = std::string(name) + "=";
-            if (a.rfind(prefix, 0) == 0) {
-                v = a.substr(prefix.size());
-                return true;
-            }
             if (a != name) return false;
             if (i + 1 >= args.size()) {
                 missing = name;

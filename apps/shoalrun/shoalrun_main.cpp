@@ -20,6 +20,7 @@
 
 #include "csv_input.h"
 #include "input_buffer.h"
+#include "options.h"
 #include "parallel_batch.h"
 #include "progress.h"
 #include "row_output.h"
@@ -607,10 +608,15 @@ bool parseCount(const std::string& text, unsigned& value) {
         if (c < '0' || c > '9') return false;
         v = v * 10 + static_cast<unsigned>(c - '0');
     }
-    if (v == 0) return false;
     value = v;
     return true;
 }
+
+// The options of each command (see splitOptionValues).
+const CommandOptions kRunOptions{{"-o", "--output", "--format", "--methods", "--jobs", "-j"},
+                                 {"--quiet", "-q"}};
+const CommandOptions kFieldsOptions{{"--format"}, {}};
+const CommandOptions kCycleOptions{{"--samples", "--format", "-o", "--output"}, {}};
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RunOptions o;
@@ -628,10 +634,11 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (o.format != "report" && o.format != "csv" && o.format != "jsonl")
                 return usageError(err, "run: unknown format \"" + o.format + "\" (report, csv or jsonl)");
         } else if (a == "--jobs" || a == "-j") {
+            // 0: every processor this program may use, as by default.
             std::string n;
             if (!value(n) || !parseCount(n, o.jobs) || o.jobs > kMaxJobs)
-                return usageError(err, "run: " + a + " needs a whole number of threads from 1 to " +
-                                           std::to_string(kMaxJobs) + " (\"" + n + "\")");
+                return usageError(err, "run: " + a + " needs a whole number of threads from 0 (all "
+                                           "processors) to " + std::to_string(kMaxJobs) + " (\"" + n + "\")");
         } else if (a == "--methods") {
             std::string list;
             if (!value(list)) return usageError(err, "run: --methods needs all or a list of methods (1,3,5)");
@@ -737,6 +744,14 @@ int shoalrunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
             out << manualText();
             return kOk;
         }
+    // Every option that takes a value takes it as the next word or after
+    // an equals sign.
+    const CommandOptions options = command == "run"      ? kRunOptions
+                                   : command == "fields" ? kFieldsOptions
+                                   : command == "cycle"  ? kCycleOptions
+                                                         : CommandOptions{};
+    const std::string problem = splitOptionValues(args, options);
+    if (!problem.empty()) return usageError(err, command + ": " + problem);
     if (command == "run") return runCommand(args, out, err);
     if (command == "fields") return fieldsCommand(args, out, err);
     if (command == "cycle") {

@@ -11,6 +11,7 @@
 
 #include "platform.h"
 #include "shrbat.h"
+#include "readbch.h"
 #include "steps.h"
 #include "channels.h"
 
@@ -29,45 +30,25 @@ unsigned batchWorkers() {
 
 namespace {
 
-// The fields READBCH sets: all a worker takes from the reader. (A run reads
-// no other field of the record before it assigns it, except the cohesive
-// parameters, which every worker's record holds from the start.)
-struct RunValues {
-    INT IRUN = 0;
-    double D = 0, U = 0, Z = 0, DIR = 0, WHT = 0, PER = 0, WDIR = 0, D50 = 0, RH = 0, F = 0,
-           RHOS = 0, RHOW = 0;
-    INT IP1 = 0, IP2 = 0;
-
-    explicit RunValues(const RunRecord& r = RunRecord())
-        : IRUN(r.IRUN), D(r.D), U(r.U), Z(r.Z), DIR(r.DIR), WHT(r.WHT), PER(r.PER), WDIR(r.WDIR),
-          D50(r.D50), RH(r.RH), F(r.F), RHOS(r.RHOS), RHOW(r.RHOW), IP1(r.IP1), IP2(r.IP2) {}
-    void putInto(RunRecord& r) const {
-        r.IRUN = IRUN;
-        r.D = D;
-        r.U = U;
-        r.Z = Z;
-        r.DIR = DIR;
-        r.WHT = WHT;
-        r.PER = PER;
-        r.WDIR = WDIR;
-        r.D50 = D50;
-        r.RH = RH;
-        r.F = F;
-        r.RHOS = RHOS;
-        r.RHOW = RHOW;
-        r.IP1 = IP1;
-        r.IP2 = IP2;
-    }
-};
-
 // One run of the batch on its way from the reader to the writer.
 struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to different workers)
-    RunValues values;      // the run as READBCH accepted it
+    RunValues values;      // the run as READBCH accepted it (all a worker takes from the
+                           // reader: a run reads no other field of the record before it
+                           // assigns it, but the cohesive parameters, which every
+                           // worker's record holds from the start)
     Channels out;          // READBCH's lines for it, then the run's own lines
     bool isRun = true;     // false: the end of INDATA (out holds the closing lines)
     bool notComputed = false;  // the run met a case the model cannot compute
     IndataProgress read;   // the end of INDATA: what READBCH took from it
     std::atomic<bool> done{false};  // computed (the end of INDATA: when read)
+    // The roughness height the run's friction step left in its record, which
+    // the next run of INDATA keeps where it leaves its own null: set by the
+    // worker once the run is computed (the writer does not clear it).
+    double roughnessAfter = 0;
+    std::atomic<bool> roughnessKnown{false};
+    // The run (its place in the batch) whose roughness height this run
+    // takes, -1 when the reader gave it (its own, or one it waited for).
+    std::ptrdiff_t roughnessOf = -1;
 };
 
 // Lets a thread wait until another has made progress. The waiting thread
@@ -124,51 +105,25 @@ constexpr std::size_t kPublished = 8;
 // How often the writer looks for finished runs while there are none.
 constexpr std::chrono::microseconds kWriterLooks{20};
 
-// A roughness height no INDATA line is expected to hold. The reader offers it
-// as the value carried into the next run; when READBCH hands it back, the run
-// may have left the roughness height null and needs the true carried value.
-constexpr double kRoughnessProbe = std::numeric_limits<double>::max();
-
 // Characters of output a written slot keeps room for (a report section is
 // 3 to 8 thousand).
 constexpr std::size_t kKeptRoom = 16384;
 
-// INDATA in large blocks from the driver's stream, with the position of every
-// character known without asking the system for it: the reader notes where
-// each run begins.
+// INDATA in large blocks from the driver's stream.
 class BlockReader : public std::streambuf {
 public:
-    BlockReader(std::streambuf& source, std::streampos start) : source_(source), start_(start) {
-        setg(buffer_, buffer_, buffer_);
-    }
+    explicit BlockReader(std::streambuf& source) : source_(source) { setg(buffer_, buffer_, buffer_); }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        start_ += egptr() - eback();
         const std::streamsize n = source_.sgetn(buffer_, sizeof buffer_);
         setg(buffer_, buffer_, buffer_ + (n > 0 ? n : 0));
         return n > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
     }
-    pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
-        if (off != 0 || dir != std::ios::cur) return pos_type(off_type(-1));
-        return start_ + std::streamoff(gptr() - eback());
-    }
-    pos_type seekpos(pos_type pos, std::ios::openmode) override {
-        const off_type into = off_type(pos) - off_type(start_);
-        if (into >= 0 && into <= egptr() - eback()) {
-            setg(eback(), eback() + into, egptr());
-            return pos;
-        }
-        if (source_.pubseekpos(pos, std::ios::in) != pos) return pos_type(off_type(-1));
-        start_ = pos;
-        setg(buffer_, buffer_, buffer_);
-        return pos;
-    }
 
 private:
     std::streambuf& source_;
-    std::streampos start_;  // position of eback() in the file
     char buffer_[1 << 16];
 };
 
@@ -197,14 +152,24 @@ public:
 
 private:
     Slot& slot(std::size_t seq) { return ring_[seq % ring_.size()]; }
+    // Runs read and not yet written at most: one slot fewer than the ring
+    // has, so that the slot of the run before the oldest one not written
+    // (whose roughness height that run may still take) is not used again
+    // before that run is done.
+    std::size_t inFlight() const { return ring_.size() - 1; }
 
     // The reader: READBCH on a record of its own that holds the values a
     // null value of INDATA keeps. The steps rewrite one of them, the
-    // roughness height (the friction step may replace it), so a null
-    // roughness height takes the previous run's value after its friction
-    // step: the reader then computes that run once more on a copy to learn it.
+    // roughness height (the friction step may replace it), so a run that
+    // leaves its roughness height null takes the one its predecessor's
+    // friction step left, which the worker of the run takes from the
+    // predecessor's slot once that run is computed. What the reader checks
+    // of the run does not depend on that value as long as it is a finite
+    // number of 0 or more, as every friction method but Smith's in combined
+    // flow leaves it (the grain size for 0, else the value given); after a
+    // run that may take Smith's, the reader waits for the true value.
     void readRuns() {
-        BlockReader blocks(*in_.rdbuf(), in_.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+        BlockReader blocks(*in_.rdbuf());
         std::istream blockStream(&blocks);
         blockStream.clear(in_.rdstate());
         readRuns(blockStream);
@@ -212,59 +177,44 @@ private:
         if (blockStream.bad()) in_.setstate(std::ios::badbit);
     }
 
+    // The last accepted run as the reader knows it.
+    struct Previous {
+        Batch* batch;
+        const RunRecord* record;   // the reader's record: the values a null value keeps
+        bool exists = false;       // no run accepted yet: the record's roughness height
+        std::size_t seq = 0;       // its place in the batch
+        bool mayTakeSmith = false; // its friction step may be Smith's in combined flow
+        std::size_t read = 0;      // runs read so far
+    };
+
+    // The roughness height READBCH checks for a run that leaves it null.
+    static double roughnessForChecks(void* context) {
+        Previous& p = *static_cast<Previous*>(context);
+        if (!p.exists) return p.record->RH;
+        if (!p.mayTakeSmith) return 0;  // stands for any roughness height of 0 or more
+        Batch& b = *p.batch;
+        b.publish(p.read);  // the runs read so far wait for nothing here
+        Slot& s = b.slot(p.seq);
+        b.computed_.wait([&] { return b.abort_.load() || s.roughnessKnown.load(); });
+        return s.roughnessKnown.load() ? s.roughnessAfter : p.record->RH;
+    }
+
     void readRuns(std::istream& in) {
         indataStream() = &in;
         indataProgress() = IndataProgress{};
         RunRecord r = carried_;
-        RunRecord previous;
-        bool havePrevious = false;
-        std::size_t read = 0;  // runs read (filled_: runs the workers may see)
+        Previous previous{this, &r};
+        CarriedRoughness& source = shoalrun::carriedRoughness();
+        source = CarriedRoughness{&Batch::roughnessForChecks, &previous};
+        std::size_t& read = previous.read;  // runs read (filled_: runs the workers may see)
         for (;;) {
             if (abort_.load()) break;
-            // Where this run's values begin, to read them once more if needed.
-            std::streambuf* sb = in.rdbuf();
-            const std::streampos start = sb->pubseekoff(0, std::ios::cur, std::ios::in);
-            const std::ios::iostate startState = in.rdstate();
-            const RunRecord before = r;
-            const IndataProgress progressBefore = indataProgress();
             channels().clear();
-            r.RH = kRoughnessProbe;
-            bool got = callREADBCH(r);
-            // Without console lines no run was rejected (READBCH writes every
-            // rejection to the console), so the only run READBCH looked at
-            // with the carried values is the accepted one; if its roughness
-            // height is not the probe, it gave its own.
-            const bool exact = channels().console.empty() && got && r.RH != kRoughnessProbe;
-            if (!exact) {
-                double carriedRH = carried_.RH;
-                if (havePrevious) {
-                    publish(read);  // the runs read so far wait for no computation here
-                    // (A run that cannot be computed leaves the roughness
-                    // height as it was when the run ended.)
-                    RunRecord copy = previous;
-                    Channels saved;
-                    std::swap(saved, channels());
-                    computeBatchRun(copy);
-                    std::swap(saved, channels());
-                    carriedRH = copy.RH;
-                }
-                r = before;
-                r.RH = carriedRH;
-                indataProgress() = progressBefore;
-                in.clear(startState);
-                if (start == std::streampos(std::streamoff(-1)) ||
-                    sb->pubseekpos(start, std::ios::in) != start) {
-                    // An input that cannot go back: give up on it here, as a
-                    // read error would.
-                    in.setstate(std::ios::badbit);
-                }
-                channels().clear();
-                got = callREADBCH(r);
-            }
+            const bool got = callREADBCH(r);
             // Into the ring: the slot of this run once the writer is done
             // with the run it held before.
             const std::size_t seq = read;
-            if (seq >= written_.load() + ring_.size()) publish(read);  // before a wait
+            if (seq >= written_.load() + inFlight()) publish(read);  // before a wait
             if (!waitForRoom(seq)) break;
             Slot& s = slot(seq);
             std::swap(s.out, channels());
@@ -275,13 +225,21 @@ private:
                 ++read;
                 break;
             }
-            s.values = RunValues(r);
-            previous = r;
-            havePrevious = true;
+            s.values = valuesOf(r);
+            // A null roughness height with a predecessor whose value the
+            // reader did not wait for: the worker takes it from that run.
+            s.roughnessOf = source.carried && previous.exists && !previous.mayTakeSmith
+                                ? static_cast<std::ptrdiff_t>(previous.seq)
+                                : -1;
+            s.roughnessKnown.store(false);
+            previous.exists = true;
+            previous.seq = seq;
+            previous.mayTakeSmith = r.IP2 == 2 && r.U != 0 && r.WHT != 0;
             // Runs are made visible a few at a time: each time costs the
             // reader a store that every waiting worker's look has to give up.
             if (++read - filled_.load() >= kPublished) publish(read);
         }
+        source = CarriedRoughness{};
         publish(read);
         readerDone_.store(true);
         runRead_.notify();
@@ -295,7 +253,7 @@ private:
     // Waits for the ring slot of run `seq` to be free (written, or never
     // used); false when the batch is over.
     bool waitForRoom(std::size_t seq) {
-        roomFree_.wait([&] { return abort_.load() || seq < written_.load() + ring_.size(); });
+        roomFree_.wait([&] { return abort_.load() || seq < written_.load() + inFlight(); });
         return !abort_.load();
     }
 
@@ -320,9 +278,22 @@ private:
             // a worker has looked at it, but its slot is not used again.
             if (!s.isRun) return;
             std::swap(channels(), s.out);
-            s.values.putInto(record);
+            putValues(s.values, record);
+            if (s.roughnessOf >= 0) {
+                // The roughness height the run before left (that run was
+                // taken by a worker before this one).
+                Slot& before = slot(static_cast<std::size_t>(s.roughnessOf));
+                computed_.wait([&] { return abort_.load() || before.roughnessKnown.load(); });
+                if (abort_.load()) return;
+                record.RH = before.roughnessAfter;
+            }
             s.notComputed = !computeBatchRun(record);
             std::swap(channels(), s.out);
+            // (A run that cannot be computed leaves the roughness height as
+            // it was when the run ended.)
+            s.roughnessAfter = record.RH;
+            s.roughnessKnown.store(true);
+            computed_.notify();
             s.done.store(true);
         }
     }
@@ -410,7 +381,7 @@ private:
     std::istream& in_;
     const RunRecord carried_;
     const unsigned workers_;
-    // The runs read and not yet written, at most ring_.size(): run k in
+    // The runs read and not yet written, at most inFlight(): run k in
     // slot k modulo the size.
     std::vector<Slot> ring_;
 
@@ -425,6 +396,7 @@ private:
     std::atomic<bool> abort_{false};       // the writer has ended the batch
     Wakeup runRead_;   // workers wait for a run to compute
     Wakeup roomFree_;  // the reader waits for a free slot
+    Wakeup computed_;  // waits for the roughness height of a run computed
 };
 
 }  // namespace

@@ -36,7 +36,7 @@ struct BatchOutput {
     std::function<void(const std::string& console)> console;
 };
 
-// Reads the runs of `in` (positioned after its header line, seekable) with
+// Reads the runs of `in` (positioned after its header line) once, with
 // READBCH, starting from the record `carried` (the cohesive parameters
 // loaded, everything else as before the first run), computes them on
 // `workers` threads and writes their lines, in input order, to `out`; what

@@ -128,10 +128,8 @@ int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsig
     loadCohesiveParameters(r, (input.parent_path() / "COHESIVE").string());
     int status = kExitNormal;
     // Several processors compute several runs at a time, with the same
-    // output; that needs an INDATA that can be read again from a given place.
-    const bool rereadable =
-        indata.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(-1);
-    if (workers > 1 && rereadable) {
+    // output (INDATA read once, from any file).
+    if (workers > 1) {
         const BatchOutput out{
             [&](const std::vector<RunLines>& runs) { return outputs.files.putRuns(runs); },
             Outputs::toStdout};

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "readbch.h"
-#include "run.h"
+#include "run_driver.h"
 
 namespace shoalrun {
 

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "shoalrun/run.h"
 
@@ -25,6 +26,15 @@ struct FieldInfo {
     double (*number)(const RunInput&, const RunResult&);
     // The value of a Text field.
     std::string (*text)(const RunInput&, const RunResult&);
+    // The value of a Text field that the run holds as it stands (a name, a
+    // message), without a copy; nullptr for a Text field that is put
+    // together from several values (and for the others).
+    std::string_view (*view)(const RunInput&, const RunResult&) = nullptr;
+    // An Input field that a CSV file and a DataFrame must hold as a column:
+    // no value could stand for it by default (the water depth, the grain
+    // size). Every other input column may be left out; its runs then take
+    // the field's default (inputDefault()).
+    bool required = false;
 };
 
 // Every column in output order: the run's values (as RunInput holds them,
@@ -35,6 +45,12 @@ std::span<const FieldInfo> fields();
 
 // The field of that name, or nullptr.
 const FieldInfo* findField(const std::string& name);
+
+// The value an Input field takes where a CSV file or a DataFrame has no
+// column (or an empty cell) for it: RunInput's own (current_height 1,
+// fraction 1, sediment_density 2650, water_density 1025, run_number,
+// method and friction 1, 0 for the others).
+double inputDefault(const FieldInfo& field);
 
 // Sets the RunInput member of an Input field from a number (Integer fields
 // must hold a whole number). Returns false for a field that is not an input.

@@ -101,7 +101,6 @@ struct BedformClassification {
     double waveRippleHeight = std::numeric_limits<double>::quiet_NaN();
     double currentRippleLength = std::numeric_limits<double>::quiet_NaN();
     double currentRippleHeight = std::numeric_limits<double>::quiet_NaN();
-    std::vector<std::string> lines;  // the bedform section of the report, line by line
 };
 
 // Names of the classification's values as the CSV, JSON and Python outputs

@@ -43,24 +43,12 @@ class _FieldTable(collections.OrderedDict):
 
 FIELDS = _FieldTable((t[0], Field(*t)) for t in _shoalrun.fields())
 
-# The inputs without which a run means nothing; the others have the defaults
-# of the batch program's usual values.
-REQUIRED = ("depth", "current_speed", "current_height", "current_direction", "wave_height",
-            "wave_period", "wave_direction", "grain_size", "method")
-DEFAULTS = {
-    "run_number": 1,
-    "roughness_height": 0.0,
-    "fraction": 1.0,
-    "sediment_density": 2650.0,
-    "water_density": 1025.0,
-    "friction": 1,
-    "initial_concentration": 0.0,
-    "erosion_stress": 0.0,
-    "deposition_stress": 0.0,
-    "settling_velocity": 0.0,
-    "resuspension_probability": 0.0,
-    "erosion_coefficient": 0.0,
-}
+# The inputs a frame must hold (no value could stand for them by default) and
+# the defaults of the others, as the field table gives them (the same as the
+# command line's CSV input takes).
+REQUIRED = tuple(name for name, required, _ in _shoalrun.input_rules() if required)
+DEFAULTS = {name: (int(default) if FIELDS[name].type == "integer" else default)
+            for name, required, default in _shoalrun.input_rules() if not required}
 INPUTS = tuple(f.name for f in FIELDS.inputs())
 RESULTS = tuple(f.name for f in FIELDS.results())
 _DTYPES = {"real": np.dtype(np.float64), "integer": np.dtype(np.int64),
@@ -257,14 +245,19 @@ def _prepare(given, ndim_allowed=1):
     return arrays, bad, shape
 
 
-def _run(arrays, bad, n, threads, flag, where):
-    """Computes n runs from 1-D columns: the result columns by name.
+def _run(arrays, bad, n, threads, flag, where, keep=None):
+    """Computes n runs from 1-D columns: the result columns by name (those
+    of `keep`, default all: no room is taken for the others).
     `where(row)` says where a row is, for the messages."""
     for name, items in bad.items():
         if not flag:
             row, value = items[0]
             raise ValueError(f"column {name!r}, {where(row)}: {_not_a_number(value)}")
-    outcome = _shoalrun.compute_columns(arrays, n, threads, flag)
+    wanted = None
+    if keep is not None:
+        # A row that is not a number is marked in its status and message.
+        wanted = list(keep) + (["status", "message"] if bad else [])
+    outcome = _shoalrun.compute_columns(arrays, n, threads, flag, wanted)
     if outcome[0] is not None:
         row, column, value, reason = outcome
         if isinstance(value, float) and np.isnan(value):
@@ -448,10 +441,10 @@ def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
     bar = progress_bar(n, progress, "runs")
     try:
         if bar is None:
-            out = _run(arrays, bad, n, nthreads, flag, where)
+            out = _run(arrays, bad, n, nthreads, flag, where, keep)
         else:
             from ._xarray import _run_in_slices
-            out = _run_in_slices(arrays, bad, n, nthreads, flag, where, bar)
+            out = _run_in_slices(arrays, bad, n, nthreads, flag, where, bar, keep)
     finally:
         if bar is not None:
             bar.close()

@@ -210,9 +210,10 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
         n = int(np.prod(block_shape)) if block_shape else 1
         positions = pos.ravel()
         if bar is None:
-            res = _run(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]))
+            res = _run(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), out_names)
         else:
-            res = _run_in_slices(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), bar)
+            res = _run_in_slices(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), bar,
+                                 out_names)
         return tuple(convert(k, res[k]).reshape(block_shape) for k in out_names)
 
     try:
@@ -261,8 +262,12 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
     return result
 
 
-def _run_in_slices(prepared, bad, n, nthreads, flag, where, bar):
-    """_run over slices of the rows, the bar moved on after each."""
+def _run_in_slices(prepared, bad, n, nthreads, flag, where, bar, keep=None):
+    """_run over slices of the rows, the bar moved on after each (every slice
+    with the same result columns: those of `keep`, and the status and the
+    message where a value is not a number)."""
+    if keep is not None and bad:
+        keep = list(keep) + ["status", "message"]
     for name, items in bad.items():
         if not flag:  # the first value that is not a number, before anything is computed
             _run(prepared, {name: items}, n, nthreads, flag, where)
@@ -273,7 +278,8 @@ def _run_in_slices(prepared, bad, n, nthreads, flag, where, bar):
         cols = {k: v[start:stop] for k, v in prepared.items()}
         sub_bad = {k: [(r - start, v) for r, v in items if start <= r < stop] for k, items in bad.items()}
         sub_bad = {k: v for k, v in sub_bad.items() if v}
-        parts.append(_run(cols, sub_bad, stop - start, nthreads, flag, lambda row, s=start: where(row + s)))
+        parts.append(_run(cols, sub_bad, stop - start, nthreads, flag, lambda row, s=start: where(row + s),
+                          keep))
         bar.update(stop - start)
     if len(parts) == 1:
         return parts[0]

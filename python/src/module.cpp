@@ -11,11 +11,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <span>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "columns.h"
@@ -33,9 +37,9 @@ namespace shoalrun::python {
 
 namespace {
 
-// Runs converted, computed and taken into columns per block: the results of
-// a block (with their texts) are held only while it is taken.
-constexpr std::size_t kBlockRuns = 16384;
+// Runs per block of the worker threads: each block's input rows are read,
+// computed and written into the result columns by the thread that takes it.
+constexpr std::size_t kBlockRuns = 1024;
 
 const char* kindName(FieldInfo::Kind k) { return k == FieldInfo::Kind::Input ? "input" : "result"; }
 
@@ -49,6 +53,14 @@ const char* typeName(FieldInfo::Type t) {
     return "real";
 }
 
+// The input columns' rules of the field table: (name, required, default).
+py::list inputRules() {
+    py::list out;
+    for (const auto& f : fields())
+        if (f.kind == FieldInfo::Kind::Input) out.append(py::make_tuple(f.name, f.required, inputDefault(f)));
+    return out;
+}
+
 py::list fieldTable() {
     py::list out;
     for (const auto& f : fields())
@@ -57,55 +69,75 @@ py::list fieldTable() {
     return out;
 }
 
-// A column of texts as a numpy array of str objects: equal texts of
-// neighbouring rows share one str (most texts of a series repeat: empty
-// warnings, size classes).
-class TextColumn {
-  public:
-    explicit TextColumn(std::size_t n)
-        : array_(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)}) {
-        cells_ = static_cast<PyObject**>(array_.mutable_data());
-        for (std::size_t i = 0; i < n; ++i) {
-            Py_INCREF(Py_None);
-            Py_XSETREF(cells_[i], Py_None);
-        }
+// The texts of one result column for the rows of one block, as the worker
+// thread leaves them: each row's text as an index into the block's distinct
+// texts (most texts of a series repeat: empty warnings, statuses, size
+// classes), so that the interpreter's thread makes one str per distinct text
+// of a block.
+struct BlockTexts {
+    std::vector<std::string> distinct;
+    std::vector<std::uint16_t> index;  // per row of the block
+    void clear(std::size_t rows) {
+        distinct.clear();
+        index.assign(rows, 0);
     }
-    void set(std::size_t row, const std::string& text) {
-        if (!last_ || text != lastText_) {
-            PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                               "replace");
-            if (!s) throw py::error_already_set();
-            last_ = py::reinterpret_steal<py::object>(s);
-            lastText_ = text;
+    void set(std::size_t k, std::string_view text) {
+        // Neighbouring rows share most texts, and most columns hold a few
+        // texts only: the previous row's text is looked at first, then the
+        // block's first few. A text found in neither is kept anew (a column
+        // of texts that differ from row to row, such as warnings with the
+        // run's numbers in them, is not searched through).
+        if (k > 0 && distinct[index[k - 1]] == text) {
+            index[k] = index[k - 1];
+            return;
         }
-        PyObject* cell = last_.ptr();
-        Py_INCREF(cell);
-        Py_XSETREF(cells_[row], cell);
+        constexpr std::size_t kFew = 8;
+        const std::size_t few = std::min(distinct.size(), kFew);
+        for (std::size_t i = 0; i < few; ++i) {
+            if (distinct[i] == text) {
+                index[k] = static_cast<std::uint16_t>(i);
+                return;
+            }
+        }
+        index[k] = static_cast<std::uint16_t>(distinct.size());
+        distinct.emplace_back(text);
     }
-    py::array take() { return std::move(array_); }
-
-  private:
-    py::array array_;
-    PyObject** cells_ = nullptr;
-    py::object last_;
-    std::string lastText_;
 };
+static_assert(kBlockRuns <= 65536, "a block's distinct texts are counted in 16 bits");
 
-// The result columns being filled: numbers into arrays (written without the
-// interpreter lock), texts into lists.
+// The result columns asked for: numbers into arrays (written by the worker
+// threads, without the interpreter lock), texts into object arrays of str
+// (made on the interpreter's thread from each block's distinct texts).
 struct ResultColumns {
     std::vector<const FieldInfo*> numberFields;
     std::vector<py::array> numberArrays;
     std::vector<void*> numberData;
     std::vector<const FieldInfo*> textFields;
-    std::vector<TextColumn> textColumns;
+    std::vector<py::array> textArrays;
+    std::vector<PyObject**> textCells;
+    std::vector<std::vector<BlockTexts>> texts;  // [text column][block]
+    std::size_t rows = 0;
 
-    explicit ResultColumns(std::size_t n) {
+    // Every result column, or those named in `wanted` (an iterable of names).
+    ResultColumns(std::size_t n, const py::object& wanted) : rows(n) {
+        std::vector<std::string> names;
+        if (!wanted.is_none())
+            for (const auto& w : wanted) names.push_back(py::str(w));
+        for (const auto& name : names) {
+            const FieldInfo* f = findField(name);
+            if (!f || f->kind != FieldInfo::Kind::Result)
+                throw py::value_error("'" + name + "' is not a result column");
+        }
+        const std::size_t blocks = (n + kBlockRuns - 1) / kBlockRuns;
         for (const auto& f : fields()) {
             if (f.kind != FieldInfo::Kind::Result) continue;
+            if (!wanted.is_none() && std::find(names.begin(), names.end(), f.name) == names.end())
+                continue;
             if (f.type == FieldInfo::Type::Text) {
                 textFields.push_back(&f);
-                textColumns.emplace_back(n);
+                textArrays.emplace_back(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
+                textCells.push_back(static_cast<PyObject**>(textArrays.back().mutable_data()));
+                texts.emplace_back(blocks);
                 continue;
             }
             py::array a;
@@ -121,43 +153,77 @@ struct ResultColumns {
         }
     }
 
-    // The numbers of one row; a row that was not computed has NaN in its
-    // real columns (the library leaves 0 where a step was not reached, which
-    // a sum over a series would take for a transport of 0).
-    void setNumbers(std::size_t row, const RunInput& in, const RunResult& r) {
-        const bool computed = r.status == RunStatus::Computed;
+    // The values of the rows [first, first + runs.size()) of one block (on
+    // a worker thread), column by column. A row that was not computed has
+    // NaN in its real columns (the library leaves 0 where a step was not
+    // reached, which a sum over a series would take for a transport of 0).
+    void setBlock(std::size_t first, std::span<const RunInput> ins, std::span<const RunResult> runs) {
+        const std::size_t count = runs.size();
         for (std::size_t k = 0; k < numberFields.size(); ++k) {
             const FieldInfo& f = *numberFields[k];
-            const double v = f.number(in, r);
             switch (f.type) {
-                case FieldInfo::Type::Boolean:
-                    static_cast<bool*>(numberData[k])[row] = v != 0;
+                case FieldInfo::Type::Boolean: {
+                    bool* to = static_cast<bool*>(numberData[k]) + first;
+                    for (std::size_t i = 0; i < count; ++i) to[i] = f.number(ins[i], runs[i]) != 0;
                     break;
-                case FieldInfo::Type::Integer:
-                    static_cast<std::int64_t*>(numberData[k])[row] = static_cast<std::int64_t>(v);
+                }
+                case FieldInfo::Type::Integer: {
+                    auto* to = static_cast<std::int64_t*>(numberData[k]) + first;
+                    for (std::size_t i = 0; i < count; ++i)
+                        to[i] = static_cast<std::int64_t>(f.number(ins[i], runs[i]));
                     break;
-                default:
-                    static_cast<double*>(numberData[k])[row] =
-                        computed ? v : std::numeric_limits<double>::quiet_NaN();
+                }
+                default: {
+                    double* to = static_cast<double*>(numberData[k]) + first;
+                    for (std::size_t i = 0; i < count; ++i)
+                        to[i] = runs[i].status == RunStatus::Computed
+                                    ? f.number(ins[i], runs[i])
+                                    : std::numeric_limits<double>::quiet_NaN();
+                }
+            }
+        }
+        const std::size_t block = first / kBlockRuns;
+        for (std::size_t t = 0; t < textFields.size(); ++t) {
+            BlockTexts& bt = texts[t][block];
+            bt.clear(count);
+            const FieldInfo& f = *textFields[t];
+            if (f.view) {
+                for (std::size_t i = 0; i < count; ++i) bt.set(i, f.view(ins[i], runs[i]));
+            } else {
+                for (std::size_t i = 0; i < count; ++i) bt.set(i, f.text(ins[i], runs[i]));
             }
         }
     }
 
-    void setTexts(std::size_t row, const RunInput& in, const RunResult& r) {
-        for (std::size_t k = 0; k < textFields.size(); ++k)
-            textColumns[k].set(row, textFields[k]->text(in, r));
+    // The str objects of the text columns of a block that setBlock has
+    // filled (on the interpreter's thread, with the lock); the block's texts
+    // are let go.
+    void takeBlock(std::size_t b) {
+        std::vector<py::object> made;
+        for (std::size_t t = 0; t < textFields.size(); ++t) {
+            BlockTexts& bt = texts[t][b];
+            made.clear();
+            for (const auto& text : bt.distinct) {
+                PyObject* o = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
+                                                   "replace");
+                if (!o) throw py::error_already_set();
+                made.push_back(py::reinterpret_steal<py::object>(o));
+            }
+            PyObject** cells = textCells[t] + b * kBlockRuns;
+            for (std::size_t k = 0; k < bt.index.size(); ++k) {
+                PyObject* cell = made[bt.index[k]].ptr();
+                Py_INCREF(cell);
+                Py_XSETREF(cells[k], cell);
+            }
+            bt = BlockTexts{};
+        }
     }
 
+    // Every column by name (once every block is taken).
     py::dict take() {
         py::dict out;
-        std::size_t ni = 0, ti = 0;
-        for (const auto& f : fields()) {
-            if (f.kind != FieldInfo::Kind::Result) continue;
-            if (f.type == FieldInfo::Type::Text)
-                out[f.name] = textColumns[ti++].take();
-            else
-                out[f.name] = numberArrays[ni++];
-        }
+        for (std::size_t k = 0; k < numberFields.size(); ++k) out[numberFields[k]->name] = numberArrays[k];
+        for (std::size_t t = 0; t < textFields.size(); ++t) out[textFields[t]->name] = textArrays[t];
         return out;
     }
 };
@@ -207,116 +273,139 @@ std::string faultMessage(const RowFault& fault) {
     return std::string("column '") + fault.field->name + "' = " + v + " " + fault.reason;
 }
 
-// Computes the rows of the given columns. Returns (None, results) when every
-// row could be computed or `flag` is set (rows that cannot be are then
-// rejected in their status), else (row, column, value, reason) of the first
-// row that cannot be computed, with nothing computed.
-py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads, bool flag) {
+// A row that cannot be computed, with what the caller is told of it.
+struct RowProblem {
+    std::size_t row = std::numeric_limits<std::size_t>::max();
+    std::string column;
+    double value = 0;
+    std::string reason;
+};
+
+// Computes the rows of the given columns, the result columns of `wanted`
+// (None: all). Returns (None, results) when every row could be computed or
+// `flag` is set (rows that cannot be are then rejected in their status), else
+// (row, column, value, reason) of the first row that cannot be computed.
+// Every block of rows is read, checked, computed and written into the result
+// columns by one of the library's threads; the interpreter's thread only
+// makes the str objects of the text columns at the end.
+py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads, bool flag,
+                         const py::object& wanted) {
     std::vector<py::array_t<double>> keep;
     const std::vector<InputColumn> columns = inputColumns(given, n, keep);
+    ResultColumns out(n, wanted);
 
-    // All rows checked before any is computed.
-    std::vector<RowFault> faults;
-    RowFault first;
-    std::size_t firstRow = 0;
+    // Without `flag` the first row (lowest) that fails the checks is the
+    // error and nothing is returned; should the library refuse a row that
+    // passed them, the caller hears of the first such row as of any refused
+    // row. Blocks after a fault already found are skipped.
+    std::atomic<std::size_t> firstFault{std::numeric_limits<std::size_t>::max()};
+    std::mutex problemLock;
+    RowProblem checkFault, libraryRefusal;
+    std::atomic<bool> cancelled{false};
+    // The blocks whose columns are filled, for the interpreter's thread to
+    // make their texts' str objects while the others are computed.
+    std::mutex finishedLock;
+    std::condition_variable finishedSignal;
+    std::vector<std::size_t> finished;
+    bool allDone = false;
+
+    auto work = [&](std::size_t begin, std::size_t end) {
+        if (cancelled.load(std::memory_order_relaxed)) throw std::runtime_error("interrupted");
+        if (!flag && begin > firstFault.load(std::memory_order_relaxed)) return;
+        // The block's runs, kept by the thread from block to block.
+        thread_local std::vector<RunInput> ins;
+        thread_local std::vector<RunResult> runs;
+        ins.resize(end - begin);
+        runs.resize(end - begin);
+        for (std::size_t row = begin; row < end; ++row) {
+            RunInput& in = ins[row - begin];
+            RunResult& r = runs[row - begin];
+            RowFault fault = rowToInput(columns, row, in);
+            if (fault.found && !flag) {
+                const std::lock_guard<std::mutex> hold(problemLock);
+                if (row < checkFault.row) {
+                    checkFault = {row, fault.field->name, fault.value, fault.reason};
+                    firstFault.store(row, std::memory_order_relaxed);
+                }
+                return;
+            }
+            if (fault.found && fault.conversion) {
+                // A value the run cannot hold: rejected here, with the column
+                // and value named. (Values a run can hold go to the library,
+                // which rejects them in its own words, as the command line's
+                // outputs show them.)
+                in = RunInput{};
+                r = RunResult{};
+                r.status = RunStatus::Rejected;
+                r.message = faultMessage(fault);
+                r.rejected_fields = {fault.field->record_name};
+                continue;
+            }
+            r = compute(in);
+            if (!flag && r.status == RunStatus::Rejected) {
+                const std::lock_guard<std::mutex> hold(problemLock);
+                if (row < libraryRefusal.row) {
+                    std::string column = r.rejected_fields.empty() ? std::string() : r.rejected_fields[0];
+                    for (const auto& f : fields())
+                        if (f.kind == FieldInfo::Kind::Input && column == f.record_name) column = f.name;
+                    libraryRefusal = {row, column, std::nan(""), "is refused by the model:" + r.message};
+                }
+            }
+        }
+        out.setBlock(begin, ins, runs);
+        const std::lock_guard<std::mutex> hold(finishedLock);
+        finished.push_back(begin / kBlockRuns);
+        finishedSignal.notify_one();
+    };
+
+    // The blocks are computed away from the interpreter's thread, which
+    // makes the str objects of each finished block meanwhile and looks for an
+    // interrupt (Ctrl-C) now and then.
     {
         py::gil_scoped_release nogil;
-        RunInput scratch;
-        for (std::size_t row = 0; row < n; ++row) {
-            RowFault fault = rowToInput(columns, row, scratch);
-            if (!fault.found) continue;
-            if (!flag) {
-                first = std::move(fault);
-                firstRow = row;
-                break;
+        auto done = std::async(std::launch::async, [&] {
+            try {
+                forEachBlock(n, threads, kBlockRuns, work);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(finishedLock);
+                allDone = true;
+                finishedSignal.notify_one();
+                throw;
             }
-            // Values a run can hold go to the library, which rejects them
-            // in its own words, as the command line's outputs show them.
-            if (!fault.conversion) continue;
-            if (faults.empty()) faults.resize(n);
-            faults[row] = std::move(fault);
+            const std::lock_guard<std::mutex> hold(finishedLock);
+            allDone = true;
+            finishedSignal.notify_one();
+        });
+        std::vector<std::size_t> taking;
+        for (bool last = false; !last;) {
+            {
+                std::unique_lock<std::mutex> hold(finishedLock);
+                finishedSignal.wait_for(hold, std::chrono::milliseconds(50),
+                                        [&] { return allDone || !finished.empty(); });
+                last = allDone;
+                taking.swap(finished);
+            }
+            py::gil_scoped_acquire gil;
+            try {
+                for (std::size_t b : taking) out.takeBlock(b);
+                taking.clear();
+                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            } catch (...) {
+                cancelled = true;
+                {
+                    py::gil_scoped_release again;
+                    done.wait();
+                }
+                throw;
+            }
         }
+        done.get();
     }
-    if (first.found) return py::make_tuple(firstRow, first.field->name, first.value, first.reason);
-
-    // Blocks of runs: while the interpreter's thread takes the texts of one
-    // block into lists, the next block is converted, computed on the
-    // library's threads and its numbers written, without the lock.
-    ResultColumns out(n);
-    struct Block {
-        std::size_t start = 0, end = 0;
-        std::vector<RunInput> inputs;
-        std::vector<RunResult> results;
-        std::vector<std::size_t> rows;  // row of each input
-    };
-    auto run = [&](Block& b) {
-        b.inputs.clear();
-        b.rows.clear();
-        for (std::size_t row = b.start; row < b.end; ++row) {
-            if (!faults.empty() && faults[row].found) continue;
-            RunInput in;
-            rowToInput(columns, row, in);
-            b.inputs.push_back(in);
-            b.rows.push_back(row);
-        }
-        b.results.assign(b.inputs.size(), RunResult{});
-        compute(std::span<const RunInput>(b.inputs), std::span<RunResult>(b.results), threads);
-        for (std::size_t k = 0; k < b.inputs.size(); ++k)
-            out.setNumbers(b.rows[k], b.inputs[k], b.results[k]);
-    };
-    Block blocks[2];
-    const std::size_t blockCount = (n + kBlockRuns - 1) / kBlockRuns;
-    auto launch = [&](std::size_t index) {
-        Block& b = blocks[index % 2];
-        b.start = index * kBlockRuns;
-        b.end = std::min(n, b.start + kBlockRuns);
-        return std::async(std::launch::async, run, std::ref(b));
-    };
-    std::future<void> pending;
-    if (blockCount > 0) pending = launch(0);
-    py::object libraryRejected = py::none();
-    for (std::size_t index = 0; index < blockCount; ++index) {
-        {
-            py::gil_scoped_release nogil;
-            pending.get();
-        }
-        if (index + 1 < blockCount) pending = launch(index + 1);
-        Block& b = blocks[index % 2];
-        for (std::size_t k = 0; k < b.inputs.size(); ++k) {
-            out.setTexts(b.rows[k], b.inputs[k], b.results[k]);
-            // The checks above are the reader's; should the library refuse a
-            // row they passed, the caller hears of it as of any refused row.
-            if (!flag && b.results[k].status == RunStatus::Rejected && libraryRejected.is_none()) {
-                const auto& refused = b.results[k].rejected_fields;
-                std::string column = refused.empty() ? std::string("") : refused[0];
-                for (const auto& f : fields())
-                    if (f.kind == FieldInfo::Kind::Input && column == f.record_name) column = f.name;
-                libraryRejected = py::make_tuple(b.rows[k], column, std::nan(""),
-                                                 "is refused by the model:" + b.results[k].message);
-            }
-        }
-        // The rows refused here: rejected, with the column and value named.
-        if (!faults.empty()) {
-            RunResult rejected;
-            rejected.status = RunStatus::Rejected;
-            RunInput none;
-            for (std::size_t row = b.start; row < b.end; ++row) {
-                if (!faults[row].found) continue;
-                rejected.message = faultMessage(faults[row]);
-                rejected.rejected_fields = {faults[row].field->record_name};
-                out.setNumbers(row, none, rejected);
-                out.setTexts(row, none, rejected);
-            }
-        }
-        if (PyErr_CheckSignals() != 0) {
-            if (pending.valid()) {
-                py::gil_scoped_release nogil;
-                pending.wait();
-            }
-            throw py::error_already_set();
-        }
-    }
-    if (!libraryRejected.is_none()) return libraryRejected;
+    if (checkFault.row != std::numeric_limits<std::size_t>::max())
+        return py::make_tuple(checkFault.row, checkFault.column, checkFault.value, checkFault.reason);
+    if (libraryRefusal.row != std::numeric_limits<std::size_t>::max())
+        return py::make_tuple(libraryRefusal.row, libraryRefusal.column, libraryRefusal.value,
+                              libraryRefusal.reason);
     return py::make_tuple(py::none(), out.take());
 }
 
@@ -382,10 +471,12 @@ py::tuple computeIndataDirect(const std::string& path, unsigned threads) {
         py::gil_scoped_release nogil;
         compute(std::span<const RunInput>(inputs), std::span<RunResult>(results), threads);
     }
-    ResultColumns out(inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        out.setNumbers(i, inputs[i], results[i]);
-        out.setTexts(i, inputs[i], results[i]);
+    ResultColumns out(inputs.size(), py::none());
+    for (std::size_t i = 0; i < inputs.size(); i += kBlockRuns) {
+        const std::size_t count = std::min(kBlockRuns, inputs.size() - i);
+        out.setBlock(i, std::span<const RunInput>(inputs).subspan(i, count),
+                     std::span<const RunResult>(results).subspan(i, count));
+        out.takeBlock(i / kBlockRuns);
     }
     return py::make_tuple(inputsToColumns(inputs), out.take());
 }
@@ -401,10 +492,13 @@ PYBIND11_MODULE(_shoalrun, m) {
     m.def("version", [] { return std::string(shoalrun::version()); });
     m.def("fields", &fieldTable,
           "Every input and result column: (name, unit, meaning, record name, kind, type)");
+    m.def("input_rules", &inputRules,
+          "Every input column: (name, whether a frame must hold it, the default of its runs otherwise)");
     m.def("compute_columns", &computeColumns, py::arg("columns"), py::arg("rows"),
-          py::arg("threads") = 0u, py::arg("flag") = false,
-          "Computes runs from 1-D float64 columns; returns (None, results) or the first "
-          "(row, column, value, reason) that cannot be computed");
+          py::arg("threads") = 0u, py::arg("flag") = false, py::arg("results") = py::none(),
+          "Computes runs from 1-D float64 columns, the result columns named in `results` "
+          "(None: all); returns (None, results) or the first (row, column, value, reason) "
+          "that cannot be computed");
     registerCycle(m);
 #if defined(SHOALRUN_HAVE_INDATA)
     m.attr("have_indata") = true;

@@ -97,6 +97,70 @@ def test_result_dtypes_and_units():
     assert list(some.columns) == ["status", "mass_rate", "direction"]
 
 
+def test_columns_asked_for_are_those_of_the_whole_result():
+    # Across several blocks of the worker threads (1024 rows each), with
+    # texts that repeat and texts that differ from row to row.
+    runs = mixed_runs(5000, seed=3)
+    whole = shoalrun.compute(runs, threads=3)
+    for keep in (["mass_rate"], ["warnings", "bedform_size_class", "direction"], ["message"]):
+        some = shoalrun.compute(runs, threads=2, results=keep)
+        assert set(some.columns) == {"status", *keep}
+        same(some, whole[list(some.columns)])
+    # A row that is not a number is marked in status and message even where
+    # the message is not asked for.
+    bad = runs.astype({"depth": object})
+    bad.loc[7, "depth"] = "deep"
+    flagged = shoalrun.compute(bad, errors="flag", results=["mass_rate"])
+    assert list(flagged.columns) == ["status", "mass_rate"]
+    assert flagged["status"][7] == "rejected" and np.isnan(flagged["mass_rate"][7])
+    assert (flagged["status"].drop(7) == whole["status"].drop(7)).all()
+
+
+def test_memory_only_for_the_columns_asked_for():
+    # Every result column of 200,000 rows takes about 8 bytes x 50 columns x
+    # 200,000 = 80 MB; mass_rate and status alone 3.2 MB. numpy tells
+    # tracemalloc of its arrays.
+    import tracemalloc
+    n = 200_000
+    depth = np.full(n, 20.0)
+    tracemalloc.start()
+    try:
+        out = shoalrun.compute(**{**BASE, "depth": depth}, results=["mass_rate"])
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert list(out.columns) == ["status", "mass_rate"]
+    assert peak < 12 * 8 * n, peak
+
+
+def test_required_columns_and_defaults_as_the_command_line_takes_them(shrbatch, tmp_path):
+    # The field table's rule for both doors: only the water depth and the
+    # grain size must be given; the defaults of the others are the batch
+    # program's usual values.
+    import io
+    import subprocess
+    assert shoalrun.REQUIRED == ("depth", "grain_size")
+    assert shoalrun.DEFAULTS["current_height"] == 1 and shoalrun.DEFAULTS["method"] == 1
+    assert shoalrun.DEFAULTS["current_speed"] == 0 and shoalrun.DEFAULTS["wave_height"] == 0
+    cli = shrbatch.parent / "shoalrun"
+    (tmp_path / "runs.csv").write_text("depth,grain_size,current_speed\n20,0.0003,0.6\n8,0.0005,0\n")
+    done = subprocess.run([str(cli), "run", "runs.csv", "-q"], cwd=tmp_path, capture_output=True,
+                          text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    rows = pd.read_csv(io.StringIO(done.stdout), float_precision="round_trip")
+    py = shoalrun.compute(depth=[20.0, 8.0], grain_size=[3e-4, 5e-4], current_speed=[0.6, 0.0])
+    assert list(rows["status"]) == list(py["status"]) == ["computed", "computed"]
+    for name in ("mass_rate", "direction", "ustar_current_skin", "current_speed_1m"):
+        assert np.array_equal(rows[name].to_numpy(), py[name].to_numpy()), name
+    # Without the grain size: refused by both, the column named.
+    (tmp_path / "bad.csv").write_text("depth,current_speed\n20,0.6\n")
+    bad = subprocess.run([str(cli), "run", "bad.csv", "-q"], cwd=tmp_path, capture_output=True,
+                         text=True, timeout=60)
+    assert bad.returncode != 0 and "no column grain_size" in bad.stderr
+    with pytest.raises(ValueError, match="missing column 'grain_size'"):
+        shoalrun.compute(depth=20.0, current_speed=0.6)
+
+
 def test_input_dtypes_give_the_same_runs():
     runs = mixed_runs(40)
     ref = shoalrun.compute(runs)

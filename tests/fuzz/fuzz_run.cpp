@@ -16,7 +16,7 @@
 #include "fuzz_checks.h"
 #include "readbch.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "steps.h"
 #include "channels.h"
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     channels().clear();
     RunRecord r;
-    CohesiveParameters p;
+    CohesiveInput p;
     std::string error;
     if (parseCohesiveParameters(cohesive, p, error)) applyCohesiveParameters(p, r);
     std::istringstream in(line + "\n", std::ios::binary);
@@ -102,14 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   r.RH, r.F, r.RHOS, r.RHOW, r.IP1, r.IP2);
     indataStream() = nullptr;
     if (accepted) {
-        bool stopped = false;
-        try {
-            computeRun(r);
-        } catch (const ProgramStop&) {
-            // A case the model cannot compute (a grain too fine, a Kelvin
-            // argument of zero): the run ends there, the batch goes on.
-            stopped = true;
-        }
+        // A case the model cannot compute (a grain too fine, a Kelvin
+        // argument of zero) ends the run there; the batch goes on.
+        const bool stopped = !computeBatchRun(r);
         // A computed run leaves exactly one table line of 75 characters.
         const std::string& sed = channels().sedout;
         if (!stopped && (sed.size() != 76 || sed.back() != '\n')) std::abort();

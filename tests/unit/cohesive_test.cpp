@@ -23,8 +23,9 @@ struct Six {
     double v[6];
 };
 
-Six values(const CohesiveParameters& p) {
-    return {{p.CINIT, p.TAUCE, p.TAUCD, p.WSET, p.PROBR, p.ERCOEF}};
+Six values(const CohesiveInput& p) {
+    return {{p.initial_concentration, p.erosion_stress, p.deposition_stress, p.settling_velocity,
+             p.resuspension_probability, p.erosion_coefficient}};
 }
 
 TEST(Cohesive, FreeFormValues) {
@@ -46,7 +47,7 @@ TEST(Cohesive, FreeFormValues) {
         {"\n\n   \n1 2 3\n\n4 5 6", {{1, 2, 3, 4, 5, 6}}},
     };
     for (const auto& c : cases) {
-        CohesiveParameters p;
+        CohesiveInput p;
         std::string error;
         ASSERT_TRUE(parseCohesiveParameters(c.text, p, error)) << c.text << ": " << error;
         const Six got = values(p);
@@ -67,7 +68,7 @@ TEST(Cohesive, UnreadableText) {
         {"1 2 3 4 5 1E999\n", "A VALUE IS NOT A FINITE NUMBER"},
     };
     for (const auto& c : cases) {
-        CohesiveParameters p;
+        CohesiveInput p;
         std::string error;
         EXPECT_FALSE(parseCohesiveParameters(c.text, p, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;

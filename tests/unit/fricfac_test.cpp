@@ -15,6 +15,8 @@
 #include "blcom.h"
 #include "fricfac.h"
 #include "precision.h"
+#include "record.h"
+#include "steps.h"
 #include "channels.h"
 
 namespace shoalrun {
@@ -40,9 +42,45 @@ Output run(const Input& in) {
     channels().clear();
     Output o;
     o.RH = in.RH;
-    FRICFAC(in.IRUN, in.U, in.Z, in.DIR, in.UB, in.AB, in.PER, in.WDIR, in.D50, o.RH, in.RHOW,
-            in.IP2, o.Z0C, o.FCW, o.UA, o.PHIB, o.U100, o.PHI100, o.USTCS, o.USTWS, o.USTCWS,
-            o.USTC, o.USTW, o.USTCW);
+    RunRecord r;
+    r.IRUN = in.IRUN;
+    r.U = in.U;
+    r.Z = in.Z;
+    r.DIR = in.DIR;
+    r.UB = in.UB;
+    r.AB = in.AB;
+    r.PER = in.PER;
+    r.WDIR = in.WDIR;
+    r.D50 = in.D50;
+    r.RH = in.RH;
+    r.RHOW = in.RHOW;
+    r.IP2 = in.IP2;
+    r.Z0C = o.Z0C;
+    r.FCW = o.FCW;
+    r.UA = o.UA;
+    r.PHIB = o.PHIB;
+    r.U100 = o.U100;
+    r.PHI100 = o.PHI100;
+    r.USTCS = o.USTCS;
+    r.USTWS = o.USTWS;
+    r.USTCWS = o.USTCWS;
+    r.USTC = o.USTC;
+    r.USTW = o.USTW;
+    r.USTCW = o.USTCW;
+    FRICFAC(r);
+    o.RH = r.RH;
+    o.Z0C = r.Z0C;
+    o.FCW = r.FCW;
+    o.UA = r.UA;
+    o.PHIB = r.PHIB;
+    o.U100 = r.U100;
+    o.PHI100 = r.PHI100;
+    o.USTCS = r.USTCS;
+    o.USTWS = r.USTWS;
+    o.USTCWS = r.USTCWS;
+    o.USTC = r.USTC;
+    o.USTW = r.USTW;
+    o.USTCW = r.USTCW;
     o.console = channels().console;
     o.outdata = channels().outdata;
     channels().clear();

@@ -12,8 +12,7 @@ namespace {
 
 void echo(const RunRecord& r) {
     channels().clear();
-    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
-          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
+    INOUT(r, r.RH);
 }
 
 RunRecord sample() {

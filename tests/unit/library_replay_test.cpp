@@ -22,7 +22,7 @@
 #include "cohesive.h"
 #include "readbch.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "steps.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/indata.h"

@@ -8,13 +8,47 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "channels.h"
+#include "run_driver.h"
 #include "shoalrun/shoalrun.h"
 
 using namespace shoalrun;
 
 namespace {
+
+// The lines of OUTDATA that the batch program writes for the run.
+std::vector<std::string> reportLines(const RunInput& in) {
+    RunRecord r;
+    r.IRUN = in.run_number;
+    r.D = in.depth;
+    r.U = in.current_speed;
+    r.Z = in.current_height;
+    r.DIR = in.current_direction;
+    r.WHT = in.wave_height;
+    r.PER = in.wave_period;
+    r.WDIR = in.wave_direction;
+    r.D50 = in.grain_size;
+    r.RH = in.roughness_height;
+    r.F = in.fraction;
+    r.RHOS = in.sediment_density;
+    r.RHOW = in.water_density;
+    r.IP1 = in.method;
+    r.IP2 = in.friction;
+    channels().clear();
+    computeBatchRun(r);
+    std::vector<std::string> lines;
+    const std::string& text = channels().outdata;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    channels().clear();
+    return lines;
+}
 
 RunInput run(double d, double u, double wht, double per, double d50, int method, int friction = 1,
              double dir = 0, double wdir = 0) {
@@ -105,6 +139,14 @@ TEST(Library, RejectedRunNamesItsFields) {
         EXPECT_EQ(r.rejected_fields, c.fields);
         EXPECT_NE(r.message.find("THE RUN IS NOT COMPUTED"), std::string::npos) << r.message;
         EXPECT_TRUE(r.hasWarning("run_rejected"));
+    }
+    // The Smith method (suspended load or friction) without waves: the wave
+    // height of 0 is the value refused.
+    for (const auto& [method, friction] : {std::pair{6, 1}, std::pair{1, 2}}) {
+        const RunResult r = compute(run(10, 1, 0, 0, 0.0003, method, friction));
+        EXPECT_EQ(r.status, RunStatus::Rejected) << method << " " << friction;
+        EXPECT_EQ(r.rejected_fields, std::vector<std::string>{"WHT"}) << method << " " << friction;
+        EXPECT_TRUE(r.hasWarning("smith_needs_waves"));
     }
     const RunResult depth = compute(negativeDepth);
     EXPECT_NE(depth.message.find(" FOR BT#  1 D = -5  THE WATER DEPTH MUST BE GREATER THAN 0"),
@@ -202,10 +244,12 @@ TEST(Library, BedformClassificationAgreesWithItsLines) {
         EXPECT_EQ(b.sizeClass, c.size) << c.in.grain_size;
         EXPECT_EQ(b.flow, c.flow) << c.in.grain_size << " " << c.in.wave_direction;
         seen.insert({static_cast<int>(b.sizeClass), static_cast<int>(b.flow)});
-        ASSERT_FALSE(b.lines.empty());
+        // The report of the same run, as the batch program writes it.
+        const std::vector<std::string> lines = reportLines(c.in);
+        ASSERT_FALSE(lines.empty());
 
         auto hasLine = [&](const std::string& text) {
-            for (const auto& l : b.lines)
+            for (const auto& l : lines)
                 if (l.size() >= 20 && l.substr(20) == text) return true;
             return false;
         };

@@ -7,6 +7,7 @@
 
 #include "steps.h"
 #include "channels.h"
+#include "record.h"
 
 namespace shoalrun {
 namespace {
@@ -27,10 +28,41 @@ struct Results {
 // Runs OUTOUT on r; returns what it wrote to OUTDATA (SEDOUT in *sedout).
 std::string report(const Results& r, std::string* sedout = nullptr) {
     channels().clear();
-    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
-           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
-           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
-           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
+    RunRecord record;
+    record.IRUN = r.IRUN;
+    record.UB = r.UB;
+    record.AB = r.AB;
+    record.WL = r.WL;
+    record.FCW = r.FCW;
+    record.UA = r.UA;
+    record.U100 = r.U100;
+    record.PHIB = r.PHIB;
+    record.USTCS1 = r.USTCS1;
+    record.USTCS = r.USTCS;
+    record.USTWSX = r.USTWSX;
+    record.USTCWSX = r.USTCWSX;
+    record.USTCWSM = r.USTCWSM;
+    record.USTW = r.USTW;
+    record.USTCW = r.USTCW;
+    record.USTCR = r.USTCR;
+    record.USTCRS = r.USTCRS;
+    record.TSUSOFF = r.TSUSOFF;
+    record.TBEDOFF = r.TBEDOFF;
+    record.TSUSON = r.TSUSON;
+    record.TBEDON = r.TBEDON;
+    record.PCTBED = r.PCTBED;
+    record.PCTSUS = r.PCTSUS;
+    record.IP1 = r.IP1;
+    record.IP2 = r.IP2;
+    record.EFFK = r.EFFK;
+    record.SEDXC = r.SEDXC;
+    record.SEDXT = r.SEDXT;
+    record.SEDYM = r.SEDYM;
+    record.SEDM = r.SEDM;
+    record.SEDV = r.SEDV;
+    record.SEDIR = r.SEDIR;
+    record.CCALC = r.CCALC;
+    OUTOUT(record);
     EXPECT_EQ(channels().console, "");
     if (sedout) *sedout = channels().sedout;
     std::string out = channels().outdata;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blcom.h"
@@ -250,11 +252,21 @@ struct BatchResult {
     std::string console, outdata, sedout;
 };
 
-BatchResult runBatch(const std::string& indata, unsigned workers) {
+// With `throughPipe`, INDATA is a named pipe that another thread writes the
+// text into (an input that can be read only once, from start to end).
+BatchResult runBatch(const std::string& indata, unsigned workers, bool throughPipe = false) {
     char tmpl[] = "/tmp/shr_batch_XXXXXX";
     EXPECT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "INDATA", std::ios::binary) << indata;
+    std::thread pipeWriter;
+    if (throughPipe) {
+        EXPECT_EQ(mkfifo((dir / "INDATA").c_str(), 0600), 0);
+        pipeWriter = std::thread([path = dir / "INDATA", &indata] {
+            std::ofstream(path, std::ios::binary) << indata;
+        });
+    } else {
+        std::ofstream(dir / "INDATA", std::ios::binary) << indata;
+    }
     const fs::path before = fs::current_path();
     fs::current_path(dir);
     std::fflush(stdout);
@@ -267,6 +279,7 @@ BatchResult runBatch(const std::string& indata, unsigned workers) {
     dup2(saved, 1);
     close(saved);
     std::fclose(console);
+    if (pipeWriter.joinable()) pipeWriter.join();
     fs::current_path(before);
     r.console = slurp(dir / "CONSOLE");
     r.outdata = slurp(dir / "OUTDATA");
@@ -321,6 +334,23 @@ TEST(Batch, ParallelBatchGoesOnAfterRunsNotComputed) {
     // In the first run, and in the last one.
     expectSameBatch(hostileIndata(23, 40, 1), "first run not computed");
     expectSameBatch(hostileIndata(24, 40, 40), "last run not computed");
+}
+
+TEST(Batch, ParallelBatchReadsAPipeOnce) {
+    // Each run read once: INDATA that cannot be read again (a named pipe),
+    // with null roughness heights after runs whose friction step rewrote
+    // theirs, gives the bytes of the batch read from a file one run after
+    // the other.
+    const std::string indata = hostileIndata(29, 3000);
+    const BatchResult one = runBatch(indata, 1);
+    ASSERT_EQ(one.status, kExitPartial);
+    for (unsigned workers : {1u, 4u}) {
+        const BatchResult piped = runBatch(indata, workers, true);
+        EXPECT_EQ(piped.status, one.status) << workers << " workers";
+        EXPECT_TRUE(piped.outdata == one.outdata) << workers << " workers";
+        EXPECT_TRUE(piped.sedout == one.sedout) << workers << " workers";
+        EXPECT_TRUE(piped.console == one.console) << workers << " workers";
+    }
 }
 
 TEST(Batch, SmallBatches) {

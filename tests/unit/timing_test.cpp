@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "precision.h"
+#include "record.h"
 #include "steps.h"
 
 namespace shoalrun {
@@ -26,9 +27,31 @@ struct TimingIn {
 
 TimingOut run(const TimingIn& in) {
     TimingOut o;  // every output starts non-zero, so zeroing is visible
-    TIMING(in.UA, in.PHIB, in.UB, in.PER, in.U100, in.USTCR, in.USTCRS, in.USTCS, in.USTWS,
-           in.USTCWS, o.TBEDOFF, o.TBEDON, o.TSUSOFF, o.TSUSON, o.PCTBED, o.PCTSUS, o.USTCS1,
-           o.USTCSX, o.USTWSX, o.USTCWSX, o.USTCWSM);
+    RunRecord r;
+    r.UA = in.UA;
+    r.PHIB = in.PHIB;
+    r.UB = in.UB;
+    r.PER = in.PER;
+    r.U100 = in.U100;
+    r.USTCR = in.USTCR;
+    r.USTCRS = in.USTCRS;
+    r.USTCS = in.USTCS;
+    r.USTWS = in.USTWS;
+    r.USTCWS = in.USTCWS;
+    r.TBEDOFF = o.TBEDOFF;
+    r.TBEDON = o.TBEDON;
+    r.TSUSOFF = o.TSUSOFF;
+    r.TSUSON = o.TSUSON;
+    r.PCTBED = o.PCTBED;
+    r.PCTSUS = o.PCTSUS;
+    r.USTCS1 = o.USTCS1;
+    r.USTCSX = o.USTCSX;
+    r.USTWSX = o.USTWSX;
+    r.USTCWSX = o.USTCWSX;
+    r.USTCWSM = o.USTCWSM;
+    TIMING(r);
+    o = TimingOut{r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS,
+                  r.USTCS1, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM};
     return o;
 }
 

@@ -11,7 +11,7 @@
 #include "channels.h"
 #include "record.h"
 #include "record_format.h"
-#include "run.h"
+#include "run_driver.h"
 
 namespace shoalrun {
 namespace {
@@ -39,12 +39,56 @@ struct Out {
 
 Out transpo(const In& i, Out o = Out{}) {
     channels().clear();
-    TRANSPO(i.IRUN, i.D, i.UA, i.UB, i.U100, i.PHIB, i.PHI100, i.FCW, i.PER, i.D50, i.RH, i.F,
-            i.RHOS, i.RHOW, i.UCR, i.UCRS, i.USTCR, i.USTCSX, i.USTWSX, i.USTCWSX, i.USTCWSM,
-            i.AGR, i.DGR, i.DIR, i.WDIR, i.TBEDOFF, i.TBEDON, i.TSUSOFF, i.TSUSON, i.PCTBED,
-            i.PCTSUS, i.IP1, i.IP2, i.CINIT, i.TAUCD, i.TAUCE, i.WSET, i.PROBR, i.ERCOEF,
-            o.SEDV, o.SEDM, o.SEDIR, o.SEDXC, o.SEDXT, o.SEDYM, o.CCALC, o.EFFK);
-    return o;
+    RunRecord r;
+    r.IRUN = i.IRUN;
+    r.D = i.D;
+    r.UA = i.UA;
+    r.UB = i.UB;
+    r.U100 = i.U100;
+    r.PHIB = i.PHIB;
+    r.PHI100 = i.PHI100;
+    r.FCW = i.FCW;
+    r.PER = i.PER;
+    r.D50 = i.D50;
+    r.RH = i.RH;
+    r.F = i.F;
+    r.RHOS = i.RHOS;
+    r.RHOW = i.RHOW;
+    r.UCR = i.UCR;
+    r.UCRS = i.UCRS;
+    r.USTCR = i.USTCR;
+    r.USTCSX = i.USTCSX;
+    r.USTWSX = i.USTWSX;
+    r.USTCWSX = i.USTCWSX;
+    r.USTCWSM = i.USTCWSM;
+    r.AGR = i.AGR;
+    r.DGR = i.DGR;
+    r.DIR = i.DIR;
+    r.WDIR = i.WDIR;
+    r.TBEDOFF = i.TBEDOFF;
+    r.TBEDON = i.TBEDON;
+    r.TSUSOFF = i.TSUSOFF;
+    r.TSUSON = i.TSUSON;
+    r.PCTBED = i.PCTBED;
+    r.PCTSUS = i.PCTSUS;
+    r.IP1 = i.IP1;
+    r.IP2 = i.IP2;
+    r.CINIT = i.CINIT;
+    r.TAUCD = i.TAUCD;
+    r.TAUCE = i.TAUCE;
+    r.WSET = i.WSET;
+    r.PROBR = i.PROBR;
+    r.ERCOEF = i.ERCOEF;
+    r.SEDV = o.SEDV;
+    r.SEDM = o.SEDM;
+    r.SEDIR = o.SEDIR;
+    r.SEDXC = o.SEDXC;
+    r.SEDXT = o.SEDXT;
+    r.SEDYM = o.SEDYM;
+    r.CCALC = o.CCALC;
+    r.EFFK = o.EFFK;
+    TRANSPO(r);
+    return Out{r.SEDV, r.SEDM, r.SEDIR, r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK};
 }
 
 // A combined flow: waves of 8 s with a current at 30 degrees to them;
@@ -401,7 +445,7 @@ TEST(Transpo, CapacityWarningOnlyAboveWhatThePackedBedCarries) {
     }
 }
 
-// A current-alone run through the model's steps, with the codes of the
+// A current-alone run through the model's steps and its report, with the codes of the
 // warnings it wrote.
 RunRecord currentRun(INT IRUN, double D, double U, double D50, INT IP1) {
     RunRecord r;
@@ -416,7 +460,7 @@ RunRecord currentRun(INT IRUN, double D, double U, double D50, INT IP1) {
     r.IP1 = IP1;
     r.IP2 = 1;
     channels().clear();
-    computeRun(r);
+    computeBatchRun(r);
     return r;
 }
 

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "run_driver.h"
 
 #include <cmath>
 #include <string>
@@ -19,12 +19,6 @@ const char* const SEDOUT_HEADER =
 
 namespace {
 
-void callFRICFAC(RunRecord& r) {
-    FRICFAC(r.IRUN, r.U, r.Z, r.DIR, r.UB, r.AB, r.PER, r.WDIR, r.D50, r.RH, r.RHOW, r.IP2, r.Z0C,
-            r.FCW, r.UA, r.PHIB, r.U100, r.PHI100, r.USTCS, r.USTWS, r.USTCWS, r.USTC, r.USTW,
-            r.USTCW);
-}
-
 // Whether a combined wave-current friction result describes a real flow: all
 // values finite and a current that runs the way it was measured.
 bool combinedFlowSolved(const RunRecord& r) {
@@ -39,7 +33,7 @@ bool combinedFlowSolved(const RunRecord& r) {
 
 void frictionStep(RunRecord& r) {
     const double enteredRH = r.RH;
-    callFRICFAC(r);
+    FRICFAC(r);
     if (r.UB == 0 || r.U == 0 || combinedFlowSolved(r)) return;
     // The wave motion at the bed is so weak that the wave boundary layer lies
     // within the bed roughness, where the combined-flow profiles have no
@@ -51,20 +45,16 @@ void frictionStep(RunRecord& r) {
     r.RH = enteredRH;
     r.UB = 0;
     r.AB = 0;
-    callFRICFAC(r);
+    FRICFAC(r);
 }
 
 void computeRun(RunRecord& r, BedformClassification* bedforms) {
-    INOUT(r.IRUN, r.D, r.U, r.DIR, r.Z, r.WHT, r.PER, r.WDIR, r.D50, r.RH, r.RHOS, r.RHOW, r.F,
-          r.CINIT, r.TAUCE, r.TAUCD, r.WSET, r.PROBR, r.ERCOEF, r.IP1);
     OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
     frictionStep(r);
     if (r.IP1 != 7) {
         THRESH(r.D, r.UB, r.D50, r.RHOS, r.RHOW, r.IP1, r.FCW, r.USTCR, r.USTCRS, r.UCR, r.UCRS,
                r.DGR, r.AGR, r.AWFAC);
-        TIMING(r.UA, r.PHIB, r.UB, r.PER, r.U100, r.USTCR, r.USTCRS, r.USTCS, r.USTWS, r.USTCWS,
-               r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED, r.PCTSUS, r.USTCS1, r.USTCSX,
-               r.USTWSX, r.USTCWSX, r.USTCWSM);
+        TIMING(r);
     } else {
         // The cohesive method has no thresholds or phase timing: clear them so
         // that the table never shows an earlier run's shear velocities.
@@ -72,46 +62,52 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
         r.TBEDOFF = r.TBEDON = r.TSUSOFF = r.TSUSON = r.PCTBED = r.PCTSUS = 0;
         r.USTCS1 = r.USTCSX = r.USTWSX = r.USTCWSX = r.USTCWSM = 0;
     }
-    TRANSPO(r.IRUN, r.D, r.UA, r.UB, r.U100, r.PHIB, r.PHI100, r.FCW, r.PER, r.D50, r.RH, r.F,
-            r.RHOS, r.RHOW, r.UCR, r.UCRS, r.USTCR, r.USTCSX, r.USTWSX, r.USTCWSX, r.USTCWSM,
-            r.AGR, r.DGR, r.DIR, r.WDIR, r.TBEDOFF, r.TBEDON, r.TSUSOFF, r.TSUSON, r.PCTBED,
-            r.PCTSUS, r.IP1, r.IP2, r.CINIT, r.TAUCD, r.TAUCE, r.WSET, r.PROBR, r.ERCOEF,
-            r.SEDV, r.SEDM, r.SEDIR, r.SEDXC, r.SEDXT, r.SEDYM, r.CCALC, r.EFFK);
+    TRANSPO(r);
     // Whatever the method, a rate beyond what the flow can carry is flagged
-    // before the results are written.
+    // with the results.
     transportCapacityCheck(r.IRUN, r.SEDV, r.U100, r.D);
     // A result past the range of the arithmetic is flagged ahead of the report.
     warnNotFiniteResult(r);
-    OUTOUT(r.IRUN, r.UB, r.AB, r.WL, r.FCW, r.UA, r.U100, r.PHIB, r.USTCS1, r.USTCS, r.USTWSX,
-           r.USTCWSX, r.USTCWSM, r.USTW, r.USTCW, r.USTCR, r.USTCRS, r.TSUSOFF, r.TBEDOFF,
-           r.TSUSON, r.TBEDON, r.PCTBED, r.PCTSUS, r.IP1, r.IP2, r.EFFK, r.SEDXC, r.SEDXT,
-           r.SEDYM, r.SEDM, r.SEDV, r.SEDIR, r.CCALC);
-    if (!bedforms) {
-        BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
-        return;
-    }
-    *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
-    for (const auto& l : bedforms->lines) toOutdata(l);
+    if (bedforms)
+        *bedforms = classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
 }
 
 bool computeBatchRun(RunRecord& r) {
+    // The steps' own lines (warnings, the progress of an integration) stand
+    // in the report between the run's input section and its results; the
+    // input section shows the values as the run was entered (the friction
+    // step may replace the roughness height, the one value of the run's
+    // input that a step rewrites).
+    Channels& c = channels();
+    const std::size_t consoleBefore = c.console.size();
+    const std::size_t outdataBefore = c.outdata.size();
+    const double enteredRH = r.RH;
+    bool computed = true;
+    std::string stopMessage;
     try {
         computeRun(r);
-        return true;
     } catch (const ProgramStop& stop) {
-        std::vector<std::string> lines = {"", ""};
-        for (std::size_t from = 0;;) {
-            const std::size_t end = stop.message.find('\n', from);
-            lines.push_back(stop.message.substr(from, end - from));
-            if (end == std::string::npos) break;
-            from = end + 1;
-        }
-        lines.push_back(Rec(" FOR BT#").I(3, r.IRUN).str());
-        for (const auto& l : lines) toConsole(l);
-        for (const auto& l : lines) toOutdata(l);
-        noteWarning("run_not_computed", lines);
-        return false;
+        computed = false;
+        stopMessage = stop.message;
     }
+    if (c.console.size() == consoleBefore && c.outdata.size() == outdataBefore) {
+        writeInputSection(r, enteredRH);
+    } else {
+        thread_local std::string stepConsole, stepOutdata;  // (their room kept from run to run)
+        stepConsole.assign(c.console, consoleBefore);
+        stepOutdata.assign(c.outdata, outdataBefore);
+        c.console.resize(consoleBefore);
+        c.outdata.resize(outdataBefore);
+        writeInputSection(r, enteredRH);
+        c.console += stepConsole;
+        c.outdata += stepOutdata;
+    }
+    if (computed) {
+        writeResultsSection(r);
+    } else {
+        writeStopLines(r.IRUN, stopMessage);
+    }
+    return computed;
 }
 
 }  // namespace shoalrun

@@ -2,6 +2,8 @@
 // program, from a fresh run record, with the results as data.
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -10,7 +12,7 @@
 #include "channels.h"
 #include "readbch.h"
 #include "record.h"
-#include "run.h"
+#include "run_driver.h"
 #include "shoalrun/applicability.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/reference.h"
@@ -117,16 +119,18 @@ void markNotFinite(const RunRecord& r, RunResult& result) {
     result.message = std::move(why);
 }
 
-// Runs `work` with the calling thread's channels empty, and gives them back
-// as they were afterwards (a caller may have lines of its own in them). The
-// channels a run writes to are kept from run to run, so that their room is
-// not made anew for every run.
+// Runs `work` with the calling thread's channels empty and taking no text
+// (the warnings are noted as data), and gives them back as they were
+// afterwards (a caller may have lines of its own in them). The channels a run
+// writes to are kept from run to run, so that their room is not made anew
+// for every run.
 template <class Work>
 void withOwnChannels(Work&& work) {
     thread_local Channels scratch;
     Channels& c = channels();
     std::swap(c, scratch);
     c.clear();
+    c.text = false;
     work(c);
     std::swap(c, scratch);
 }
@@ -140,8 +144,7 @@ RunResult compute(const RunInput& input) {
         putInput(input, r);
         // A fresh boundary-layer state too: nothing of another run is read.
         BLCOM() = Blcom{};
-        const RunValues values{r.IRUN, r.D,  r.U,    r.Z,    r.DIR, r.WHT, r.PER, r.WDIR,
-                               r.D50,  r.RH, r.F,    r.RHOS, r.RHOW, r.IP1, r.IP2};
+        const RunValues values = valuesOf(r);
         try {
             const RunAcceptance accepted = acceptRun(values, &result.rejected_fields);
             if (accepted != RunAcceptance::Accepted) {
@@ -172,30 +175,45 @@ RunResult compute(const RunInput& input) {
     return result;
 }
 
-void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads) {
-    const std::size_t n = std::min(inputs.size(), results.size());
+void forEachBlock(std::size_t n, unsigned threads, std::size_t block,
+                  const std::function<void(std::size_t, std::size_t)>& work) {
+    if (block == 0) block = 1;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    // Runs are handed out a block at a time; each result depends on its own
-    // input only, so the order in which threads take them does not matter.
-    constexpr std::size_t kBlock = 64;
-    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    const std::size_t blocks = (n + block - 1) / block;
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(blocks, 1)));
     std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
     auto worker = [&] {
         for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-            const std::size_t end = std::min(n, (b + 1) * kBlock);
-            for (std::size_t i = b * kBlock; i < end; ++i) results[i] = compute(inputs[i]);
+            try {
+                work(b * block, std::min(n, (b + 1) * block));
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) failure = std::current_exception();
+                next.store(blocks, std::memory_order_relaxed);
+            }
         }
     };
     if (threads <= 1) {
         worker();
-        return;
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+        worker();
+        for (auto& t : pool) t.join();
     }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-    for (auto& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads) {
+    const std::size_t n = std::min(inputs.size(), results.size());
+    // Each result depends on its own input only, so the order in which
+    // threads take the blocks does not matter.
+    forEachBlock(n, threads, 64, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) results[i] = compute(inputs[i]);
+    });
 }
 
 const char* version() { return SHOALRUN_VERSION; }

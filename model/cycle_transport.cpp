@@ -48,7 +48,7 @@ void fixedStepCycle(double K, Power P, const double& USTCSX, const double& USTWS
 // A progress line of the Bagnold formula on the console: the label and the
 // value in free form.
 void consoleValue(const char* label, double v) {
-    toConsole(Rec(" ").A(label).PE(16, 8, v).str());
+    if (writingText()) toConsole(Rec(" ").A(label).PE(16, 8, v).str());
 }
 
 }  // namespace
