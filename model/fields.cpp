@@ -1,5 +1,6 @@
 // The table of every input and result column.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,14 @@ std::string warningTexts(Out r) {
 // direction in degrees. The angle is first brought within 45 degrees of a
 // compass axis, so that a direction along an axis (0, 90, 180, 270) has an
 // exact 0 across it.
+// A direction that is not a number (the yardstick of a run without one)
+// has no components: both are NaN.
 void compassComponents(double degrees, double& east, double& north) {
     const double kPi = 3.14159265358979323846;
+    if (!std::isfinite(degrees)) {
+        east = north = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;
     const double quarter = std::nearbyint(turn / 90.0);

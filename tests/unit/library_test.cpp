@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -368,6 +369,20 @@ TEST(Library, TransportVectorFromRateAndDirection) {
         EXPECT_NEAR(findField("reference_rate_north")->number(in, y), c.north, 1e-15) << c.direction;
         EXPECT_NEAR(findField("reference_volume_rate_east")->number(in, y), c.east / 2650, 1e-18);
         EXPECT_NEAR(findField("reference_volume_rate_north")->number(in, y), c.north / 2650, 1e-18);
+    }
+    // A run without a yardstick (no current) has NaN for its rate and
+    // direction: its vector is NaN too, never a number made from a NaN angle.
+    {
+        RunResult none;
+        none.reference_rate = none.reference_volume_rate = std::numeric_limits<double>::quiet_NaN();
+        none.reference_direction = std::numeric_limits<double>::quiet_NaN();
+        for (const char* name : {"reference_rate_east", "reference_rate_north", "reference_volume_rate_east",
+                                 "reference_volume_rate_north"}) {
+            EXPECT_TRUE(std::isnan(findField(name)->number(in, none))) << name;
+        }
+        const RunResult waves = compute(run(10, 0, 1.2, 8, 0.0003, 1, 1, 0, 290));
+        ASSERT_EQ(waves.status, RunStatus::Computed);
+        EXPECT_TRUE(std::isnan(findField("reference_rate_east")->number(in, waves)));
     }
     // A computed run: the vector's length is the rate, its bearing the
     // direction.
