@@ -89,20 +89,6 @@ void exactDecimal(double ax, std::string& digits, int& fraction) {
     digits = n.digits();
 }
 
-// Adds one unit in the last place of a string of decimal digits; true when
-// the carry runs out of the front ("99" -> "00").
-bool carryOne(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether digits cut after `keep` (the digit at `keep` and all after it
 // dropped) round up, half to even; `lastKept` is the digit before the cut.
 bool roundsUp(const std::string& digits, std::size_t keep, char lastKept) {
@@ -156,7 +142,7 @@ std::to_chars_result toCharsFixed(char* first, char* last, double value, int pre
         fp.resize(p);
         if (up) {
             std::string all = ip + fp;
-            if (carryOne(all)) all.insert(all.begin(), '1');
+            if (incrementDigits(all)) all.insert(all.begin(), '1');
             ip = all.substr(0, all.size() - p);
             fp = all.substr(all.size() - p);
         }
@@ -185,7 +171,7 @@ std::to_chars_result toCharsScientific(char* first, char* last, double value, in
         } else {
             const bool up = roundsUp(digits, keep, digits[keep - 1]);
             digits.resize(keep);
-            if (up && carryOne(digits)) {  // 9.99.. carried into the next decade
+            if (up && incrementDigits(digits)) {  // 9.99.. carried into the next decade
                 digits.insert(digits.begin(), '1');
                 digits.pop_back();
                 ++exponent;
@@ -272,5 +258,17 @@ std::from_chars_result fromCharsDouble(const char* first, const char* last, doub
     return portable::fromCharsDouble(first, last, value);
 }
 #endif
+
+bool incrementDigits(std::string& digits) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace shoalrun

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <charconv>
+#include <string>
 
 namespace shoalrun {
 
@@ -21,6 +22,11 @@ std::to_chars_result toCharsScientific(char* first, char* last, double value, in
 // double to the decimal text; result_out_of_range (value untouched) beyond
 // the range of doubles.
 std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value);
+
+// Adds one unit in the last place of a string of decimal digits; true when
+// the carry runs out of the front ("999" -> "000"): the caller then puts a
+// leading 1.
+bool incrementDigits(std::string& digits);
 
 namespace portable {
 // The same three in standard C++ alone (exact decimal arithmetic for the

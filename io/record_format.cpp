@@ -21,20 +21,6 @@ std::string padLeft(const std::string& s, int w) {
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-// Increments a string of decimal digits by one unit in its last place;
-// returns true when the carry runs out of the front ("999" -> "000").
-bool incrementDigits(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            return false;
-        }
-    }
-    return true;
-}
-
 // Enough extra digits that the digit after the rounding place is that of the
 // exact binary value: no double lies closer than 1e-60 relative to a decimal tie
 // without being on it.

@@ -37,30 +37,6 @@ namespace shoalrun {
 
 namespace {
 
-void putInput(const RunInput& in, RunRecord& r) {
-    r.IRUN = in.run_number;
-    r.D = in.depth;
-    r.U = in.current_speed;
-    r.Z = in.current_height;
-    r.DIR = in.current_direction;
-    r.WHT = in.wave_height;
-    r.PER = in.wave_period;
-    r.WDIR = in.wave_direction;
-    r.D50 = in.grain_size;
-    r.RH = in.roughness_height;
-    r.F = in.fraction;
-    r.RHOS = in.sediment_density;
-    r.RHOW = in.water_density;
-    r.IP1 = in.method;
-    r.IP2 = in.friction;
-    r.CINIT = in.cohesive.initial_concentration;
-    r.TAUCE = in.cohesive.erosion_stress;
-    r.TAUCD = in.cohesive.deposition_stress;
-    r.WSET = in.cohesive.settling_velocity;
-    r.PROBR = in.cohesive.resuspension_probability;
-    r.ERCOEF = in.cohesive.erosion_coefficient;
-}
-
 void takeResults(const RunRecord& r, RunResult& out) {
     out.orbital_velocity = r.UB;
     out.orbital_excursion = r.AB;
@@ -136,6 +112,30 @@ void withOwnChannels(Work&& work) {
 }
 
 }  // namespace
+
+void putInput(const RunInput& in, RunRecord& r) {
+    r.IRUN = in.run_number;
+    r.D = in.depth;
+    r.U = in.current_speed;
+    r.Z = in.current_height;
+    r.DIR = in.current_direction;
+    r.WHT = in.wave_height;
+    r.PER = in.wave_period;
+    r.WDIR = in.wave_direction;
+    r.D50 = in.grain_size;
+    r.RH = in.roughness_height;
+    r.F = in.fraction;
+    r.RHOS = in.sediment_density;
+    r.RHOW = in.water_density;
+    r.IP1 = in.method;
+    r.IP2 = in.friction;
+    r.CINIT = in.cohesive.initial_concentration;
+    r.TAUCE = in.cohesive.erosion_stress;
+    r.TAUCD = in.cohesive.deposition_stress;
+    r.WSET = in.cohesive.settling_velocity;
+    r.PROBR = in.cohesive.resuspension_probability;
+    r.ERCOEF = in.cohesive.erosion_coefficient;
+}
 
 RunResult compute(const RunInput& input) {
     RunResult result;

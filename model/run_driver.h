@@ -31,4 +31,8 @@ void computeRun(RunRecord& r, BedformClassification* bedforms = nullptr);
 // table line, and the record stays as the run left it. False for such a run.
 bool computeBatchRun(RunRecord& r);
 
+// Puts a run's values into the record under the record's names (the
+// cohesive parameters too), as the batch reader would have set them.
+void putInput(const RunInput& in, RunRecord& r);
+
 }  // namespace shoalrun

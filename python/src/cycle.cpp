@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "columns.h"
+#include "input_arrays.h"
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 
@@ -31,36 +32,6 @@ std::string valueText(double v) {
     return std::string(buf, end);
 }
 
-// The given columns (1-D float64 arrays of n rows) as input columns, the
-// others left at their defaults.
-std::vector<InputColumn> columnsOf(const py::dict& given, std::size_t n,
-                                   std::vector<py::array_t<double>>& keep) {
-    for (const auto& item : given) {
-        const std::string name = py::str(item.first);
-        const FieldInfo* f = findField(name);
-        if (!f || f->kind != FieldInfo::Kind::Input)
-            throw py::value_error("'" + name + "' is not an input column");
-    }
-    std::vector<InputColumn> columns;
-    for (const auto& f : fields()) {
-        if (f.kind != FieldInfo::Kind::Input) continue;
-        InputColumn c;
-        c.field = &f;
-        c.set = inputSetter(f);
-        if (given.contains(f.name)) {
-            auto a = py::array_t<double>::ensure(given[f.name]);
-            if (!a || a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
-                throw py::value_error(std::string("column '") + f.name +
-                                      "': expected a 1-D array of floats of the batch's length");
-            c.data = reinterpret_cast<const char*>(a.data());
-            c.stride = a.strides(0);
-            keep.push_back(std::move(a));
-        }
-        columns.push_back(c);
-    }
-    return columns;
-}
-
 // Computes the cycle of each of n runs with `samples` samples. Returns
 // (None, columns) or, unless `flag`, the first (row, column, value, reason)
 // that cannot be computed, with nothing computed. The columns: "run" (the
@@ -71,7 +42,7 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
         throw py::value_error("samples must be a whole number from 1 to 1000000, not " +
                               std::to_string(samples));
     std::vector<py::array_t<double>> keep;
-    const std::vector<InputColumn> columns = columnsOf(given, n, keep);
+    const std::vector<InputColumn> columns = inputColumns(given, n, keep);
 
     std::vector<WaveCycle> cycles(n);
     {

@@ -23,21 +23,7 @@ namespace {
 // The lines of OUTDATA that the batch program writes for the run.
 std::vector<std::string> reportLines(const RunInput& in) {
     RunRecord r;
-    r.IRUN = in.run_number;
-    r.D = in.depth;
-    r.U = in.current_speed;
-    r.Z = in.current_height;
-    r.DIR = in.current_direction;
-    r.WHT = in.wave_height;
-    r.PER = in.wave_period;
-    r.WDIR = in.wave_direction;
-    r.D50 = in.grain_size;
-    r.RH = in.roughness_height;
-    r.F = in.fraction;
-    r.RHOS = in.sediment_density;
-    r.RHOW = in.water_density;
-    r.IP1 = in.method;
-    r.IP2 = in.friction;
+    putInput(in, r);
     channels().clear();
     computeBatchRun(r);
     std::vector<std::string> lines;
