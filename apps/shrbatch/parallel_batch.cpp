@@ -142,9 +142,13 @@ public:
             for (unsigned i = 0; i < workers_; ++i) pool.emplace_back([this] { computeRuns(); });
         }
         BatchEnd end = writeRuns(out);
+        // Every waiter is woken to see the end: a worker (or the reader)
+        // may be asleep waiting for the roughness height of a run that no
+        // worker will compute now.
         abort_.store(true);
         roomFree_.notify();
         runRead_.notify();
+        computed_.notify();
         reader.join();
         for (auto& t : pool) t.join();
         return end;
