@@ -8,7 +8,7 @@ import numpy as np
 import pandas as pd
 
 from . import _shoalrun
-from ._frame import _collect_cf, _errors, _index_of, _label, _prepare
+from ._frame import _collect_cf, _errors, _index_of, _label, _prepare, _raise_fault
 
 CycleField = collections.namedtuple("CycleField", "name unit meaning type")
 CycleField.__doc__ = """One column of the wave cycle (as `shoalrun cycle` writes it).
@@ -83,11 +83,7 @@ def cycle(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *, samp
         for row, _ in items:
             arrays[name][row] = np.nan
     outcome = _shoalrun.cycle_columns(arrays, n, int(samples), flag)
-    if outcome[0] is not None:
-        row, column, value, reason = outcome
-        if isinstance(value, float) and np.isnan(value):
-            raise ValueError(f"column {column!r}, {where(row)}: the value {reason}")
-        raise ValueError(f"column {column!r}, {where(row)}: {value!r} {reason}")
+    _raise_fault(outcome, where)
     cols = outcome[1]
     runs = cols.pop("run")
     message = np.array(cols.pop("message"), dtype=object)

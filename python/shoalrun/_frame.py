@@ -245,6 +245,17 @@ def _prepare(given, ndim_allowed=1):
     return arrays, bad, shape
 
 
+def _raise_fault(outcome, where):
+    """Raises the binding's first refused value, (row, column, value, reason),
+    as a ValueError naming the column and the row; nothing when there is none."""
+    if outcome[0] is None:
+        return
+    row, column, value, reason = outcome
+    if isinstance(value, float) and np.isnan(value):
+        raise ValueError(f"column {column!r}, {where(row)}: the value {reason}")
+    raise ValueError(f"column {column!r}, {where(row)}: {value!r} {reason}")
+
+
 def _run(arrays, bad, n, threads, flag, where, keep=None):
     """Computes n runs from 1-D columns: the result columns by name (those
     of `keep`, default all: no room is taken for the others).
@@ -258,11 +269,7 @@ def _run(arrays, bad, n, threads, flag, where, keep=None):
         # A row that is not a number is marked in its status and message.
         wanted = list(keep) + (["status", "message"] if bad else [])
     outcome = _shoalrun.compute_columns(arrays, n, threads, flag, wanted)
-    if outcome[0] is not None:
-        row, column, value, reason = outcome
-        if isinstance(value, float) and np.isnan(value):
-            raise ValueError(f"column {column!r}, {where(row)}: the value {reason}")
-        raise ValueError(f"column {column!r}, {where(row)}: {value!r} {reason}")
+    _raise_fault(outcome, where)
     results = outcome[1]
     for name, items in bad.items():
         status, message = results["status"], results["message"]
