@@ -5,14 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-need=()
-for pkg in cmake g++ make; do
-  dpkg -s "$pkg" > /dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
-fi
+bash scripts/install-packages.sh cmake g++ make
 
 cmake -S . -B build-example -DCMAKE_BUILD_TYPE=Release \
   -DSHOALRUN_TESTS=OFF -DSHOALRUN_FRONTEND=OFF -DSHOALRUN_BENCH=OFF > /dev/null

@@ -17,14 +17,7 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev qt6-charts-d
           python3-netcdf4 python3-tqdm python3-cftime udunits-bin
           dpkg-dev lintian groff-base xvfb openbox
           emscripten nodejs chromium chromium-driver python3-selenium)
-need=()
-for pkg in "${packages[@]}"; do
-  dpkg -s "$pkg" > /dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
