@@ -345,6 +345,29 @@ class Site(unittest.TestCase):
                 self.assert_csv_agrees(native_csv(os.path.join(folder, "INDATA")),
                                        self.blob_text("Download results (CSV)"))
 
+    def test_a_dropped_file_is_computed_as_a_chosen_one(self):
+        # The file given by dragging it onto the page, as a browser hands it
+        # over: a drop event whose DataTransfer holds the file.
+        folder = os.path.abspath(os.path.join(ARGS.cases, "ref_misc"))
+        with open(os.path.join(folder, "INDATA"), encoding="latin-1") as f:
+            text = f.read()
+        self.open()
+        self.driver.execute_script(
+            "const dt = new DataTransfer();"
+            "dt.items.add(new File([arguments[0]], 'INDATA', {type: 'text/plain'}));"
+            "const zone = document.getElementById('drop-zone');"
+            "zone.dispatchEvent(new DragEvent('dragover', {dataTransfer: dt, bubbles: true, cancelable: true}));"
+            "zone.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));",
+            text)
+        WebDriverWait(self.driver, 120).until(
+            lambda d: d.find_element(By.ID, "batch-result").text != "")
+        self.assertIn("computed in", self.driver.find_element(By.ID, "batch-result").text)
+        self.assertNotIn("over", self.driver.find_element(By.ID, "drop-zone").get_attribute("class") or "")
+        with open(os.path.join(folder, "OUTDATA.expected"), encoding="latin-1") as f:
+            self.assertEqual(self.blob_text("Download OUTDATA"), f.read())
+        with open(os.path.join(folder, "SEDOUT.expected"), encoding="latin-1") as f:
+            self.assertEqual(self.blob_text("Download SEDOUT"), f.read())
+
     def test_unreadable_cohesive_file_is_said_and_outputs_match_shrbatch(self):
         folder = os.path.join(self.work.name, "bad_cohesive")
         os.makedirs(folder, exist_ok=True)
