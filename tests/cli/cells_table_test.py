@@ -35,8 +35,28 @@ def rows_of(text):
     return list(csv.DictReader(io.StringIO(text, newline="")))
 
 
+JSON_TYPES = {"integer": (int,), "number": (int, float), "string": (str,), "boolean": (bool,),
+              "null": (type(None),), "object": (dict,)}
+
+
+def schema_problems(row, schema):
+    """The keys of a JSON Lines row whose values are not of the types the
+    schema gives them."""
+    out = []
+    for key, value in row.items():
+        types = schema["properties"].get(key, {}).get("type", [])
+        types = [types] if isinstance(types, str) else types
+        ok = any(isinstance(value, JSON_TYPES[t]) and not (t != "boolean" and isinstance(value, bool))
+                 for t in types)
+        if not ok:
+            out.append(f"{key}={value!r} (schema: {types})")
+    return out
+
+
 def main():
     exe = os.path.abspath(sys.argv[1])
+    with open(os.path.join(HERE, "..", "..", "docs", "schema", "shoalrun-run-2.json")) as f:
+        schema = json.load(f)
     fails = []
     work = tempfile.mkdtemp(prefix="shoalrun_cells_")
     try:
@@ -55,6 +75,9 @@ def main():
                     fails.append(f"{what}: rows written although the file was refused: {out[:200]!r}")
                 continue
             got = rows_of(out)
+            for row in got if out.startswith("{") else []:
+                for problem in schema_problems(row, schema):
+                    fails.append(f"{what}, line {row['line']}: {problem}")
             if len(got) != len(rows):
                 fails.append(f"{what}: {len(got)} rows, expected {len(rows)}")
                 continue

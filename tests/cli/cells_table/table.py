@@ -98,6 +98,11 @@ CLI_CASES = [
      [(2, "computed", "", {}),
       (3, "missing", "no value for depth", {"depth": None, "current_speed": 0.5, "mass_rate": None}),
       (4, "missing", "no value for depth", {"depth": None, "mass_rate": None})]),
+    # An integer column's cell that is no whole number: null in JSON Lines.
+    ("unreadable_method.csv", ["--format=jsonl"], 2, "",
+     [(2, "unreadable", 'unreadable_method.csv, line 2, column method: "2.5" is not a whole number '
+                        "(from -2147483648 to 2147483647)", {"method": None, "depth": 12}),
+      (3, "computed", "", {"method": 2})]),
     ("gap_and_invalid.csv", ["--missing=skip"], 2, "",
      [(2, "computed", "", {}),
       (3, "missing", "no value for depth", {}),
@@ -128,6 +133,8 @@ PY_CASES = {
                       "flag": ["computed", "rejected", "rejected"],
                       "mask": [("computed", ""), ("missing", "no value for depth"),
                                ("missing", "no value for depth")]},
+    "unreadable_method.csv": {"raise": "column 'method', row 0: ", "flag": ["rejected", "computed"],
+                              "mask": "column 'method', row 0: "},
     # A gap is passed over, a depth of -3 is still refused.
     "gap_and_invalid.csv": {"raise": "column 'depth', row 1: ",
                             "flag": ["computed", "rejected", "rejected"],
