@@ -47,7 +47,7 @@ constexpr unsigned kMaxJobs = 1024;
 const char* const kUsage =
     "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--methods all|LIST]\n"
     "                    [--jobs N] [--quiet] [--missing skip|unreadable] [--carry NAME[,NAME]]\n"
-    "       shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl]\n"
+    "       shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl] [--carry NAME[,NAME]]\n"
     "       shoalrun fields [--format csv|jsonl]\n"
     "       shoalrun --help | --version\n";
 
@@ -619,7 +619,7 @@ bool parseCount(const std::string& text, unsigned& value) {
 const CommandOptions kRunOptions{{"-o", "--output", "--format", "--methods", "--jobs", "-j", "--missing", "--carry"},
                                  {"--quiet", "-q"}};
 const CommandOptions kFieldsOptions{{"--format"}, {}};
-const CommandOptions kCycleOptions{{"--samples", "--format", "-o", "--output"}, {}};
+const CommandOptions kCycleOptions{{"--samples", "--format", "-o", "--output", "--carry"}, {}};
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RunOptions o;

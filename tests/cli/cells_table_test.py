@@ -143,6 +143,22 @@ def main():
             got_status, out, err = run(exe, work, "empty_cell.csv", bad)
             if got_status != 1 or not err.startswith("shoalrun: " + want + "\nusage:"):
                 fails.append(f"{bad}: exit {got_status}, {err!r}")
+        # cycle reads a CSV input by the same rules, --carry included.
+        p = subprocess.run([exe, "cycle", "misspelt.csv", "--samples", "2"], cwd=work, capture_output=True,
+                           timeout=60, text=True)
+        want = table.cli_misspelt("misspelt.csv", 4, "wave_heigth", "wave_height").replace(
+            "shoalrun:", "shoalrun cycle:", 1)
+        if p.returncode != 1 or p.stderr != want:
+            fails.append(f"cycle misspelt.csv: exit {p.returncode}, {p.stderr!r}; expected 1, {want!r}")
+        p = subprocess.run([exe, "cycle", "misspelt.csv", "--samples", "2", "--carry=wave_heigth"], cwd=work,
+                           capture_output=True, timeout=60, text=True)
+        if p.returncode != 0 or p.stdout.splitlines()[0].split(",")[:3] != ["line", "station", "wave_heigth"]:
+            fails.append(f"cycle misspelt.csv --carry: exit {p.returncode}, {p.stderr!r}, {p.stdout[:80]!r}")
+        p = subprocess.run([exe, "cycle", "empty_cell.csv", "--samples", "2"], cwd=work, capture_output=True,
+                           timeout=60, text=True)
+        statuses = [r["status"] for r in csv.DictReader(io.StringIO(p.stdout))]
+        if p.returncode != 2 or statuses != ["computed"] * 2 + ["unreadable"] * 2:
+            fails.append(f"cycle empty_cell.csv: exit {p.returncode}, statuses {statuses}")
         got_status, out, err = run(exe, work, "empty_cell.csv", "--missing=skip", "--format=report", "-o", "r")
         if got_status != 1 or "a report needs a value for every run" not in err:
             fails.append(f"--missing=skip --format=report: exit {got_status}, {err!r}")
