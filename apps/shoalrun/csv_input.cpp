@@ -23,15 +23,6 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-// Columns of the output that are no run value: a file written by `run`
-// can be read again, its results and `line` left aside (not carried, so
-// that no column name appears twice).
-bool isOutputOnly(const std::string& name) {
-    if (name == "line") return true;
-    const FieldInfo* f = findField(name);
-    return f != nullptr && f->kind == FieldInfo::Kind::Result;
-}
-
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -87,18 +78,34 @@ std::string compacted(const std::string& name) {
 std::size_t editsBetween(const std::string& a, const std::string& b, std::size_t limit) {
     const std::size_t n = a.size(), m = b.size();
     if ((n > m ? n - m : m - n) > limit) return limit + 1;
-    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-    for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+    // Each edit changes the letters held by one at most (a swap by none):
+    // names whose letters differ by more than `limit` are that far apart.
+    int counts[256] = {};
+    for (char c : a) ++counts[static_cast<unsigned char>(c)];
+    for (char c : b) --counts[static_cast<unsigned char>(c)];
+    std::size_t more = 0, fewer = 0;
+    for (int c : counts) (c > 0 ? more : fewer) += static_cast<std::size_t>(c > 0 ? c : -c);
+    if (std::max(more, fewer) > limit) return limit + 1;
+    // Three rows of the table: i - 2, i - 1 and i (a header of many
+    // columns compares every name with every input).
+    thread_local std::vector<std::size_t> rows;
+    rows.assign(3 * (m + 1), 0);
+    auto d = [&](std::size_t i, std::size_t j) -> std::size_t& { return rows[(i % 3) * (m + 1) + j]; };
+    for (std::size_t j = 0; j <= m; ++j) d(0, j) = j;
     for (std::size_t i = 1; i <= n; ++i) {
+        d(i, 0) = i;
+        std::size_t best = d(i, 0);
         for (std::size_t j = 1; j <= m; ++j) {
             const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            std::size_t v = std::min({d(i - 1, j) + 1, d(i, j - 1) + 1, d(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, d(i - 2, j - 2) + 1);
+            d(i, j) = v;
+            best = std::min(best, v);
         }
+        // Every path to the end passes through this row.
+        if (best > limit) return limit + 1;
     }
-    return std::min(d[n][m], limit + 1);
+    return std::min(d(n, m), limit + 1);
 }
 
 // The value of a cell for a run value field; false when it is no number of
@@ -124,17 +131,22 @@ bool parseCell(const FieldInfo& f, const std::string& text, double& value) {
 }  // namespace
 
 const FieldInfo* inputMeantBy(const std::string& name) {
-    if (isOutputOnly(name)) return nullptr;
-    const FieldInfo* exact = findField(name);
-    if (exact != nullptr && exact->kind == FieldInfo::Kind::Input) return nullptr;
+    // An input's own name, or a column of the output.
+    if (name == "line" || findField(name) != nullptr) return nullptr;
     const std::string bare = compacted(withoutUnit(name));
     const std::string whole = compacted(name);
     constexpr std::size_t kMaxEdits = 2;
     const FieldInfo* best = nullptr;
     std::size_t bestEdits = kMaxEdits + 1;
-    for (const FieldInfo& f : fields()) {
-        if (f.kind != FieldInfo::Kind::Input) continue;
-        const std::string target = compacted(f.name);
+    // The inputs' names as compared.
+    static const std::vector<std::pair<const FieldInfo*, std::string>> inputs = [] {
+        std::vector<std::pair<const FieldInfo*, std::string>> v;
+        for (const FieldInfo& f : fields())
+            if (f.kind == FieldInfo::Kind::Input) v.emplace_back(&f, compacted(f.name));
+        return v;
+    }();
+    for (const auto& [field, target] : inputs) {
+        const FieldInfo& f = *field;
         if (bare == target || whole == target) return &f;
         // A name of two letters or fewer is too short to be a misspelling.
         if (bare.size() < 3) continue;
@@ -242,8 +254,11 @@ void CsvRunReader::start() {
                              options_.carry.end();
         if (f != nullptr && f->kind == FieldInfo::Kind::Input) {
             c.field = f;
-        } else if (isOutputOnly(names_[k])) {
-            c.extra = static_cast<std::size_t>(-1);  // left aside
+        } else if (f != nullptr || names_[k] == "line") {
+            // A column of the output, which is no run value: a file written
+            // by `run` can be read again, its results and `line` left aside
+            // (not carried, so that no column name appears twice).
+            c.extra = static_cast<std::size_t>(-1);
         } else if (const FieldInfo* meant = carried ? nullptr : inputMeantBy(names_[k])) {
             // A run value misspelt would be carried as text and its runs
             // computed with the default in its place.

@@ -126,3 +126,17 @@ def test_a_land_mask_on_a_dataset():
     assert list(out["status"].attrs["flag_values"]) == [0, 1, 2, 3, 4]
     with pytest.raises(ValueError, match=r"column 'depth', point lat=50\.0, lon=1\.0"):
         shoalrun.compute_dataset(ds)
+
+
+def test_mask_and_carry_on_a_dask_frame():
+    dd = pytest.importorskip("dask.dataframe")
+    import shoalrun.dask
+
+    frame = pd.DataFrame({"depth": [12.0, np.nan, 9.0, np.nan], "grain_size": 0.0003,
+                          "current_speed": 0.5, "depth_m": [12.0, 0.0, 9.0, 0.0]})
+    ddf = dd.from_pandas(frame, npartitions=2)
+    out = shoalrun.dask.compute(ddf, errors="mask", carry=["depth_m"], results=["mass_rate"]).compute()
+    assert list(out["status"]) == ["computed", "missing", "computed", "missing"]
+    assert list(out["mass_rate"].isna()) == [False, True, False, True]
+    with pytest.raises(ValueError, match=r"depth_m: is this depth\?"):
+        shoalrun.dask.compute(ddf)
