@@ -13,9 +13,9 @@ import shoalrun
 from conftest import SOURCE_DIR
 
 TABLE_DIR = SOURCE_DIR / "tests" / "cli" / "cells_table"
-_spec = importlib.util.spec_from_file_location("cells_table", TABLE_DIR / "table.py")
-table = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(table)
+_found = importlib.util.spec_from_file_location("cells_table", TABLE_DIR / "table.py")
+table = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(table)
 
 
 def read(name):

@@ -107,7 +107,7 @@ def test_every_door_gives_the_same_verdict(case, shrbatch, tmp_path):
 def test_a_missing_value_by_door(shrbatch, tmp_path):
     """A value left out: NaN in a frame refuses the run and an empty CSV cell
     makes its row unreadable (never the default); a null value of INDATA
-    keeps the last accepted run's value, as the batch program specifies."""
+    keeps the last accepted run's value, as the batch program reads it."""
     frame = pd.DataFrame([BASE, {**BASE, "grain_size": np.nan}])
     flagged = shoalrun.compute(frame, errors="flag")
     assert list(flagged["status"]) == ["computed", "rejected"]

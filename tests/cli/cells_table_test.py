@@ -19,9 +19,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE_DIR = os.path.join(HERE, "cells_table")
-spec = importlib.util.spec_from_file_location("cells_table", os.path.join(TABLE_DIR, "table.py"))
-table = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(table)
+found = importlib.util.spec_from_file_location("cells_table", os.path.join(TABLE_DIR, "table.py"))
+table = importlib.util.module_from_spec(found)
+found.loader.exec_module(table)
 
 
 def run(exe, work, *args):
