@@ -224,6 +224,7 @@ const char* statusName(RunStatus status) {
         case RunStatus::Rejected: return "rejected";
         case RunStatus::NotComputable: return "not_computable";
         case RunStatus::Unreadable: return "unreadable";
+        case RunStatus::Missing: return "missing";
     }
     return "unknown";
 }

@@ -17,25 +17,54 @@ namespace shoalrun {
 
 class InputBuffer;
 
+// How a CSV file's columns and cells are taken beyond the field table.
+struct CsvReadOptions {
+    // Columns carried through as they stand although their names look like
+    // a run value's (a misspelling, another case, a unit suffix).
+    std::vector<std::string> carry;
+    // A row whose only fault is a gap (an empty cell, or NaN, in a run value
+    // column) is Missing, passed over without a word, instead of Unreadable.
+    bool gapsAreMissing = false;
+};
+
+// The input field that a column name which names none seems meant for, or
+// nullptr: a name that differs from an input's only in case, in spaces,
+// underscores or hyphens, or by a unit after it ("depth_m", "depth (m)",
+// "wave_height[m]"), or that is within two edits (a letter added, dropped,
+// changed, or two neighbours swapped) of one ("wave_heigth"); or an input's
+// name in the report ("D50", "WHT"). Names of the output's columns (line,
+// the results) are none of these.
+const FieldInfo* inputMeantBy(const std::string& name);
+
+// The sentence that asks about such a column: "wave_heigth: is this
+// wave_height?", then what to do: name the column `field`'s name (in its
+// unit), or keep it as it stands in the way `keep` says.
+std::string misspeltColumnMessage(const std::string& name, const FieldInfo& field, const std::string& keep);
+
 class CsvRunReader {
 public:
     // The most columns a header may have.
     static constexpr std::size_t kMaxColumns = 100000;
 
     // Opens the file and reads its header row; error() says why it could not.
-    explicit CsvRunReader(const std::string& path);
+    explicit CsvRunReader(const std::string& path, CsvReadOptions options = {});
     // The same from an input already open and not yet read from (a pipe or
     // standard input, whose first line may have been looked at). A line
     // longer than InputBuffer::kMaxLineBytes, or a row of quoted cells
     // longer than that, ends the reading with an error naming its line.
-    explicit CsvRunReader(std::unique_ptr<InputBuffer> input);
+    explicit CsvRunReader(std::unique_ptr<InputBuffer> input, CsvReadOptions options = {});
     ~CsvRunReader();
 
     // The next run and the cells of its extra columns; false at the end of
     // the file or when it cannot be read on (then error() is set). A row
-    // whose cells cannot all be taken (a text in a number, a whole number
-    // field with a fraction, too many or too few cells) is Unreadable with a
-    // message naming the file, line, column and value.
+    // whose cells cannot all be taken (an empty cell, a text in a number, a
+    // whole number field with a fraction, too many or too few cells) is
+    // Unreadable with a message naming the file, line, column and text;
+    // the cells of run values it holds no number for are marked in
+    // InputRow::noValue (all of them where the cells do not match the
+    // header). A column that is absent gives every row its default; an
+    // empty cell never does. With gapsAreMissing a row whose only fault is
+    // empty (or NaN) cells is Missing, its message naming their columns.
     bool next(InputRow& row, std::vector<std::string>& extras);
 
     const std::string& error() const { return error_; }
@@ -54,6 +83,7 @@ private:
     bool readRecord(std::vector<std::string>& cells, std::string& problem);
 
     std::unique_ptr<InputBuffer> buffer_;
+    CsvReadOptions options_;
     std::istream in_{nullptr};
     std::string path_;
     std::string error_;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "csv_input.h"
+#include "options.h"
 #include "row_output.h"
 #include "run_source.h"
 
@@ -36,7 +37,7 @@ constexpr int kDefaultSamples = 100;
 constexpr int kMaxSamples = 1000000;
 
 const char* const kUsage =
-    "usage: shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl]\n";
+    "usage: shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl] [--carry NAME[,NAME]]\n";
 
 enum class Format { Csv, Jsonl };
 
@@ -187,6 +188,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
     std::string input, output;
     int samples = kDefaultSamples;
     Format format = Format::Csv;
+    CsvReadOptions csvOptions;  // --carry
     bool haveInput = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -230,6 +232,12 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
                 err << "shoalrun cycle: --format '" << v << "': the format is csv or jsonl\n";
                 return 1;
             }
+        } else if (value("--carry", v)) {
+            const std::string problem = parseCarry(v, csvOptions.carry);
+            if (!problem.empty()) {
+                err << "shoalrun cycle: --carry: " << problem << "\n" << kUsage;
+                return 1;
+            }
         } else if (value("-o", v) || value("--output", v)) {
             if (v.empty()) {
                 err << "shoalrun cycle: -o needs a file name (or - for standard output)\n" << kUsage;
@@ -259,7 +267,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
     // The runs one at a time, so that a long file needs no more memory than a
     // short one: a CSV file of named columns, or INDATA, opened once (a pipe
     // or standard input as well as a file).
-    RunSource source(input);
+    RunSource source(input, csvOptions);
     std::vector<std::string> extras;  // a CSV file's other columns, carried through
     if (!source.error().empty()) {
         err << "shoalrun cycle: " << source.error() << "\n";

@@ -40,4 +40,26 @@ std::string splitOptionValues(std::vector<std::string>& args, const CommandOptio
     return "";
 }
 
+std::string parseMissing(const std::string& text, bool& gapsAreMissing) {
+    if (text == "skip" || text == "unreadable") {
+        gapsAreMissing = text == "skip";
+        return "";
+    }
+    return "\"" + text + "\" is neither skip nor unreadable";
+}
+
+std::string parseCarry(const std::string& text, std::vector<std::string>& names) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        std::string name = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::size_t a = name.find_first_not_of(" \t");
+        name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(" \t") - a + 1);
+        if (name.empty()) return "\"" + text + "\" holds an empty column name";
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (comma == std::string::npos) return "";
+        from = comma + 1;
+    }
+}
+
 }  // namespace shoalrun

@@ -23,4 +23,15 @@ struct CommandOptions {
 // left for the command to refuse in its own words.
 std::string splitOptionValues(std::vector<std::string>& args, const CommandOptions& options);
 
+// The value of --missing: "unreadable" (the default: a row with an empty
+// cell in a run value column is unreadable) or "skip" (such a row, when
+// that is its only fault, is `missing`: no results, no word, exit 0).
+// Returns "" or what is wrong with it.
+std::string parseMissing(const std::string& text, bool& gapsAreMissing);
+
+// The value of --carry: column names separated by commas, each carried
+// through as it stands. Adds them to `names`; returns "" or what is wrong
+// (an empty name).
+std::string parseCarry(const std::string& text, std::vector<std::string>& names);
+
 }  // namespace shoalrun

@@ -72,6 +72,11 @@ bool isResultNumber(const FieldInfo& f) {
 
 }  // namespace
 
+std::uint64_t noValueBit(const FieldInfo& field) {
+    const auto k = static_cast<std::size_t>(&field - fields().data());
+    return k < 64 && field.kind == FieldInfo::Kind::Input ? std::uint64_t{1} << k : 0;
+}
+
 void appendCsvCell(std::string& out, const std::string& text) {
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ' ||
                                    text.front() == '\t' || text.back() == '\t');
@@ -148,7 +153,7 @@ void appendRow(std::string& out, RowFormat format, const InputRow& row,
             out += ',';
             if (f.type == FieldInfo::Type::Text) {
                 appendCsvCell(out, f.text(row.input, result));
-            } else if (!computed && isResultNumber(f)) {
+            } else if ((!computed && isResultNumber(f)) || (row.noValue & noValueBit(f)) != 0) {
                 // no value: an empty cell
             } else if (f.type == FieldInfo::Type::Real) {
                 appendNumber(out, f.number(row.input, result));
@@ -177,7 +182,7 @@ void appendRow(std::string& out, RowFormat format, const InputRow& row,
         out += "\":";
         if (f.type == FieldInfo::Type::Text) {
             appendJsonString(out, f.text(row.input, result));
-        } else if (!computed && isResultNumber(f)) {
+        } else if ((!computed && isResultNumber(f)) || (row.noValue & noValueBit(f)) != 0) {
             out += "null";
         } else if (f.type == FieldInfo::Type::Real) {
             appendJsonNumber(out, f.number(row.input, result));

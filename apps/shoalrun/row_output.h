@@ -3,9 +3,11 @@
 // numbers as the shortest text that reads back to the same double.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
 #include "shoalrun/run.h"
 
@@ -30,11 +32,15 @@ void appendCsvCell(std::string& out, const std::string& text);
 // taken as the Latin-1 character of that byte.
 void appendJsonString(std::string& out, const std::string& text);
 
+// The bit of InputRow::noValue that stands for an input field.
+std::uint64_t noValueBit(const FieldInfo& field);
+
 // The header row of the CSV output.
 std::string csvHeader(const std::vector<std::string>& extraNames);
 
 // Appends the row of one run. Result numbers of a run that was not computed
-// are empty cells (CSV) or null (JSON).
+// are empty cells (CSV) or null (JSON), and so are the run values the input
+// row held no number for (InputRow::noValue).
 void appendRow(std::string& out, RowFormat format, const InputRow& row,
                const std::vector<std::string>& extraNames, const std::vector<std::string>& extras,
                const RunResult& result);

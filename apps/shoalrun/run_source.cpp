@@ -4,10 +4,10 @@
 
 namespace shoalrun {
 
-RunSource::RunSource(const std::string& path) {
+RunSource::RunSource(const std::string& path, CsvReadOptions csvOptions) {
     auto input = std::make_unique<InputBuffer>(path);
     if (input->error().empty() && looksLikeCsv(path, input->firstLine()))
-        csv_ = std::make_unique<CsvRunReader>(std::move(input));
+        csv_ = std::make_unique<CsvRunReader>(std::move(input), std::move(csvOptions));
     else
         indata_ = std::make_unique<IndataReader>(std::move(input));
 }

@@ -15,7 +15,7 @@ namespace shoalrun {
 
 class RunSource {
 public:
-    explicit RunSource(const std::string& path);
+    explicit RunSource(const std::string& path, CsvReadOptions csvOptions = {});
     bool next(InputRow& row, std::vector<std::string>& extras);
     // Why the input could not be opened or read on ("" while it could).
     const std::string& error() const;

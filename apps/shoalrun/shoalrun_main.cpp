@@ -46,8 +46,8 @@ constexpr unsigned kMaxJobs = 1024;
 
 const char* const kUsage =
     "usage: shoalrun run INPUT [-o OUT] [--format report|csv|jsonl] [--methods all|LIST]\n"
-    "                    [--jobs N] [--quiet]\n"
-    "       shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl]\n"
+    "                    [--jobs N] [--quiet] [--missing skip|unreadable] [--carry NAME[,NAME]]\n"
+    "       shoalrun cycle INPUT [-o OUT] [--samples N] [--format csv|jsonl] [--carry NAME[,NAME]]\n"
     "       shoalrun fields [--format csv|jsonl]\n"
     "       shoalrun --help | --version\n";
 
@@ -164,7 +164,7 @@ private:
         // The runs of each row (one per method asked for) follow each other.
         std::vector<std::size_t> runsOfRow(b.rows.size(), 0);
         for (std::size_t i = 0; i < b.rows.size(); ++i) {
-            if (b.rows[i].status == RunStatus::Unreadable) continue;
+            if (b.rows[i].status != RunStatus::Computed) continue;  // unreadable, or a gap
             const std::size_t before = inputs.size();
             methods_.expand(b.rows[i].input, inputs);
             runsOfRow[i] = inputs.size() - before;
@@ -181,9 +181,11 @@ private:
                 const std::size_t from = first + k == 0 ? 0 : b.cellEnds[first + k - 1];
                 extras[k].assign(b.carried, from, b.cellEnds[first + k] - from);
             }
-            if (row.status == RunStatus::Unreadable) {
+            if (row.status != RunStatus::Computed) {
+                // A gap passed over (missing) is no fault of the batch.
+                unreadable.status = row.status;
                 unreadable.message = row.message;
-                ++b.notComputed;
+                if (row.status == RunStatus::Unreadable) ++b.notComputed;
                 appendRow(b.text, format_, row, extraNames_, extras, unreadable);
                 continue;
             }
@@ -234,6 +236,7 @@ struct RunOptions {
     unsigned jobs = 0;
     bool quiet = false;
     MethodChoice methods;
+    CsvReadOptions csv;  // --carry, --missing
 };
 
 // The methods of --methods: "all", or a list of method numbers 1 to 7
@@ -261,7 +264,7 @@ std::string parseMethods(const std::string& text, MethodChoice& choice) {
 }
 
 int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
-    RunSource source(o.input);
+    RunSource source(o.input, o.csv);
     if (!source.error().empty()) {
         err << "shoalrun: " << source.error() << "\n";
         return kNoBatch;
@@ -563,7 +566,7 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
             }
             std::string problem;
             if (csv) {
-                CsvRunReader reader(std::move(buffer));
+                CsvRunReader reader(std::move(buffer), o.csv);
                 problem = csvAsIndata(reader, scratch->path());
             } else {
                 problem = copyAsIndata(*buffer, scratch->path());
@@ -613,10 +616,10 @@ bool parseCount(const std::string& text, unsigned& value) {
 }
 
 // The options of each command (see splitOptionValues).
-const CommandOptions kRunOptions{{"-o", "--output", "--format", "--methods", "--jobs", "-j"},
+const CommandOptions kRunOptions{{"-o", "--output", "--format", "--methods", "--jobs", "-j", "--missing", "--carry"},
                                  {"--quiet", "-q"}};
 const CommandOptions kFieldsOptions{{"--format"}, {}};
-const CommandOptions kCycleOptions{{"--samples", "--format", "-o", "--output"}, {}};
+const CommandOptions kCycleOptions{{"--samples", "--format", "-o", "--output", "--carry"}, {}};
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     RunOptions o;
@@ -646,6 +649,13 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (!problem.empty())
                 return usageError(err, "run: --methods " + list + ": " + problem +
                                            " (all, or a list such as 1,3,5)");
+        } else if (a == "--missing" || a == "--carry") {
+            std::string v;
+            if (!value(v)) return usageError(err, "run: " + a + (a == "--missing" ? " needs skip or unreadable"
+                                                                                  : " needs column names"));
+            const std::string problem = a == "--missing" ? parseMissing(v, o.csv.gapsAreMissing)
+                                                         : parseCarry(v, o.csv.carry);
+            if (!problem.empty()) return usageError(err, "run: " + a + ": " + problem);
         } else if (a == "--quiet" || a == "-q") {
             o.quiet = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -661,6 +671,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (o.methods.kind != MethodChoice::Kind::Own)
             return usageError(err, "run: --methods writes rows (csv or jsonl); a report computes each "
                                    "run with its own method");
+        if (o.csv.gapsAreMissing)
+            return usageError(err, "run: --missing=skip writes rows (csv or jsonl); a report needs a "
+                                   "value for every run");
         return runReport(o, out, err);
     }
     return runRows(o, out, err);

@@ -19,6 +19,10 @@ struct InputRow {
     std::int64_t line = 0;     // 1-based line of INDATA where the run's values start
     RunStatus status = RunStatus::Computed;  // Unreadable: the reader dropped this run (message says line, text, field); otherwise the run is to be computed (compute() itself rejects what the reader's checks reject)
     std::string message;
+    // The run values a CSV row holds no number for (an empty cell, a cell
+    // that cannot be read, a cell that a short row lacks): bit k stands for
+    // the k-th field of fields(). The output leaves their cells empty.
+    std::uint64_t noValue = 0;
 };
 
 struct InputFile {

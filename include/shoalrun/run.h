@@ -54,10 +54,13 @@ enum class RunStatus {
     Rejected,       // the run's values were refused before any step (see rejected_fields, message)
     NotComputable,  // a step met a case the model cannot compute (message says which)
     Unreadable,     // a line of an input file could not be read as a run (file readers only)
+    Missing,        // a gap in the data: a value the run needs is not there (an empty cell, NaN
+                    // at a land point), and the caller asked for such runs to be passed over
+                    // (shoalrun run --missing=skip, errors="mask" in Python)
 };
 
 // The name of a status as the CSV, JSON and Python outputs write it:
-// "computed", "rejected", "not_computable", "unreadable".
+// "computed", "rejected", "not_computable", "unreadable", "missing".
 const char* statusName(RunStatus status);
 
 // A warning of the run: `code` names its kind (for filtering a series of

@@ -201,7 +201,7 @@ VECTOR_COMMENT = ("component of a transport vector: the rate times the sine (eas
                   "points against the direction)")
 
 # The status of a run as a flag variable.
-STATUS_CODES = {"computed": 0, "rejected": 1, "not_computable": 2, "unreadable": 3}
+STATUS_CODES = {"computed": 0, "rejected": 1, "not_computable": 2, "unreadable": 3, "missing": 4}
 STATUS_NAMES = {v: k for k, v in STATUS_CODES.items()}
 
 REFERENCES = (

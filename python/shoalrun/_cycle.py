@@ -2,13 +2,13 @@
 instantaneous skin-friction shear velocity against the thresholds of
 motion, and the transport phase at equal steps of one wave period."""
 import collections
-from typing import Any, Mapping, Optional, Union
+from typing import Any, Iterable, Mapping, Optional, Union
 
 import numpy as np
 import pandas as pd
 
 from . import _shoalrun
-from ._frame import _collect_cf, _errors, _index_of, _label, _prepare, _raise_fault
+from ._frame import _carry, _collect_cf, _errors, _index_of, _label, _prepare, _raise_fault
 
 CycleField = collections.namedtuple("CycleField", "name unit meaning type")
 CycleField.__doc__ = """One column of the wave cycle (as `shoalrun cycle` writes it).
@@ -24,7 +24,8 @@ CYCLE_FIELDS = collections.OrderedDict((t[0], CycleField(*t)) for t in _shoalrun
 
 
 def cycle(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *, samples: int = 100,
-          errors: str = "raise", **columns: Any) -> pd.DataFrame:
+          errors: str = "raise", carry: Optional[Union[str, Iterable[str]]] = None,
+          **columns: Any) -> pd.DataFrame:
     """The wave cycle of each run, sampled `samples` times over one period.
 
     data, columns  the runs' values, as for compute() (a DataFrame, a
@@ -34,6 +35,8 @@ def cycle(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *, samp
     errors         "raise": a ValueError names the column and row of the
                    first value that cannot be computed; "flag": such a run
                    gets one row with its status, message and NaN numbers
+    carry          columns to leave alone although their names look like
+                   an input's, as for compute()
 
     Returns a DataFrame of one row per sample of each run, in run order:
       run                      the index label of the run in the input
@@ -63,7 +66,7 @@ def cycle(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *, samp
     flag = _errors(errors)
     if isinstance(samples, bool) or not isinstance(samples, (int, np.integer)) or not 1 <= samples <= 1000000:
         raise ValueError(f"samples must be a whole number from 1 to 1000000, not {samples!r}")
-    given, notes = _collect_cf(data, columns)
+    given, notes = _collect_cf(data, columns, carry=_carry(carry))
     arrays, bad, shape = _prepare(given)
     n = shape[0]
     if isinstance(data, pd.DataFrame) and len(data.index) != n:

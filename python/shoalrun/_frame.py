@@ -2,6 +2,7 @@
 arrays and scalars."""
 import collections
 import numbers
+import re
 from typing import Any, Dict, Iterable, List, Mapping, Optional, Union
 
 import numpy as np
@@ -76,10 +77,121 @@ def _threads(threads):
     return int(threads)
 
 
-def _errors(errors):
-    if errors not in ("raise", "flag"):
-        raise ValueError(f'errors must be "raise" or "flag", not {errors!r}')
+def _errors(errors, mask=False):
+    """Whether refused rows are flagged (errors="flag"); errors="mask" is
+    taken where `mask` says so."""
+    allowed = ("raise", "flag", "mask") if mask else ("raise", "flag")
+    if errors not in allowed:
+        names = " or ".join(f'"{a}"' for a in allowed) if len(allowed) == 2 else \
+            ", ".join(f'"{a}"' for a in allowed[:-1]) + f' or "{allowed[-1]}"'
+        raise ValueError(f"errors must be {names}, not {errors!r}")
     return errors == "flag"
+
+
+# Column names that look like an input's but are none (the same rule as the
+# command line's CSV input): another case, spaces, underscores or hyphens, a
+# unit after the name, or up to two letters added, dropped, changed or
+# swapped. Such a column would be left alone and its runs computed with the
+# default in its place.
+_SEPARATORS = " _-\t."
+_UNIT_WORDS = {
+    "m", "mm", "cm", "km", "ft", "s", "sec", "secs", "second", "seconds", "ms", "mps", "m/s",
+    "m s-1", "ms-1", "m_s", "m_s-1", "cm/s", "deg", "degs", "degree", "degrees", "degt", "degn",
+    "degrees true", "degree_true", "degrees_true", "rad", "kg", "kgm3", "kg/m3", "kg/m^3", "kgm-3",
+    "kg m-3", "kg_m3", "kg_m-3", "pa", "n/m2", "ppm", "mg/l", "g/l", "pct", "percent", "%", "1", "-"}
+
+
+def _without_unit(name):
+    s = name.strip(" \t")
+    if s.endswith(")") or s.endswith("]"):
+        at = s.rfind("(" if s.endswith(")") else "[")
+        if at > 0:
+            head = s[:at].rstrip(_SEPARATORS)
+            if head:
+                return head
+        return s
+    low = s.lower()
+    for k in range(1, len(s) - 1):
+        if s[k] in _SEPARATORS and s[k - 1] not in _SEPARATORS and low[k + 1:] in _UNIT_WORDS:
+            return s[:k]
+    return s
+
+
+def _compacted(name):
+    return "".join(c.lower() for c in name if c not in _SEPARATORS)
+
+
+def _edits(a, b, limit):
+    """The edits (add, drop, change a letter, swap two neighbours) between
+    two names; limit + 1 for any number above limit."""
+    n, m = len(a), len(b)
+    if abs(n - m) > limit:
+        return limit + 1
+    d = [[0] * (m + 1) for _ in range(n + 1)]
+    for i in range(n + 1):
+        d[i][0] = i
+    for j in range(m + 1):
+        d[0][j] = j
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            d[i][j] = min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1]))
+            if i > 1 and j > 1 and a[i - 1] == b[j - 2] and a[i - 2] == b[j - 1]:
+                d[i][j] = min(d[i][j], d[i - 2][j - 2] + 1)
+    return min(d[n][m], limit + 1)
+
+
+def _meant_input(name):
+    """The input a column name that names none seems meant for, or None."""
+    if not isinstance(name, str) or name == "line" or name in FIELDS:
+        return None
+    bare = _compacted(_without_unit(name))
+    whole = _compacted(name)
+    best, best_edits = None, 3
+    for f in FIELDS.inputs():
+        target = _compacted(f.name)
+        if bare == target or whole == target:
+            return f
+        if len(bare) < 3:
+            continue
+        e = _edits(bare, target, 2)
+        if e < best_edits:
+            best, best_edits = f, e
+    return best
+
+
+def _misspelt_message(name, field, keep):
+    """The sentence the command line's CSV input gives for such a column."""
+    unit = f" (its values in {field.unit})" if field.unit != "-" else ""
+    return f"{name}: is this {field.name}? Name the column {field.name}{unit}, or {keep}"
+
+
+def _carry(carry):
+    """The column names of carry= as a tuple."""
+    if carry is None:
+        return ()
+    names = (carry,) if isinstance(carry, str) else tuple(carry)
+    for n in names:
+        if n in FIELDS or n == "line":
+            raise ValueError(f"carry: {n!r} is a column that shoalrun reads or writes, not one to leave alone")
+    return names
+
+
+def _check_columns(data, carry, recognised=()):
+    """A ValueError for a column of `data` whose name looks like an input's
+    but is none, unless `carry` names it or the CF layer takes it."""
+    if not isinstance(data, (pd.DataFrame, collections.abc.Mapping)):
+        if carry:
+            raise ValueError("carry names columns of a DataFrame or mapping, and there is none")
+        return
+    for n in carry:
+        if n not in data:
+            raise ValueError(f"carry: the data have no column {n!r}")
+    for name in data:
+        if name in carry or name in recognised:
+            continue
+        meant = _meant_input(name)
+        if meant is not None:
+            raise ValueError(_misspelt_message(name, meant, f"leave it alone with carry=[{name!r}]"))
 
 
 def _as_numbers(name, value):
@@ -131,6 +243,31 @@ def _not_a_number(value):
     return f"{value!r} is not a number"
 
 
+def _reads_as_number(value):
+    try:
+        float(value)
+        return True
+    except (TypeError, ValueError):
+        return False
+
+
+def _first_not_a_number(items):
+    """The (row, value) to name of a column's values that are no numbers:
+    where pandas read a column as texts because of one cell ("0,45"), that
+    cell rather than the first text that reads as a number."""
+    for row, value in items:
+        if not (isinstance(value, str) and _reads_as_number(value)):
+            return row, value
+    return items[0]
+
+
+def _texts_hint(items, row):
+    if any(isinstance(v, str) and _reads_as_number(v) for _, v in items):
+        return (" (the column holds texts: pandas reads a whole column as texts where a cell is no "
+                "number; each text is refused)")
+    return ""
+
+
 def _label(index, row):
     try:
         return index[row]
@@ -151,7 +288,10 @@ def _collect(data, columns, required=REQUIRED):
                             f"not {type(data).__name__}")
     for name, value in columns.items():
         if name not in FIELDS or FIELDS[name].kind != "input":
-            raise ValueError(f"'{name}' is not an input column (the inputs are: {', '.join(INPUTS)})")
+            meant = _meant_input(name)
+            raise ValueError(f"'{name}' is not an input column"
+                             + (f": is this {meant.name}?" if meant is not None else "")
+                             + f" (the inputs are: {', '.join(INPUTS)})")
         given[name] = value
     missing = [n for n in required if n not in given]
     if missing:
@@ -159,13 +299,16 @@ def _collect(data, columns, required=REQUIRED):
     return given
 
 
-def _collect_cf(data, columns, required=REQUIRED):
+def _collect_cf(data, columns, required=REQUIRED, carry=()):
     """As _collect, with the inputs that neither `data` nor the keywords
     name found among the columns of `data` by their CF standard names or the
     names of common hindcast products (directions from turned into towards,
-    components into speed and direction). Returns the columns and the notes
+    components into speed and direction). A column whose name looks like
+    an input's but is none (wave_heigth, depth_m) is a ValueError that
+    names both, unless `carry` names it. Returns the columns and the notes
     of the conversions."""
     notes = []
+    _check_columns(data, carry, set(_cf.HINDCAST_NAMES) | set(_cf.STANDARD_NAMES_IN))
     if not isinstance(data, (pd.DataFrame, collections.abc.Mapping)):
         return _collect(data, columns, required), notes
     named = {n for n in INPUTS if n in data} | set(columns)
@@ -256,14 +399,80 @@ def _raise_fault(outcome, where):
     raise ValueError(f"column {column!r}, {where(row)}: {value!r} {reason}")
 
 
-def _run(arrays, bad, n, threads, flag, where, keep=None):
+def _gaps(arrays, n):
+    """The rows whose given values hold NaN (a land point, a gap in a
+    hindcast), and for each row the columns that do (bit k: the k-th of
+    `arrays`)."""
+    which = np.zeros(n, dtype=np.int64)
+    for k, a in enumerate(arrays.values()):
+        which |= np.isnan(a).astype(np.int64) << k
+    return which != 0, which
+
+
+_UNCOMPUTED = {}
+
+
+def _uncomputed(name):
+    """The value of a result column in a row that was not computed, as the
+    library leaves it (the bedform flow of a run that never ran, ...): the
+    text and flag columns of a refused run, without its reasons."""
+    if not _UNCOMPUTED:
+        refused = _shoalrun.compute_columns({"depth": np.array([-1.0]), "grain_size": np.array([1.0])},
+                                            1, 1, True, None)[1]
+        for k, v in refused.items():
+            if FIELDS[k].type in ("text", "boolean"):
+                _UNCOMPUTED[k] = v[0]
+        for k in ("message", "rejected_fields", "warning_codes", "warnings"):
+            _UNCOMPUTED[k] = ""
+    return _UNCOMPUTED.get(name)
+
+
+def _masked(arrays, n, threads, where, keep, gap_rows, which):
+    """The results of the runs, those with gaps in their values not
+    computed: status "missing", a message naming the columns without a
+    value, NaN numbers (False flags, empty texts)."""
+    names = list(arrays)
+    kept = np.flatnonzero(~gap_rows)
+    sub = {k: np.ascontiguousarray(v[kept]) for k, v in arrays.items()}
+    inner = _run(sub, {}, len(kept), threads, False, lambda row: where(int(kept[row])), keep)
+    out = {}
+    for name, values in inner.items():
+        values = np.asarray(values)
+        if values.dtype.kind == "f":
+            full = np.full(n, np.nan)
+        elif values.dtype.kind in "bO":
+            full = np.full(n, _uncomputed(name), dtype=values.dtype)
+        else:
+            full = np.zeros(n, dtype=values.dtype)
+        full[kept] = values
+        out[name] = full
+    if "status" in out:
+        out["status"][gap_rows] = "missing"
+    if "message" in out:
+        codes, inverse = np.unique(which[gap_rows], return_inverse=True)
+        texts = np.array(["no value for " + ", ".join(nm for k, nm in enumerate(names) if int(c) >> k & 1)
+                          for c in codes], dtype=object)
+        out["message"][gap_rows] = texts[inverse]
+    return out
+
+
+def _run(arrays, bad, n, threads, flag, where, keep=None, mask=False):
     """Computes n runs from 1-D columns: the result columns by name (those
     of `keep`, default all: no room is taken for the others).
-    `where(row)` says where a row is, for the messages."""
+    `where(row)` says where a row is, for the messages. With `mask` the
+    rows whose values hold NaN are not computed but marked missing; any
+    other value that cannot be computed raises (as without `flag`)."""
     for name, items in bad.items():
         if not flag:
-            row, value = items[0]
-            raise ValueError(f"column {name!r}, {where(row)}: {_not_a_number(value)}")
+            row, value = _first_not_a_number(items)
+            raise ValueError(f"column {name!r}, {where(row)}: {_not_a_number(value)}"
+                             + _texts_hint(items, row))
+    if mask:
+        gap_rows, which = _gaps(arrays, n)
+        if gap_rows.any():
+            if keep is not None:
+                keep = list(keep) + [k for k in ("status", "message") if k not in keep]
+            return _masked(arrays, n, threads, where, keep, gap_rows, which)
     wanted = None
     if keep is not None:
         # A row that is not a number is marked in its status and message.
@@ -358,12 +567,14 @@ def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
             threads: Optional[int] = None, errors: str = "raise",
             results: Optional[Union[str, Iterable[str]]] = None, inputs: bool = False,
             progress: bool = False, methods: Optional[Union[str, int, Iterable[int]]] = None,
-            **columns: Any) -> pd.DataFrame:
+            carry: Optional[Union[str, Iterable[str]]] = None, **columns: Any) -> pd.DataFrame:
     """Computes one run per row.
 
     data     a pandas DataFrame (or a mapping) whose columns named as the
              inputs of FIELDS are the runs' values; other columns are left
-             alone, but for inputs not named otherwise columns named by CF
+             alone (but a column whose name looks like an input's and is
+             none, such as wave_heigth, Depth or depth_m, is a ValueError
+             naming both: see carry), and for inputs not named otherwise columns named by CF
              standard names or common hindcast names are taken
              (sea_surface_wave_from_direction or mwd/VMDR turned from
              "from" to "towards", eastward/northward_sea_water_velocity or
@@ -382,7 +593,13 @@ def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
              value cannot be computed (missing column, not a number, NaN, a
              value the batch reader refuses), and nothing is computed;
              "flag": such rows get status "rejected" and a message, the
-             others are computed
+             others are computed;
+             "mask": rows whose values hold NaN (None, pd.NA), a land point
+             or a gap in a hindcast, are not computed: their status is
+             "missing", their message "no value for" the columns, their
+             numbers NaN, without a word; any other value that cannot be
+             computed raises as with "raise". NaN is never taken as an
+             input's default, whatever `errors` is
     results  the result columns to return (default: all)
     inputs   True: the input columns the runs were computed with (given
              and defaults) before the results, with their units in .attrs
@@ -398,11 +615,13 @@ def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
              MultiIndex of the input's index and a level "method", so that
              e.g. frame["rate_to_reference"].unstack("method") sets the
              methods side by side, each against the yardstick.
+    carry    names of columns of `data` to leave alone although their names
+             look like an input's (a column depth_m beside depth)
 
     Returns a DataFrame with one row per input row and the input's index,
     the result columns of FIELDS (units in .attrs["units"], also by
     shoalrun.units(frame)); `status` says what became of each run
-    ("computed", "rejected", "not_computable"), and real columns of runs that
+    ("computed", "rejected", "not_computable", "missing"), and real columns of runs that
     were not computed are NaN. mass_rate is in kg/s/m, volume_rate in
     m3/s/m (of grains, per metre of bed width), direction in degrees true
     towards; mass_rate_east/north and volume_rate_east/north are the net
@@ -410,14 +629,16 @@ def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
     """
     from ._progress import progress_bar
 
-    flag = _errors(errors)
+    flag = _errors(errors, mask=True)
+    mask = errors == "mask"
     nthreads = _threads(threads)
     keep = _select(results)
     chosen = _methods(methods)
+    carried = _carry(carry)
     if chosen is not None and "method" in columns:
         raise ValueError("give either the method column or methods=, not both")
     required = REQUIRED if chosen is None else tuple(n for n in REQUIRED if n != "method")
-    given, notes = _collect_cf(data, columns, required)
+    given, notes = _collect_cf(data, columns, required, carried)
     if chosen is not None:
         given.pop("method", None)
     arrays, bad, shape = _prepare(given)
@@ -448,10 +669,10 @@ def compute(data: Optional[Union[pd.DataFrame, Mapping[str, Any]]] = None, *,
     bar = progress_bar(n, progress, "runs")
     try:
         if bar is None:
-            out = _run(arrays, bad, n, nthreads, flag, where, keep)
+            out = _run(arrays, bad, n, nthreads, flag, where, keep, mask)
         else:
             from ._xarray import _run_in_slices
-            out = _run_in_slices(arrays, bad, n, nthreads, flag, where, bar, keep)
+            out = _run_in_slices(arrays, bad, n, nthreads, flag, where, bar, keep, mask)
     finally:
         if bar is not None:
             bar.close()

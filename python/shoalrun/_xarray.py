@@ -103,8 +103,10 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
     threads  threads per chunk (None: one per processor for numpy-backed
              inputs, 1 for dask-backed ones, whose chunks dask computes side
              by side; 0: one per processor)
-    errors   "raise" or "flag", as for compute(); the message names the
-             column and the point (its dimensions' coordinates)
+    errors   "raise", "flag" or "mask", as for compute(); the message names
+             the column and the point (its dimensions' coordinates). "mask":
+             a point whose values hold NaN (land under a NaN depth, a gap in
+             time) has status missing (4) and NaN results, quietly
     results  the result variables to return (default: every number, and
              `status`)
     texts    also the text variables (message, warnings, rejected_fields,
@@ -119,7 +121,7 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
     inputs, with CF attributes: long_name, UDUNITS units ("kg m-1 s-1",
     "degree", "1"), standard_name where CF has one, the direction
     convention in comment; `status` is a flag variable (int8: 0 computed,
-    1 rejected, 2 not_computable, 3 unreadable; flag_values and
+    1 rejected, 2 not_computable, 3 unreadable, 4 missing; flag_values and
     flag_meanings), `breaking` a 0/1 flag; the global attributes
     Conventions, title, source, history, references. Dask-backed inputs give
     dask-backed results: nothing is computed until the results are, and
@@ -127,7 +129,8 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
     """
     import xarray as xr
 
-    flag = _errors(errors)
+    flag = _errors(errors, mask=True)
+    mask = errors == "mask"
     nthreads = _threads(threads) if threads is not None else None
     keep = _select(results)
     if keep is None:
@@ -210,10 +213,10 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
         n = int(np.prod(block_shape)) if block_shape else 1
         positions = pos.ravel()
         if bar is None:
-            res = _run(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), out_names)
+            res = _run(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), out_names, mask)
         else:
             res = _run_in_slices(prepared, bad, n, nthreads, flag, lambda row: where(positions[row]), bar,
-                                 out_names)
+                                 out_names, mask)
         return tuple(convert(k, res[k]).reshape(block_shape) for k in out_names)
 
     try:
@@ -262,12 +265,12 @@ def compute_dataset(ds: "xr.Dataset", *, threads: Optional[int] = None, errors: 
     return result
 
 
-def _run_in_slices(prepared, bad, n, nthreads, flag, where, bar, keep=None):
+def _run_in_slices(prepared, bad, n, nthreads, flag, where, bar, keep=None, mask=False):
     """_run over slices of the rows, the bar moved on after each (every slice
     with the same result columns: those of `keep`, and the status and the
-    message where a value is not a number)."""
-    if keep is not None and bad:
-        keep = list(keep) + ["status", "message"]
+    message where a value is not a number or, with `mask`, may be NaN)."""
+    if keep is not None and (bad or mask):
+        keep = list(keep) + [k for k in ("status", "message") if k not in keep]
     for name, items in bad.items():
         if not flag:  # the first value that is not a number, before anything is computed
             _run(prepared, {name: items}, n, nthreads, flag, where)
@@ -279,7 +282,7 @@ def _run_in_slices(prepared, bad, n, nthreads, flag, where, bar, keep=None):
         sub_bad = {k: [(r - start, v) for r, v in items if start <= r < stop] for k, items in bad.items()}
         sub_bad = {k: v for k, v in sub_bad.items() if v}
         parts.append(_run(cols, sub_bad, stop - start, nthreads, flag, lambda row, s=start: where(row + s),
-                          keep))
+                          keep, mask))
         bar.update(stop - start)
     if len(parts) == 1:
         return parts[0]

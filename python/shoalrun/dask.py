@@ -14,11 +14,11 @@ import pandas as pd
 from . import _frame
 
 
-def _partition(part, threads, errors, results, columns):
-    return _frame.compute(part, threads=threads, errors=errors, results=results, **columns)
+def _partition(part, threads, errors, results, columns, carry=None):
+    return _frame.compute(part, threads=threads, errors=errors, results=results, carry=carry, **columns)
 
 
-def compute(ddf, *, threads=1, errors="raise", results=None, **columns):
+def compute(ddf, *, threads=1, errors="raise", results=None, carry=None, **columns):
     """The results of the runs of a dask DataFrame as a lazy dask DataFrame.
 
     ddf      a dask DataFrame with the input columns of shoalrun.compute
@@ -28,8 +28,10 @@ def compute(ddf, *, threads=1, errors="raise", results=None, **columns):
              computes k partitions side by side, the computation releasing
              the interpreter lock)
     errors   "raise" (the task fails with a ValueError naming the column and
-             the row's index label) or "flag", as for shoalrun.compute
+             the row's index label), "flag" or "mask", as for shoalrun.compute
     results  the result columns to keep (default: all)
+    carry    columns to leave alone although their names look like an
+             input's, as for shoalrun.compute
 
     The result has the partitions, divisions and index of ddf and one row
     per row of it.
@@ -42,12 +44,12 @@ def compute(ddf, *, threads=1, errors="raise", results=None, **columns):
         if hasattr(value, "__len__") and not isinstance(value, str):
             raise ValueError(f"column {name!r}: only numbers can be given beside a dask DataFrame; "
                              "put columns into the frame")
-    _frame._errors(errors)
+    _frame._errors(errors, mask=True)
     _frame._threads(threads)
     # The frame of no rows with the right columns, dtypes and index.
     meta_in = ddf._meta
-    meta = _frame.compute(meta_in, threads=1, errors="flag", results=results, **columns)
-    return ddf.map_partitions(_partition, threads, errors, results, columns, meta=meta,
+    meta = _frame.compute(meta_in, threads=1, errors="flag", results=results, carry=carry, **columns)
+    return ddf.map_partitions(_partition, threads, errors, results, columns, carry, meta=meta,
                               align_dataframes=False, enforce_metadata=False)
 
 

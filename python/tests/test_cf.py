@@ -206,8 +206,8 @@ def test_cf_output_read_by_netcdf4(tmp_path):
         assert shoalrun.__version__ in g["source"]
         status = nc["status"]
         assert status.dtype == np.int8
-        assert list(status.flag_values) == [0, 1, 2, 3]
-        assert status.flag_meanings.split() == ["computed", "rejected", "not_computable", "unreadable"]
+        assert list(status.flag_values) == [0, 1, 2, 3, 4]
+        assert status.flag_meanings.split() == ["computed", "rejected", "not_computable", "unreadable", "missing"]
         assert nc["breaking"].dtype == np.int8 and list(nc["breaking"].flag_values) == [0, 1]
         for name, var in nc.variables.items():
             attrs = var.ncattrs()

@@ -289,7 +289,7 @@ def test_missing_and_unknown_columns():
         shoalrun.compute(pd.DataFrame([cols]))
     with pytest.raises(ValueError, match="'wave_heigth' is not an input column"):
         shoalrun.compute(**BASE, wave_heigth=1)
-    with pytest.raises(ValueError, match='errors must be "raise" or "flag"'):
+    with pytest.raises(ValueError, match='errors must be "raise", "flag" or "mask"'):
         shoalrun.compute(**BASE, errors="ignore")
     with pytest.raises(TypeError):
         shoalrun.compute([1, 2, 3])

@@ -105,9 +105,9 @@ def test_every_door_gives_the_same_verdict(case, shrbatch, tmp_path):
 
 
 def test_a_missing_value_by_door(shrbatch, tmp_path):
-    """A value left out: NaN in a frame and an empty CSV cell refuse the run
-    (the grain size has no default); a null value of INDATA keeps the last
-    accepted run's value, as the batch program specifies."""
+    """A value left out: NaN in a frame refuses the run and an empty CSV cell
+    makes its row unreadable (never the default); a null value of INDATA
+    keeps the last accepted run's value, as the batch program reads it."""
     frame = pd.DataFrame([BASE, {**BASE, "grain_size": np.nan}])
     flagged = shoalrun.compute(frame, errors="flag")
     assert list(flagged["status"]) == ["computed", "rejected"]
@@ -120,8 +120,9 @@ def test_a_missing_value_by_door(shrbatch, tmp_path):
     done = subprocess.run([str(cli), "run", "runs.csv", "-q"], cwd=tmp_path, capture_output=True,
                           text=True, timeout=60)
     rows = pd.read_csv(io.StringIO(done.stdout), keep_default_na=False)
-    assert list(rows["status"]) == ["computed", "rejected"]
-    assert list(rows["rejected_fields"]) == ["", "D50"]
+    assert list(rows["status"]) == ["computed", "unreadable"]
+    assert list(rows["message"]) == ["", "runs.csv, line 3, column grain_size: the cell is empty"]
+    assert list(rows["grain_size"]) == ["3e-04", ""]
 
     folder = tmp_path / "batch"
     folder.mkdir()

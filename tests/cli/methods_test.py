@@ -120,7 +120,7 @@ def main():
             w = csv.writer(f)
             w.writerow(["station", "depth", "current_speed", "wave_height", "wave_period",
                         "grain_size"] + COHESIVE_COLUMNS)
-            w.writerow(["A", 12, 0.7, 0, 0, 0.0002] + [""] * 6)
+            w.writerow(["A", 12, 0.7, 0, 0, 0.0002] + [0] * 6)
             w.writerow(["B", 12, 0.7, 1.2, 7, 0.00001, 50, 0.1, 0.08, 0.0005, 0.5, 2e-5])
             w.writerow(["C", 30, 0.4, 2.5, 11, 0.0004] + [0] * 6)
             w.writerow(["D", 8, 0.2, 0, 0, 0.000008, 0, 0.2, 0.1, 0.0004, 0.6, 2e-8])

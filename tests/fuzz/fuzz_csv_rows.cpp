@@ -4,7 +4,8 @@
 // every error and every unreadable row names the file; every JSON Lines row
 // of the runs read is strict JSON (well-formed UTF-8 whatever the bytes of
 // the carried cells and column names); and the CSV written reads back to
-// the same rows, the same carried cells and bit for bit the same run values.
+// the same rows, the same carried cells and bit for bit the same run values
+// (the cells a row held no number for empty again).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -109,10 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> cells;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         require(back.next(row, cells), "a row missing when read back");
-        require(row.status != RunStatus::Unreadable, "a written row is unreadable", row.message);
+        // A row read whole reads back whole; the cells a row held no number
+        // for are written empty, and read back as empty cells again.
+        require(row.noValue == rows[i].noValue, "other cells without a value read back", row.message);
+        require((row.status == RunStatus::Unreadable) == (rows[i].noValue != 0),
+                "a written row read back as unreadable or not as it should", row.message);
         require(cells == extras[i], "other carried cells read back");
         for (const auto& field : fields()) {
-            if (field.kind != FieldInfo::Kind::Input) continue;
+            if (field.kind != FieldInfo::Kind::Input || (rows[i].noValue & noValueBit(field)) != 0) continue;
             const double a = field.number(rows[i].input, computed);
             const double b = field.number(row.input, computed);
             require(sameValue(a, b), "a run value not read back bit for bit", field.name);
