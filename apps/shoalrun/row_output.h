@@ -33,7 +33,8 @@ void appendJsonString(std::string& out, const std::string& text);
 // The header row of the CSV output.
 std::string csvHeader(const std::vector<std::string>& extraNames);
 
-// Appends the row of one run. Result numbers of a run that was not computed
+// Appends the row of one run. Result numbers of a run that was not computed,
+// and every number that is NaN (a quantity the run's path does not compute),
 // are empty cells (CSV) or null (JSON).
 void appendRow(std::string& out, RowFormat format, const InputRow& row,
                const std::vector<std::string>& extraNames, const std::vector<std::string>& extras,
