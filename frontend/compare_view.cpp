@@ -62,16 +62,17 @@ MethodComparison compareMethods(const RunInput& input) {
 QByteArray comparisonCsv(const MethodComparison& c) {
     QByteArray text = "method,method_name,status,mass_rate,direction,tonnes_per_metre_day,"
                       "outside_grain_range,rate_to_reference\n";
+    // A value a method does not give (the direction of a rate of 0): an empty cell.
+    const auto cell = [](double v) { return std::isnan(v) ? QString() : fullPrecisionText(v); };
     for (const MethodRate& m : c.rates) {
         const QString ratio = c.yardstickPresent && c.yardstick > 0
-                                  ? fullPrecisionText(m.result.mass_rate / c.yardstick)
+                                  ? cell(m.result.mass_rate / c.yardstick)
                                   : QString();
         text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n")
                     .arg(m.method)
                     .arg(methodName(m.method).section(QLatin1Char(' '), 1),
-                         QString::fromLatin1(statusName(m.result.status)), fullPrecisionText(m.result.mass_rate),
-                         fullPrecisionText(m.result.direction),
-                         fullPrecisionText(tonnesPerMetreDay(m.result.mass_rate)),
+                         QString::fromLatin1(statusName(m.result.status)), cell(m.result.mass_rate),
+                         cell(m.result.direction), cell(tonnesPerMetreDay(m.result.mass_rate)),
                          m.outsideGrainRange ? QStringLiteral("true") : QStringLiteral("false"), ratio)
                     .toUtf8();
     }
@@ -213,7 +214,8 @@ void Compare_view::showComparison(const MethodComparison& c) {
     for (int i = 0; i < c.rates.size(); ++i) {
         const MethodRate& m = c.rates[i];
         const QStringList cells = {methodName(m.method), threeDigits(m.result.mass_rate),
-                                   QString::number(std::lround(m.result.direction)),
+                                   std::isnan(m.result.direction) ? QStringLiteral("\u2013")
+                                                                  : QString::number(std::lround(m.result.direction)),
                                    threeDigits(tonnesPerMetreDay(m.result.mass_rate)), ratioText(c, m),
                                    m.outsideGrainRange ? QStringLiteral("outside its range") : QStringLiteral("in range")};
         for (int column = 0; column < cells.size(); ++column) {

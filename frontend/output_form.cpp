@@ -151,10 +151,13 @@ QStringList runTableCells(const RunRecord& run) {
         const RunResult& r = run.library.cycle.result;
         for (const Warning& w : r.warnings) warnings.append(QString::fromStdString(w.code).replace(QLatin1Char('_'), QLatin1Char(' ')));
         if (r.status == RunStatus::Computed) {
-            sedm = QString::number(r.mass_rate, 'g', 4);
-            sedir = QString::number(std::lround(r.direction));
-            bedload = QString::number(r.percent_bedload, 'f', 2);
-            suspension = QString::number(r.percent_suspension, 'f', 2);
+            // A value the run does not have (no direction of a rate of 0, no
+            // phases of the cohesive method): a dash.
+            const auto shown = [](double v, const QString& text) { return std::isnan(v) ? kDash : text; };
+            sedm = shown(r.mass_rate, QString::number(r.mass_rate, 'g', 4));
+            sedir = std::isnan(r.direction) ? kDash : QString::number(std::lround(r.direction));
+            bedload = shown(r.percent_bedload, QString::number(r.percent_bedload, 'f', 2));
+            suspension = shown(r.percent_suspension, QString::number(r.percent_suspension, 'f', 2));
         }
     }
     QString note = run.outcomeNote;
@@ -195,9 +198,12 @@ QString chartCaption(const RunRecord& run) {
                         shortestText(in.sediment_density), shortestText(in.water_density));
     if (run.library.computed && run.library.cycle.result.status == RunStatus::Computed) {
         const RunResult& r = run.library.cycle.result;
-        caption += QStringLiteral(" Net rate %1 kg/s/m towards %2\u00b0 true.")
-                       .arg(threeDigits(r.mass_rate))
-                       .arg(std::lround(r.direction));
+        if (std::isfinite(r.direction))
+            caption += QStringLiteral(" Net rate %1 kg/s/m towards %2\u00b0 true.")
+                           .arg(threeDigits(r.mass_rate))
+                           .arg(std::lround(r.direction));
+        else
+            caption += QStringLiteral(" Net rate %1 kg/s/m.").arg(threeDigits(r.mass_rate));
     }
     return caption;
 }

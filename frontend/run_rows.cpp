@@ -54,7 +54,10 @@ QByteArray runRowCsv(const RunInput& input, const RunResult& result, qint64 line
         } else if (!computed && field.kind == FieldInfo::Kind::Result) {
             // a result the run does not have: an empty cell
         } else if (field.type == FieldInfo::Type::Real) {
-            row += fullPrecisionText(field.number(input, result)).toLatin1();
+            // A quantity the run's path does not compute: an empty cell, as
+            // the command line writes it.
+            const double v = field.number(input, result);
+            if (!std::isnan(v)) row += fullPrecisionText(v).toLatin1();
         } else {
             row += QByteArray::number(static_cast<qlonglong>(field.number(input, result)));
         }

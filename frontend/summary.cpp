@@ -35,6 +35,7 @@ QString reportTextAsSentence(const std::string& text) {
 }  // namespace
 
 QString threeDigits(double value) {
+    if (std::isnan(value)) return QStringLiteral("\u2013");  // a value the run does not have
     if (value == 0) return QStringLiteral("0");
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-3 && magnitude < 1e6) {
@@ -216,16 +217,23 @@ RunSummary summarize(const RunInput& input, const RunResult& r, const WaveCycle*
                    : current          ? QStringLiteral("A current alone (no waves entered). ")
                                       : QStringLiteral("Neither waves nor a current: nothing moves the bed. ");
     const double moving = r.percent_bedload + r.percent_suspension;
+    // The largest shear velocity the run gives at the bed (none without a
+    // flow: 0).
+    double peakShear = 0;
+    for (double v : {r.ustar_combined_skin, r.ustar_current_skin, r.ustar_current_sternberg})
+        if (v > peakShear) peakShear = v;
     const QString span = waves ? QStringLiteral("of each wave period") : QStringLiteral("of the time");
     if (input.method == 7) {
-        s.motion = flow + QStringLiteral("The cohesive method computes a concentration of %1 ppm; it has no "
-                                         "thresholds of motion.")
-                              .arg(threeDigits(r.concentration));
+        s.motion = std::isnan(r.concentration)
+                       ? flow + QStringLiteral("The cohesive method computes no concentration for this run "
+                                               "(see the warnings); it has no thresholds of motion.")
+                       : flow + QStringLiteral("The cohesive method computes a concentration of %1 ppm; it "
+                                               "has no thresholds of motion.")
+                                    .arg(threeDigits(r.concentration));
     } else if (moving <= 0) {
         s.motion = flow + QStringLiteral("The bed does not move: the shear velocity at the bed (%1 m/s at "
                                          "most) stays below the threshold of motion (%2 m/s).")
-                              .arg(threeDigits(std::max(r.ustar_combined_skin, r.ustar_current_skin)),
-                                   threeDigits(r.ustar_critical_bedload));
+                              .arg(threeDigits(peakShear), threeDigits(r.ustar_critical_bedload));
     } else {
         QStringList parts;
         if (r.percent_bedload > 0)
@@ -244,12 +252,19 @@ RunSummary summarize(const RunInput& input, const RunResult& r, const WaveCycle*
         }
     }
 
-    if (input.method == 7) {
+    if (std::isnan(r.mass_rate)) {
+        s.rate = QStringLiteral("Net rate: none; the method cannot compute one for this run (see the "
+                                "warnings).");
+    } else if (r.mass_rate == 0) {
+        s.rate = QStringLiteral("Net rate: no net transport (0 kg/s/m).");
+    } else if (std::isnan(r.direction)) {
+        s.rate = QStringLiteral("Net rate: %1 kg/s/m, in a direction the model does not give for these "
+                                "directions of waves and current.")
+                     .arg(threeDigits(r.mass_rate));
+    } else if (input.method == 7) {
         s.rate = QStringLiteral("Net rate: %1 kg/s/m towards %2\u00b0 true.")
                      .arg(threeDigits(r.mass_rate))
                      .arg(static_cast<int>(std::lround(r.direction)));
-    } else if (r.mass_rate == 0) {
-        s.rate = QStringLiteral("Net rate: no net transport (0 kg/s/m).");
     } else {
         s.rate = QStringLiteral("Net rate: %1 kg/s/m towards %2\u00b0 true, about %3 t per metre of "
                                 "seabed width per day (%4 m\u00b3/s/m of grains).")

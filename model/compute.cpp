@@ -17,6 +17,7 @@
 #include "shoalrun/compute.h"
 #include "shoalrun/reference.h"
 #include "finite_results.h"
+#include "not_applicable.h"
 
 #if defined(__MINGW32__)
 // With mingw-w64 a thread's own variables live in emulated storage that the
@@ -154,6 +155,10 @@ RunResult compute(const RunInput& input) {
                 computeRun(r, &result.bedforms);
                 takeResults(r, result);
                 fillReference(input, result);
+                const bool cohesiveUndefined =
+                    std::any_of(c.warnings.begin(), c.warnings.end(),
+                                [](const WarningNote& w) { return w.code == "cohesive_undefined"; });
+                markNotApplicable(r, cohesiveUndefined, result);
                 markNotFinite(r, result);
             }
         } catch (const ProgramStop& stop) {

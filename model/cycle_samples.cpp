@@ -57,9 +57,13 @@ WaveCycle sampledCycle(const RunInput& input, const RunResult& result, int sampl
         return cycle;
     }
 
-    const double UA = result.current_speed_bl;
-    const double PHIB = result.angle_bl;
-    const double UB = result.orbital_velocity;
+    // The result gives NaN for what the run's path does not compute: no
+    // current, no wave motion at the bed, no angle between them. The cycle
+    // takes those as 0, as the timing step does.
+    auto orZero = [](double v) { return std::isnan(v) ? 0.0 : v; };
+    const double UA = orZero(result.current_speed_bl);
+    const double PHIB = orZero(result.angle_bl);
+    const double UB = orZero(result.orbital_velocity);
     const double USTCR = result.ustar_critical_bedload;
     const double USTCRS = result.ustar_critical_suspension;
     cycle.threshold_bedload = USTCR;
@@ -71,7 +75,7 @@ WaveCycle sampledCycle(const RunInput& input, const RunResult& result, int sampl
     if (UB == 0) {
         // A steady current: the drag-law shear velocity all the time, and
         // transport all the time or not at all (a threshold reached counts).
-        const double USTCS1 = result.ustar_current_sternberg;
+        const double USTCS1 = orZero(result.ustar_current_sternberg);
         CycleSample s;
         s.velocity_along = alongCurrent;
         s.velocity_across = acrossCurrent;

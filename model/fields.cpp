@@ -68,15 +68,18 @@ void compassComponents(double degrees, double& east, double& north) {
 }
 
 // A rate (signed where the method gives a sign) times the east or north part
-// of the transport direction: the net transport as a vector. A rate of 0
-// gives +0, not -0.
+// of the transport direction: the net transport as a vector. A rate of 0 is
+// the vector 0 (+0, not -0), whose direction is not a number; a rate that is
+// not a number has no components.
 double eastPart(double rate, double degrees) {
+    if (rate == 0) return 0.0;
     double e = 0, n = 0;
     compassComponents(degrees, e, n);
     return rate * e + 0.0;
 }
 
 double northPart(double rate, double degrees) {
+    if (rate == 0) return 0.0;
     double e = 0, n = 0;
     compassComponents(degrees, e, n);
     return rate * n + 0.0;

@@ -156,7 +156,10 @@ void appendRow(std::string& out, RowFormat format, const InputRow& row,
             } else if ((!computed && isResultNumber(f)) || (row.noValue & noValueBit(f)) != 0) {
                 // no value: an empty cell
             } else if (f.type == FieldInfo::Type::Real) {
-                appendNumber(out, f.number(row.input, result));
+                // A value that is not a number (a quantity the run's path does
+                // not compute) is an empty cell, as a CSV reader takes a gap.
+                const double v = f.number(row.input, result);
+                if (!std::isnan(v)) appendNumber(out, v);
             } else {
                 appendInteger(out, static_cast<long long>(f.number(row.input, result)));
             }

@@ -38,9 +38,10 @@ std::uint64_t noValueBit(const FieldInfo& field);
 // The header row of the CSV output.
 std::string csvHeader(const std::vector<std::string>& extraNames);
 
-// Appends the row of one run. Result numbers of a run that was not computed
-// are empty cells (CSV) or null (JSON), and so are the run values the input
-// row held no number for (InputRow::noValue).
+// Appends the row of one run. Result numbers of a run that was not computed,
+// every number that is NaN (a quantity the run's path does not compute) and
+// the run values the input row held no number for (InputRow::noValue) are
+// empty cells (CSV) or null (JSON).
 void appendRow(std::string& out, RowFormat format, const InputRow& row,
                const std::vector<std::string>& extraNames, const std::vector<std::string>& extras,
                const RunResult& result);

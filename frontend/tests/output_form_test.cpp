@@ -1,5 +1,7 @@
 // The results window and the about box: reading the report and the table,
 // the caret, the window's size rules, the abbreviations and the about texts.
+#include <cmath>
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include "about_form.h"
 #include "input_form.h"
 #include "output_form.h"
+#include "run_rows.h"
+#include "shoalrun/shoalrun.h"
+#include "summary.h"
 #include "test_support.h"
 #include "twips.h"
 
@@ -244,6 +249,42 @@ private slots:
         // Every name of the table has a unit and a meaning.
         for (const char* name : {"Fcws", "U*cs1", "U*cs", "U*ws", "U*cws", "U*cwsm", "U*cw", "SEDM", "SEDIR"})
             QVERIFY(!tableNameInfo(QString::fromLatin1(name)).unit.isEmpty());
+    }
+
+    // Values a run does not have (NaN from the library) are words or a
+    // dash in the summary and empty cells in the full-precision row, never
+    // "nan" or a number made from one.
+    void valuesThatDoNotApply() {
+        RunInput alone;
+        alone.depth = 10;
+        alone.current_speed = 0.05;  // below the threshold: nothing moves
+        alone.grain_size = 0.0003;
+        const RunResult still = compute(alone);
+        QVERIFY(std::isnan(still.direction) && std::isnan(still.orbital_velocity));
+        const RunSummary s = summarize(alone, still);
+        for (const QString& text : {s.motion, s.rate, s.yardstick}) QVERIFY2(!text.contains("nan"), qPrintable(text));
+        QCOMPARE(s.rate, QStringLiteral("Net rate: no net transport (0 kg/s/m)."));
+        // The current alone's shear velocity is the drag law's, USTCS1.
+        QVERIFY2(s.motion.contains(QStringLiteral("(%1 m/s at most)").arg(threeDigits(still.ustar_current_sternberg))),
+                 qPrintable(s.motion));
+        QVERIFY(still.ustar_current_sternberg > 0);
+
+        RunInput cohesive = alone;
+        cohesive.current_speed = 0.5;
+        cohesive.grain_size = 0.00001;
+        cohesive.method = 7;  // without its parameters: no concentration, no rate
+        const RunSummary k = summarize(cohesive, compute(cohesive));
+        QVERIFY2(k.motion.contains("computes no concentration"), qPrintable(k.motion));
+        QVERIFY2(k.rate.contains("cannot compute one"), qPrintable(k.rate));
+
+        const QList<QByteArray> lines = runRowCsv(alone, still).split('\n');
+        const QList<QByteArray> names = lines[0].split(','), cells = lines[1].split(',');
+        QCOMPARE(cells.size(), names.size());
+        QCOMPARE(cells[names.indexOf("direction")], QByteArray());
+        QCOMPARE(cells[names.indexOf("orbital_velocity")], QByteArray());
+        QCOMPARE(cells[names.indexOf("mass_rate")], QByteArray("0"));
+        QCOMPARE(cells[names.indexOf("mass_rate_east")], QByteArray("0"));
+        QVERIFY(!lines[1].contains("nan"));
     }
 
     void aboutBoxTexts() {

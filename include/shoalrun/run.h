@@ -112,8 +112,13 @@ const char* sizeClassName(BedformClassification::SizeClass c);
 const char* flowKindName(BedformClassification::FlowKind k);
 const char* dominanceName(BedformClassification::Dominance d);
 
-// Everything the model computes for one run. Fields of steps that a run does
-// not reach (a rejected run, the thresholds of method 7) are 0.
+// Everything the model computes for one run. In a computed run, a quantity
+// that the run's path through the steps does not compute is NaN: the wave
+// quantities where no wave moves the bed, the current's where there is no
+// current, the direction of a rate of 0, the quantities of the other methods
+// (docs/library.md, "When a result is defined", gives the rule of each
+// field); a 0 is a value the model computed. A run that is not computed
+// (status not Computed) has 0 in its results.
 struct RunResult {
     RunStatus status = RunStatus::Computed;
     std::string message;                       // why the run was rejected or not computed
@@ -121,9 +126,9 @@ struct RunResult {
     std::vector<Warning> warnings;             // in the order the report shows them
 
     // Waves at the bed (linear theory).
-    double orbital_velocity = 0;   // UB: maximum bottom orbital velocity (m/s)
+    double orbital_velocity = 0;   // UB: maximum bottom orbital velocity (m/s); NaN without wave motion at the bed
     double orbital_excursion = 0;  // AB: maximum bottom orbital excursion (m)
-    double wavelength = 0;         // WL: wavelength (m)
+    double wavelength = 0;         // WL: wavelength (m); NaN where the wave step computes no wave
     bool breaking = false;         // IBRK: the breaking-wave warning was given
 
     // Friction and the near-bed current.
@@ -147,10 +152,11 @@ struct RunResult {
     double ustar_critical_suspension = 0;  // USTCRS: critical shear velocity for suspension (m/s)
     double velocity_critical_bedload = 0;     // UCR: critical near-bed velocity for bedload (m/s)
     double velocity_critical_suspension = 0;  // UCRS: critical near-bed velocity for suspension (m/s)
-    double dimensionless_grain_size = 0;   // DGR: Ackers-White dimensionless grain size (-)
-    double critical_mobility = 0;          // AGR: Ackers-White critical mobility number (-)
+    double dimensionless_grain_size = 0;   // DGR: Ackers-White dimensionless grain size (-); NaN for other methods
+    double critical_mobility = 0;          // AGR: Ackers-White critical mobility number (-); NaN for other methods
 
-    // Timing of the transport phases in the wave cycle (times after the crest).
+    // Timing of the transport phases in the wave cycle (times after the crest;
+    // NaN without a wave cycle, and for a time the cycle does not reach).
     double time_bedload_off = 0;        // TBEDOFF: bedload ceases (s)
     double time_bedload_on = 0;         // TBEDON: bedload recommences (s)
     double time_suspension_off = 0;     // TSUSOFF: suspension ceases (s)
@@ -166,16 +172,16 @@ struct RunResult {
     // Net transport.
     double volume_rate = 0;        // SEDV: net transport rate by volume of grains, no pores (m3/s/m)
     double mass_rate = 0;          // SEDM: net transport rate by mass of grains (kg/s/m)
-    double direction = 0;          // SEDIR: direction of the net transport (degrees true)
+    double direction = 0;          // SEDIR: direction of the net transport (degrees true); NaN for a rate of 0
     double crest_transport = 0;    // SEDXC: along-wave transport of the crest-side phase (m3/m)
     double trough_transport = 0;   // SEDXT: along-wave transport of the trough-side phase (m3/m)
     double across_rate = 0;        // SEDYM: time-averaged transport across the wave line (m3/s/m)
-    double concentration = 0;      // CCALC: calculated concentration of the cohesive method (ppm)
-    double bagnold_efficiency = 0; // EFFK: Bagnold efficiency factor as the report shows it (-)
+    double concentration = 0;      // CCALC: calculated concentration of the cohesive method (ppm); NaN for other methods
+    double bagnold_efficiency = 0; // EFFK: efficiency factor of Bagnold's total-load formula under waves and a current (-); NaN elsewhere
 
     // The yardstick: the Soulsby-van Rijn total load of the same flow (see
     // shoalrun/reference.h). NaN for a run without a current, and for a run
-    // that was not computed.
+    // that was not computed; its direction NaN where its rate is 0.
     double reference_rate = std::numeric_limits<double>::quiet_NaN();           // total load by mass (kg/s/m)
     double reference_volume_rate = std::numeric_limits<double>::quiet_NaN();    // total load by volume, no pores (m3/s/m)
     double reference_bedload_rate = std::numeric_limits<double>::quiet_NaN();   // its bed-load part by mass (kg/s/m)

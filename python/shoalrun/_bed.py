@@ -90,7 +90,9 @@ def bed_change(ds: "xr.Dataset", porosity: float = 0.4, *, east: str = "volume_r
               of the bed is conserved) or "open" (the transport crosses an
               edge as it is in the edge cell)
     land      a boolean DataArray on the grid, True on land; also land: the
-              points where a component is NaN (no run computed there).
+              points where a component is NaN (no run computed there, or
+              no rate: the cohesive method without its parameters; a point
+              where nothing moves has the vector 0 and stays sea).
               Nothing crosses a face of a land cell (a coast is closed), and
               the result is NaN on land
 

@@ -116,12 +116,19 @@ def test_vector_is_the_rate_along_the_direction():
     out = shoalrun.compute(runs, errors="flag")
     ok = out["status"] == "computed"
     assert ok.sum() > 2000
-    rad = np.radians(out["direction"][ok])
+    # A rate of 0 has no direction (NaN) and the vector 0, never NaN.
+    still = ok & (out["mass_rate"] == 0)
+    assert still.sum() > 100
+    assert out["direction"][still].isna().all()
+    for c in ("mass_rate_east", "mass_rate_north", "volume_rate_east", "volume_rate_north"):
+        assert (out[c][still] == 0).all() and not np.signbit(out[c][still]).any(), c
+    moving = ok & (out["mass_rate"] != 0)
+    rad = np.radians(out["direction"][moving])
     for rate in ("mass_rate", "volume_rate"):
-        np.testing.assert_allclose(out[f"{rate}_east"][ok], out[rate][ok] * np.sin(rad),
-                                   rtol=1e-12, atol=1e-15 * out[rate][ok].abs().max())
-        np.testing.assert_allclose(out[f"{rate}_north"][ok], out[rate][ok] * np.cos(rad),
-                                   rtol=1e-12, atol=1e-15 * out[rate][ok].abs().max())
+        np.testing.assert_allclose(out[f"{rate}_east"][moving], out[rate][moving] * np.sin(rad),
+                                   rtol=1e-12, atol=1e-15 * out[rate][moving].abs().max())
+        np.testing.assert_allclose(out[f"{rate}_north"][moving], out[rate][moving] * np.cos(rad),
+                                   rtol=1e-12, atol=1e-15 * out[rate][moving].abs().max())
     # Methods 3 and 6 give signed rates: a negative rate points against the
     # direction; the others give magnitudes.
     negative = ok & (out["mass_rate"] < 0)

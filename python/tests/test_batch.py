@@ -23,6 +23,26 @@ SEDOUT_FIELDS = ["friction_factor", "ustar_current_sternberg", "ustar_current_sk
                  "ustar_combined"]
 
 
+def as_printed(r, direction=0.0):
+    """A run's results as the report and the table print them: the run
+    record's 0 where the library gives NaN (a quantity the run's path does
+    not compute), and `direction` for a direction the library does not give
+    (a rate of 0 keeps the current's direction in the record where a formula
+    ran, 0 elsewhere)."""
+    p = r.map(lambda v: 0.0 if isinstance(v, float) and math.isnan(v) else v)
+    if isinstance(r["direction"], float) and math.isnan(r["direction"]):
+        p["direction"] = direction
+    return p
+
+
+def printed_versions(r, inputs):
+    """The ways the batch may print a run: one, or two where the library
+    gives no direction."""
+    if math.isnan(r["direction"]):
+        return [as_printed(r, 0.0), as_printed(r, float(inputs["current_direction"]))]
+    return [as_printed(r)]
+
+
 def sedout_line(run_number, r):
     return (edit_i(run_number, 3) + "".join(edit_f(r[c], 8, 4) for c in SEDOUT_FIELDS)
             + edit_f(r["mass_rate"], 11, 7) + edit_i(r["direction"], 5))
@@ -106,17 +126,19 @@ def check_against_batch(folder, exe):
     table = (folder / "SEDOUT").read_text(encoding="latin-1").splitlines()[1:]
     assert len(table) == len(runs)
     for (i, r), line in zip(runs.iterrows(), table):
-        assert sedout_line(numbers[i], r) == line, f"run on INDATA line {df.line[i]}"
+        assert line in [sedout_line(numbers[i], p) for p in printed_versions(r, df.loc[i])], \
+            f"run on INDATA line {df.line[i]}"
 
     blocks = result_blocks((folder / "OUTDATA").read_text(encoding="latin-1"))
     assert len(blocks) == len(runs)
     compared = 0
     for (i, r), block in zip(runs.iterrows(), blocks):
+        versions = printed_versions(r, df.loc[i])
         for line in block:
             for pattern, printed in REPORT_PATTERNS:
                 m = pattern.search(line)
                 if m:
-                    assert m.group(1).strip() == printed(r).strip(), \
+                    assert m.group(1).strip() in [printed(p).strip() for p in versions], \
                         f"run on INDATA line {df.line[i]}: {line.strip()!r}"
                     compared += 1
     # Every report holds at least the wave, friction, current and net
@@ -237,7 +259,8 @@ def test_read_sedout(tmp_path, shrbatch):
     assert first.ustar_combined_gm == 0.0542
     for c in SEDOUT_FIELDS + ["mass_rate"]:
         decimals = 7 if c == "mass_rate" else 4
-        assert np.allclose(table[c], out[c].round(decimals), atol=0.6 * 10.0 ** -decimals), c
+        # (the table prints 0 where the library gives no value)
+        assert np.allclose(table[c], out[c].fillna(0).round(decimals), atol=0.6 * 10.0 ** -decimals), c
     assert table.dtypes["direction"] == "Int64"
 
 

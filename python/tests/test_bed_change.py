@@ -201,3 +201,19 @@ def test_bed_change_of_computed_transport():
     dz = shoalrun.bed_change(out)
     assert dz.shape == (4, 5) and np.isfinite(dz.values).all()
     assert abs(float((dz * 500.0 * 500.0).sum())) < 1e-12 * float(abs(dz).sum() * 500 * 500)
+
+
+def test_points_where_nothing_moves_are_sea():
+    # A current that fades to nothing across the grid: where it is below the
+    # threshold of motion the rate is 0, its direction NaN, its vector 0, and
+    # the point stays sea (a finite rate of change), not land.
+    ds = xr.Dataset({"current_speed": (("y", "x"), np.tile(np.linspace(0.0, 0.9, 6), (3, 1)))},
+                    coords={"y": np.arange(3) * 500.0, "x": np.arange(6) * 500.0})
+    out = shoalrun.compute_dataset(ds, depth=15.0, current_height=1.0, current_direction=90.0,
+                                   grain_size=2.5e-4, method=1)
+    still = (out.volume_rate == 0).values
+    assert still[:, 0].all() and not still[:, -1].any()
+    assert np.isnan(out.direction.values[still]).all()
+    assert (out.volume_rate_east.values[still] == 0).all()
+    dz = shoalrun.bed_change(out)
+    assert np.isfinite(dz.values).all()

@@ -151,7 +151,8 @@ def test_required_columns_and_defaults_as_the_command_line_takes_them(shrbatch, 
     py = shoalrun.compute(depth=[20.0, 8.0], grain_size=[3e-4, 5e-4], current_speed=[0.6, 0.0])
     assert list(rows["status"]) == list(py["status"]) == ["computed", "computed"]
     for name in ("mass_rate", "direction", "ustar_current_skin", "current_speed_1m"):
-        assert np.array_equal(rows[name].to_numpy(), py[name].to_numpy()), name
+        # (NaN, an empty cell, where the run computes none: the direction of still water)
+        assert np.array_equal(rows[name].to_numpy(), py[name].to_numpy(), equal_nan=True), name
     # Without the grain size: refused by both, the column named.
     (tmp_path / "bad.csv").write_text("depth,current_speed\n20,0.6\n")
     bad = subprocess.run([str(cli), "run", "bad.csv", "-q"], cwd=tmp_path, capture_output=True,

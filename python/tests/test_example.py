@@ -30,7 +30,10 @@ def test_hindcast_example(tmp_path):
     for method, row in summary.iterrows():
         assert row.hours_computed == (hourly[f"status_{method}"] == "computed").sum() == 8760
         rate = hourly[f"mass_rate_{method}"].to_numpy()
-        d = np.radians(hourly[f"direction_{method}"].to_numpy())
+        direction = hourly[f"direction_{method}"].to_numpy()
+        # An hour in which nothing moves has no direction (and carries nothing).
+        assert (np.isnan(direction) == (rate == 0)).all()
+        d = np.radians(np.where(rate == 0, 0.0, direction))
         east = (rate * np.sin(d)).sum() * 3600
         north = (rate * np.cos(d)).sum() * 3600
         assert np.isclose(row.net_east_kg_per_m, east, rtol=1e-5)

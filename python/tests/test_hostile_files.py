@@ -109,8 +109,11 @@ def test_write_indata_cohesive_defaults_replace_an_older_cohesive(tmp_path, shrb
     runs = dict(depth=[10], current_speed=[0.5], current_height=1, current_direction=0, wave_height=0,
                 wave_period=0, wave_direction=0, grain_size=8e-6, method=7)
     computed = shoalrun.compute(**runs)
-    # compute() takes the cohesive defaults, zero: no erosion, no deposition.
-    assert computed.mass_rate.iloc[0] == 0
+    # compute() takes the cohesive defaults, zero: without a settling velocity
+    # and a probability of resuspension the concentration, and so the rate,
+    # cannot be computed (NaN; the report and the table print 0).
+    assert np.isnan(computed.mass_rate.iloc[0])
+    assert "cohesive_undefined" in computed.warning_codes.iloc[0]
     shoalrun.write_indata(path=tmp_path / "INDATA", **runs)
     assert [float(x) for x in (tmp_path / "COHESIVE").read_text().split()[:6]] == [0.0] * 6
     run_shrbatch(shrbatch, tmp_path)

@@ -107,7 +107,8 @@ def test_warnings_of_values_no_method_is_made_for():
     assert list(out["warning_codes"]) == ["current_height_above_depth", "waves_do_not_reach_bed",
                                          "current_exceeds_waves"]
     assert "above the water depth of 25 m" in out["warnings"][0]
-    assert out["orbital_velocity"][1] == 0 and out["orbital_velocity"][2] > 0
+    # No wave at the bed: no orbital velocity (NaN), not 0.
+    assert np.isnan(out["orbital_velocity"][1]) and out["orbital_velocity"][2] > 0
 
 
 def test_the_year_of_the_method_comparison():

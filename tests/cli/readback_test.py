@@ -119,7 +119,10 @@ def main():
                 if t == "text":
                     ok = cell == value
                 elif cell == "":
-                    ok = value is None and o["status"] != "computed" and types[name]["kind"] == "result"
+                    # no value: a run not computed, or a real result its path
+                    # does not compute
+                    ok = value is None and types[name]["kind"] == "result" and (
+                        o["status"] != "computed" or t == "real")
                 elif t == "real":
                     x = float(cell)
                     ok = (value is None and not math.isfinite(x)) or (

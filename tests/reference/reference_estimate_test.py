@@ -54,7 +54,15 @@ def random_run(rng, number):
     return run
 
 
+def number(cell):
+    """A CSV cell as a float: an empty cell (a quantity the run does not
+    compute) is NaN."""
+    return math.nan if cell == '' else float(cell)
+
+
 def close(got, want, rel=1e-9):
+    if math.isnan(want):
+        return math.isnan(got)
     if want == 0:
         return got == 0
     return abs(got - want) <= rel * abs(want)
@@ -119,11 +127,12 @@ def main():
         want = svr.estimate(run['depth'], run['current_speed'], run['current_height'],
                             run['current_direction'], run['grain_size'], run['roughness_height'],
                             run['sediment_density'], run['water_density'],
-                            float(row['orbital_velocity']))
+                            # no wave motion at the bed: NaN, an orbital velocity of 0
+                            0.0 if row['orbital_velocity'] == '' else float(row['orbital_velocity']))
         if want is None:
             kinds['none'] += 1
             for k in NUMBERS + ['rate_to_reference']:
-                if not math.isnan(float(row[k])):
+                if not math.isnan(number(row[k])):
                     fails.append('%s: %s = %s where the run has no estimate' % (where, k, row[k]))
             if row['reference_in_range'] != '0':
                 fails.append('%s: in range without an estimate' % where)
@@ -131,12 +140,12 @@ def main():
         kinds['zero' if want['reference_rate'] == 0 else 'estimate'] += 1
         kinds['in_range'] += want['reference_in_range']
         for k in NUMBERS:
-            if not close(float(row[k]), want[k]):
+            if not close(number(row[k]), want[k]):
                 fails.append('%s: %s = %s, transcription %r' % (where, k, row[k], want[k]))
         if row['reference_in_range'] != ('1' if want['reference_in_range'] else '0'):
             fails.append('%s: reference_in_range %s, transcription %s'
                          % (where, row['reference_in_range'], want['reference_in_range']))
-        ratio = float(row['rate_to_reference'])
+        ratio = number(row['rate_to_reference'])
         if want['reference_rate'] == 0:
             if not math.isnan(ratio):
                 fails.append('%s: ratio %s to a yardstick of 0' % (where, row['rate_to_reference']))

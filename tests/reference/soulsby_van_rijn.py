@@ -18,6 +18,7 @@ the end.
     q = (Asb + Ass) Ubar (Ue - Ucr)^2.4  (m3/s/m); mass rate RHOS q
 
 in range where 1 <= h <= 20 m, 0.5 <= Ubar <= 5 m/s, 0.1 <= D50 <= 2 mm.
+The direction is the current's; a rate of 0 has none (NaN).
 A run without a current, or whose logarithmic profile has no depth mean
 (Z at or below z0, h at or below e z0), or whose rate is beyond the range
 of a double, has no estimate (None).
@@ -75,7 +76,8 @@ def estimate(depth, current_speed, current_height, current_direction, grain_size
         'reference_volume_rate': float(qb + qs),
         'reference_bedload_rate': float(rhos * qb),
         'reference_suspended_rate': float(rhos * qs),
-        'reference_direction': float(current_direction),
+        # A rate of 0 carries nothing anywhere: no direction.
+        'reference_direction': float(current_direction) if qb + qs != 0 else math.nan,
         'reference_mean_current': float(ubar),
         'reference_in_range': in_range,
         'stirring_velocity': float(ue),

@@ -78,7 +78,8 @@ TEST(Applicability, WavesThatDoNotReachTheBed) {
     for (double depth : depths) {
         const RunResult r = compute(run(depth, 0.5, 1, 1, period));
         ASSERT_EQ(r.status, RunStatus::Computed) << depth;
-        const bool cutOff = r.wavelength == 0 && r.orbital_velocity == 0;
+        // No wave: neither a wavelength nor an orbital motion (not numbers).
+        const bool cutOff = std::isnan(r.wavelength) && std::isnan(r.orbital_velocity);
         EXPECT_EQ(r.hasWarning("waves_do_not_reach_bed"), cutOff) << "depth " << depth;
         EXPECT_EQ(wavesReachBed(depth, 1, period), !cutOff) << "depth " << depth;
         (cutOff ? warned : reached) += 1;

@@ -117,14 +117,15 @@ void checkCsv(const fs::path& indata, const std::string& csvText, std::size_t* n
                 continue;
             }
             const double want = f.number(in, res);
+            if (std::isnan(want)) {
+                // A quantity the run does not compute: an empty cell.
+                EXPECT_EQ(cell, "") << what << " " << f.name;
+                continue;
+            }
             char* end = nullptr;
             const double got = std::strtod(cell.c_str(), &end);
             EXPECT_TRUE(!cell.empty() && *end == '\0') << what << " " << f.name << ": \"" << cell << "\"";
-            if (std::isnan(want)) {
-                EXPECT_TRUE(std::isnan(got)) << what << " " << f.name << ": " << cell;
-            } else {
-                EXPECT_EQ(bits(got), bits(want)) << what << " " << f.name << ": " << cell << " vs " << want;
-            }
+            EXPECT_EQ(bits(got), bits(want)) << what << " " << f.name << ": " << cell << " vs " << want;
             if (f.type != FieldInfo::Type::Real) {
                 EXPECT_EQ(cell.find_first_of(".e"), std::string::npos) << what << " " << f.name << ": " << cell;
             }

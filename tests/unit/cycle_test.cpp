@@ -68,13 +68,14 @@ std::vector<RunInput> caseRuns(const std::string& name) {
 }
 
 // The instants at which the timing step says a phase ends or begins, in the
-// first half period and mirrored in the second. A time of 0 does not occur,
-// and a phase that lasts to the trough (PER/2) does not end there.
+// first half period and mirrored in the second. A time that does not occur
+// is not a number, and a phase that lasts to the trough (PER/2) does not end
+// there.
 std::vector<double> reportedChanges(const RunResult& r, double PER) {
     std::vector<double> times;
     for (double t : {r.time_suspension_off, r.time_suspension_on, r.time_bedload_off,
                      r.time_bedload_on}) {
-        if (t == 0 || t == PER / 2) continue;
+        if (std::isnan(t) || t == PER / 2) continue;
         times.push_back(t);
         times.push_back(PER - t);
     }
@@ -87,7 +88,7 @@ void checkAgainstTiming(const RunInput& in, int N, const std::string& where) {
     ASSERT_EQ(c.status, RunStatus::Computed) << where << ": " << c.message;
     ASSERT_EQ(c.samples.size(), static_cast<std::size_t>(N));
     const RunResult& r = c.result;
-    if (r.orbital_velocity == 0) return;  // a current alone: see the flat test
+    if (std::isnan(r.orbital_velocity)) return;  // a current alone: see the flat test
     const double PER = in.wave_period;
     EXPECT_EQ(c.period, PER);
     const double dt = PER / N;
@@ -236,7 +237,7 @@ TEST(WaveCycle, CurrentAloneIsFlat) {
         const WaveCycle c = waveCycle(run(10, u, 0, 0, 0.0003, 1), 5);
         ASSERT_EQ(c.status, RunStatus::Computed);
         const RunResult& r = c.result;
-        ASSERT_EQ(r.orbital_velocity, 0);
+        ASSERT_TRUE(std::isnan(r.orbital_velocity));
         EXPECT_EQ(c.period, 0);
         ASSERT_EQ(c.samples.size(), 5u);
         const CyclePhase expected = r.percent_suspension == 100 ? CyclePhase::Suspension

@@ -6,6 +6,7 @@
 // against the batch reader's own count and warnings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "steps.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/indata.h"
+#include "result_rules.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -174,8 +176,95 @@ void compareInput(const RunInput& in, const RunRecord& r, const std::string& wha
     EXPECT_BITS(in.cohesive.erosion_coefficient, r.ERCOEF, what);
 }
 
-// Every result field against the record the batch left; a field the run
-// does not assign is 0 in the result (the batch record keeps an older value).
+// Each real result of RunResult beside the record field it is taken from.
+struct ResultPair {
+    const char* name;
+    double RunResult::*result;
+    double RunRecord::*record;
+};
+
+constexpr ResultPair kPairs[] = {
+    {"orbital_velocity", &RunResult::orbital_velocity, &RunRecord::UB},
+    {"orbital_excursion", &RunResult::orbital_excursion, &RunRecord::AB},
+    {"wavelength", &RunResult::wavelength, &RunRecord::WL},
+    {"roughness_height_used", &RunResult::roughness_height_used, &RunRecord::RH},
+    {"apparent_roughness", &RunResult::apparent_roughness, &RunRecord::Z0C},
+    {"friction_factor", &RunResult::friction_factor, &RunRecord::FCW},
+    {"current_speed_bl", &RunResult::current_speed_bl, &RunRecord::UA},
+    {"angle_bl", &RunResult::angle_bl, &RunRecord::PHIB},
+    {"current_speed_1m", &RunResult::current_speed_1m, &RunRecord::U100},
+    {"angle_folded", &RunResult::angle_folded, &RunRecord::PHI100},
+    {"ustar_current_skin", &RunResult::ustar_current_skin, &RunRecord::USTCS},
+    {"ustar_wave_skin", &RunResult::ustar_wave_skin, &RunRecord::USTWS},
+    {"ustar_combined_skin", &RunResult::ustar_combined_skin, &RunRecord::USTCWS},
+    {"ustar_current", &RunResult::ustar_current, &RunRecord::USTC},
+    {"ustar_wave", &RunResult::ustar_wave, &RunRecord::USTW},
+    {"ustar_combined", &RunResult::ustar_combined, &RunRecord::USTCW},
+    {"ustar_critical_bedload", &RunResult::ustar_critical_bedload, &RunRecord::USTCR},
+    {"ustar_critical_suspension", &RunResult::ustar_critical_suspension, &RunRecord::USTCRS},
+    {"velocity_critical_bedload", &RunResult::velocity_critical_bedload, &RunRecord::UCR},
+    {"velocity_critical_suspension", &RunResult::velocity_critical_suspension, &RunRecord::UCRS},
+    {"dimensionless_grain_size", &RunResult::dimensionless_grain_size, &RunRecord::DGR},
+    {"critical_mobility", &RunResult::critical_mobility, &RunRecord::AGR},
+    {"time_bedload_off", &RunResult::time_bedload_off, &RunRecord::TBEDOFF},
+    {"time_bedload_on", &RunResult::time_bedload_on, &RunRecord::TBEDON},
+    {"time_suspension_off", &RunResult::time_suspension_off, &RunRecord::TSUSOFF},
+    {"time_suspension_on", &RunResult::time_suspension_on, &RunRecord::TSUSON},
+    {"percent_bedload", &RunResult::percent_bedload, &RunRecord::PCTBED},
+    {"percent_suspension", &RunResult::percent_suspension, &RunRecord::PCTSUS},
+    {"ustar_current_sternberg", &RunResult::ustar_current_sternberg, &RunRecord::USTCS1},
+    {"ustar_current_transport", &RunResult::ustar_current_transport, &RunRecord::USTCSX},
+    {"ustar_wave_transport", &RunResult::ustar_wave_transport, &RunRecord::USTWSX},
+    {"ustar_combined_transport", &RunResult::ustar_combined_transport, &RunRecord::USTCWSX},
+    {"ustar_combined_gm", &RunResult::ustar_combined_gm, &RunRecord::USTCWSM},
+    {"volume_rate", &RunResult::volume_rate, &RunRecord::SEDV},
+    {"mass_rate", &RunResult::mass_rate, &RunRecord::SEDM},
+    {"direction", &RunResult::direction, &RunRecord::SEDIR},
+    {"crest_transport", &RunResult::crest_transport, &RunRecord::SEDXC},
+    {"trough_transport", &RunResult::trough_transport, &RunRecord::SEDXT},
+    {"across_rate", &RunResult::across_rate, &RunRecord::SEDYM},
+    {"concentration", &RunResult::concentration, &RunRecord::CCALC},
+    {"bagnold_efficiency", &RunResult::bagnold_efficiency, &RunRecord::EFFK},
+};
+
+const test::ResultRules& rules() {
+    static const test::ResultRules r =
+        test::readResultRules(fs::path(SHOALRUN_TEST_DATA) / ".." / "docs" / "library.md");
+    return r;
+}
+
+// The conditions of the table "When a result is defined" (docs/library.md),
+// judged on the path the batch's run took: its record `r` (with the fields
+// it did not assign at 0).
+bool holdsOnRecord(const std::string& c, const RunRecord& r, const RunResult& x) {
+    const int m = (r.IP1 >= 1 && r.IP1 <= 7) ? r.IP1 : 1;
+    if (c == "always") return true;
+    if (c == "surface waves") return r.WL != 0;
+    if (c == "waves") return r.UB != 0;
+    if (c == "current") return r.U != 0;
+    if (c == "no Smith friction") return r.IP2 != 2;
+    if (c == "ripples") return r.RH != 0;
+    if (c == "method 3") return m == 3;
+    if (c == "method 5") return m == 5;
+    if (c == "method 7") return m == 7;
+    if (c == "not method 7") return m != 7;
+    if (c == "method 1, 2, 4 or 5") return m == 1 || m == 2 || m == 4 || m == 5;
+    if (c == "suspension stops") return r.TSUSOFF != 0;
+    if (c == "suspension resumes") return r.TSUSON != 0;
+    if (c == "bedload stops") return r.TBEDOFF != 0;
+    if (c == "bedload resumes") return r.TBEDON != 0;
+    if (c == "rate computable") return !(m == 7 && x.hasWarning("cohesive_undefined"));
+    if (c == "moving") return r.SEDM != 0;
+    if (c == "direction rule")
+        return !(r.SEDM != 0 && r.UB != 0 && r.U != 0 && m <= 5 && std::fabs(r.DIR - r.WDIR) > 360);
+    ADD_FAILURE() << "a condition the replay does not judge: " << c;
+    return false;
+}
+
+// Every result field against the record the batch left: bit for bit where
+// the table calls it defined on the batch's path, NaN where it does not. A
+// field the run does not assign is 0 in the result (the batch record keeps
+// an older value).
 void compareResult(const RunResult& x, const RunRecord& batch, const RunRecord& touched,
                    const std::string& what) {
     RunRecord r = batch;
@@ -188,48 +277,20 @@ void compareResult(const RunResult& x, const RunRecord& batch, const RunRecord& 
             if (untouched[k++]) v = 0;
         });
     }
-    EXPECT_BITS(x.orbital_velocity, r.UB, what);
-    EXPECT_BITS(x.orbital_excursion, r.AB, what);
-    EXPECT_BITS(x.wavelength, r.WL, what);
+    ASSERT_EQ(rules().error, "");
     EXPECT_EQ(x.breaking, touched.IBRK != kPoisonFlag && r.IBRK != 0) << what;
-    EXPECT_BITS(x.roughness_height_used, r.RH, what);
-    EXPECT_BITS(x.apparent_roughness, r.Z0C, what);
-    EXPECT_BITS(x.friction_factor, r.FCW, what);
-    EXPECT_BITS(x.current_speed_bl, r.UA, what);
-    EXPECT_BITS(x.angle_bl, r.PHIB, what);
-    EXPECT_BITS(x.current_speed_1m, r.U100, what);
-    EXPECT_BITS(x.angle_folded, r.PHI100, what);
-    EXPECT_BITS(x.ustar_current_skin, r.USTCS, what);
-    EXPECT_BITS(x.ustar_wave_skin, r.USTWS, what);
-    EXPECT_BITS(x.ustar_combined_skin, r.USTCWS, what);
-    EXPECT_BITS(x.ustar_current, r.USTC, what);
-    EXPECT_BITS(x.ustar_wave, r.USTW, what);
-    EXPECT_BITS(x.ustar_combined, r.USTCW, what);
-    EXPECT_BITS(x.ustar_critical_bedload, r.USTCR, what);
-    EXPECT_BITS(x.ustar_critical_suspension, r.USTCRS, what);
-    EXPECT_BITS(x.velocity_critical_bedload, r.UCR, what);
-    EXPECT_BITS(x.velocity_critical_suspension, r.UCRS, what);
-    EXPECT_BITS(x.dimensionless_grain_size, r.DGR, what);
-    EXPECT_BITS(x.critical_mobility, r.AGR, what);
-    EXPECT_BITS(x.time_bedload_off, r.TBEDOFF, what);
-    EXPECT_BITS(x.time_bedload_on, r.TBEDON, what);
-    EXPECT_BITS(x.time_suspension_off, r.TSUSOFF, what);
-    EXPECT_BITS(x.time_suspension_on, r.TSUSON, what);
-    EXPECT_BITS(x.percent_bedload, r.PCTBED, what);
-    EXPECT_BITS(x.percent_suspension, r.PCTSUS, what);
-    EXPECT_BITS(x.ustar_current_sternberg, r.USTCS1, what);
-    EXPECT_BITS(x.ustar_current_transport, r.USTCSX, what);
-    EXPECT_BITS(x.ustar_wave_transport, r.USTWSX, what);
-    EXPECT_BITS(x.ustar_combined_transport, r.USTCWSX, what);
-    EXPECT_BITS(x.ustar_combined_gm, r.USTCWSM, what);
-    EXPECT_BITS(x.volume_rate, r.SEDV, what);
-    EXPECT_BITS(x.mass_rate, r.SEDM, what);
-    EXPECT_BITS(x.direction, r.SEDIR, what);
-    EXPECT_BITS(x.crest_transport, r.SEDXC, what);
-    EXPECT_BITS(x.trough_transport, r.SEDXT, what);
-    EXPECT_BITS(x.across_rate, r.SEDYM, what);
-    EXPECT_BITS(x.concentration, r.CCALC, what);
-    EXPECT_BITS(x.bagnold_efficiency, r.EFFK, what);
+    for (const auto& p : kPairs) {
+        const auto rule = rules().definedWhen.find(p.name);
+        ASSERT_NE(rule, rules().definedWhen.end()) << p.name;
+        const bool defined = test::holdsAll(
+            rule->second, [&](const std::string& c) { return holdsOnRecord(c, r, x); });
+        if (defined) {
+            EXPECT_BITS(x.*p.result, r.*p.record, what + " " + p.name);
+        } else {
+            EXPECT_TRUE(std::isnan(x.*p.result)) << what << " " << p.name << ": " << x.*p.result
+                                                 << " where the batch's path computes none";
+        }
+    }
 }
 
 struct ReplayCount {

@@ -184,11 +184,19 @@ TEST(Reference, NoCurrentAndZeroYardstick) {
         EXPECT_TRUE(std::isnan(v));
     EXPECT_FALSE(w.reference_in_range);
 
-    const RunResult slow = compute(currentRun(10, 0.1, 0.00025));
+    const RunInput slowRun = currentRun(10, 0.1, 0.00025);
+    const RunResult slow = compute(slowRun);
     ASSERT_EQ(slow.status, RunStatus::Computed);
     EXPECT_EQ(slow.reference_rate, 0);
     EXPECT_TRUE(std::isnan(slow.rate_to_reference));
-    EXPECT_EQ(slow.reference_direction, 30);
+    // A yardstick of 0 carries nothing: no direction, and the vector 0.
+    EXPECT_TRUE(std::isnan(slow.reference_direction));
+    for (const char* name : {"reference_rate_east", "reference_rate_north", "reference_volume_rate_east",
+                             "reference_volume_rate_north"}) {
+        const double v = findField(name)->number(slowRun, slow);
+        EXPECT_EQ(v, 0.0) << name;
+        EXPECT_FALSE(std::signbit(v)) << name;
+    }
 }
 
 // Waves that do not reach the bed (deep water: depth over the deep-water
@@ -200,7 +208,7 @@ TEST(Reference, WavesThatDoNotReachTheBed) {
     deep.wave_period = 4;  // L0 = 9.81 * 16 / (2 pi) = 24.98 m, h/L0 = 0.80
     const RunResult d = compute(deep);
     ASSERT_EQ(d.status, RunStatus::Computed);
-    EXPECT_EQ(d.orbital_velocity, 0);
+    EXPECT_TRUE(std::isnan(d.orbital_velocity));
     const RunResult alone = compute(currentRun(20, 0.8, 0.00025));
     EXPECT_EQ(d.reference_rate, alone.reference_rate);
     EXPECT_GT(d.reference_rate, 0);

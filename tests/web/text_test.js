@@ -42,4 +42,11 @@ const far = T.compareCsv(want, "line,x,y,s\n2,1.00000001,5,a\n3,2,1e-15,c\n").pr
 assert.deepStrictEqual(far.map((p) => [p.line, p.column]), [[2, "x"], [3, "s"]]);
 assert.strictEqual(T.compareCsv(want, "line,x,y,s\n2,1.0000000000001,5,a\n").problems[0].why, "1 rows, expected 2");
 assert.strictEqual(T.compareCsv(want, "line,x,s,y\n").problems[0].why, "other header");
-console.log(`web text: ${lines.length} numbers as std::to_chars writes them; cells, reader and comparison as expected`);
+// The rows of a chunk: a real the run does not compute (NaN) is an empty
+// cell, as the command line writes it; a run not computed has no results.
+const table = [{ name: "depth", kind: "input", type: "real" }, { name: "direction", kind: "result", type: "real" },
+  { name: "mass_rate", kind: "result", type: "real" }, { name: "method", kind: "input", type: "integer" }];
+const chunk = { numberFields: ["depth", "direction", "mass_rate", "method"], textFields: [], extraCount: 0,
+  lines: [2, 3], computed: [1, 0], numbers: [10, NaN, 0, 1, -1, 0, 0, 1], texts: [] };
+assert.strictEqual(T.chunkCsv(table, chunk), "2,10,,0,1\n3,-1,,,1\n");
+console.log(`web text: ${lines.length} numbers as std::to_chars writes them; cells, reader, comparison and rows as expected`);

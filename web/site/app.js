@@ -219,6 +219,12 @@
     if (f.type === "text") {
       cell.dataset.value = v;
       cell.textContent = v;
+    } else if (f.type === "real" && Number.isNaN(v)) {
+      // A value the run's path does not compute: an empty cell in the
+      // command line's CSV, a dash here.
+      cell.dataset.value = "";
+      cell.textContent = "\u2013";
+      cell.title = "not computed for this run";
     } else {
       const text = f.type === "real" ? T.shortest(v) : String(Math.trunc(v));
       cell.dataset.value = text;
@@ -260,7 +266,7 @@
       return out;
     }
     const method = methodName(values.method);
-    const moves = v.mass_rate !== 0 || v.percent_bedload > 0 || v.percent_suspension > 0;
+    const moves = (v.mass_rate !== 0 && !Number.isNaN(v.mass_rate)) || v.percent_bedload > 0 || v.percent_suspension > 0;
     p(moves ? `The bed moves (${method}).` : `The bed does not move (${method}): the flow stays below the threshold of motion.`);
     if (values.method !== 7 && v.orbital_velocity > 0) {
       p(["Over the wave cycle: bedload alone ", { field: "percent_bedload" }, " % of the period, suspension ",

@@ -71,7 +71,9 @@
           // no value: an empty cell
         } else {
           const v = chunk.numbers[r * nn + p.at];
-          line += p.real ? shortest(v) : String(Math.trunc(v));
+          // A value the run's path does not compute (NaN): an empty cell.
+          if (p.real) line += Number.isNaN(v) ? "" : shortest(v);
+          else line += String(Math.trunc(v));
         }
       }
       out.push(line + "\n");
