@@ -109,6 +109,9 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_);
             closing_ = true;
+            // Blocks no worker has begun are not computed (a batch stopped
+            // by a signal ends with the blocks being computed).
+            todo_.clear();
         }
         ready_.notify_all();
         for (auto& t : workers_) t.join();
