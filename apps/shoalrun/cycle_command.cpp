@@ -338,7 +338,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
         row.threshold_bedload = cycle.threshold_bedload;
         row.threshold_suspension = cycle.threshold_suspension;
         row.status = statusName(RunStatus::Computed);
-        for (std::size_t k = 0; k < cycle.samples.size(); ++k) {
+        for (std::size_t k = 0; k < cycle.samples.size() && !interrupted(); ++k) {
             row.sample = static_cast<int>(k);
             row.s = &cycle.samples[k];
             writeRow(out, row, format, line, carried);

@@ -159,17 +159,24 @@ def main():
                   "%s, a failed write: the message: %r" % (command, err))
 
         # A folder in which no file can be made: refused, the earlier file kept.
-        if os.geteuid() != 0:
-            os.mkdir(path("locked"))
-            write(path("locked/F"), old)
-            os.chmod(path("locked"), 0o555)
+        os.mkdir(path("locked"))
+        write(path("locked/F"), old)
+        os.chmod(path("locked"), 0o555)
+        try:
+            open(path("locked/probe"), "wb").close()
+            os.remove(path("locked/probe"))
+            locked = False  # the permissions do not hold for this user (root)
+        except OSError:
+            locked = True
+        if locked:
             status, err = finish(start(exe, ["run", "SHORT", "-o", "locked/F", "-q"], work))
             os.chmod(path("locked"), 0o755)
             check(status == 1 and read(path("locked/F")) == old and "no file can be made in locked" in err,
                   "a folder that takes no file: status %d: %r" % (status, err))
             check(sorted(os.listdir(path("locked"))) == ["F"], "a folder that takes no file: nothing new in it")
         else:
-            print("note: run as root, a read-only folder is not checked")
+            os.chmod(path("locked"), 0o755)
+            print("note: a read-only folder takes files for this user; that case is not checked")
 
         # A link: kept, the file it names replaced whole.
         os.mkdir(path("real"))
