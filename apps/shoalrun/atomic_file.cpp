@@ -76,22 +76,25 @@ std::string WholeFile::open(const std::string& path) {
     buffer_.failedErrno = 0;
     stream_.clear();
     std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);  // of the file a link names
+    if (fs::is_directory(status)) return path + ": cannot be opened for writing: it is a folder";
+    // A device, a FIFO, and a name of a descriptor the program was given
+    // (/dev/stdout, /dev/fd/3, also where it is a file opened for
+    // appending) take the rows as they come.
+    const bool system = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+    if (system || (fs::exists(status) && !fs::is_regular_file(status))) {
+        errno = 0;
+        buffer_.file = std::fopen(path.c_str(), "wb");
+        if (buffer_.file == nullptr) return path + ": cannot be opened for writing: " + reason(errno);
+        direct_ = true;
+        target_ = path;
+        return "";
+    }
     fs::path target(path);
     // A link is kept and the file it points to replaced.
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         target = fs::weakly_canonical(target, ec);
         if (ec) return path + ": cannot be opened for writing: " + ec.message();
-    }
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::is_directory(status)) return path + ": cannot be opened for writing: it is a folder";
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // A device or a FIFO takes the rows as they come.
-        errno = 0;
-        buffer_.file = std::fopen(target.string().c_str(), "wb");
-        if (buffer_.file == nullptr) return path + ": cannot be opened for writing: " + reason(errno);
-        direct_ = true;
-        target_ = target.string();
-        return "";
     }
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";

@@ -47,8 +47,9 @@ public:
 
     // Opens a temporary file beside `path` for writing in binary. Where
     // `path` names an existing file that is no regular file (a device such
-    // as /dev/null, a FIFO) nothing can be put in its place: it is opened
-    // and written directly. A symbolic link is followed: the file it points
+    // as /dev/null, a FIFO) or a descriptor the program was given
+    // (/dev/stdout, /dev/fd/N, /proc/...), nothing is put in its place: it
+    // is opened and written directly. A symbolic link is followed: the file it points
     // to is replaced and the link kept. Returns "" or why not, beginning
     // with the name.
     std::string open(const std::string& path);

@@ -109,8 +109,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_);
             closing_ = true;
-            // Blocks no worker has begun are not computed (a batch stopped
-            // by a signal ends with the blocks being computed).
+            // Blocks no worker has begun are dropped: a batch stopped by a
+            // signal waits only for the blocks being computed.
             todo_.clear();
         }
         ready_.notify_all();
@@ -382,8 +382,8 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
     progress.finish();
     const std::string earlier = file.leftBehind(outName);
-    // The batch, or what is left of it once stopped, ends here: the
-    // temporary file goes and the earlier file stays.
+    // Stopped by a signal: the rows written so far go with the temporary
+    // file, and the earlier file stays.
     if (interrupted()) {
         const int signal = InterruptWatch::received();
         file.discard();

@@ -193,6 +193,14 @@ def main():
         check(status in (0, 2) and stat.S_ISCHR(os.stat("/dev/null").st_mode),
               "-o /dev/null: status %d, still a device: %r" % (status, err))
 
+        # A descriptor's name: the rows go to the pipe that is standard output.
+        p = subprocess.run([exe, "run", "SHORT", "-o", "/dev/stdout", "-q"], cwd=work, capture_output=True,
+                           timeout=TIMEOUT)
+        with open(path("SHORT.csv"), "wb") as f:
+            subprocess.run([exe, "run", "SHORT", "-q"], cwd=work, stdout=f, timeout=TIMEOUT)
+        check(p.returncode in (0, 2) and p.stdout == read(path("SHORT.csv")) and p.stdout.startswith(b"line,"),
+              "-o /dev/stdout on a pipe: status %d, %d bytes: %r" % (p.returncode, len(p.stdout), p.stderr))
+
     print("%d failed" % len(FAILURES))
     return 1 if FAILURES else 0
 
