@@ -84,7 +84,7 @@ class _WholeFile:
     file it replaces);
     discard() removes it, leaving the earlier file as it was. A link is kept
     and the file it names replaced; an existing file that is no regular
-    file (a device, a FIFO) is written directly."""
+    file (a device, a FIFO) and a descriptor's name are written directly."""
 
     def __init__(self, path):
         self.name = os.fspath(path)
@@ -97,8 +97,10 @@ class _WholeFile:
         if mode is not None and stat.S_ISDIR(mode):
             raise IsADirectoryError(f"{self.name}: is a folder")
         self.mode = stat.S_IMODE(mode) if mode is not None and stat.S_ISREG(mode) else None
-        if mode is not None and not stat.S_ISREG(mode):
-            self.file = open(self.target, "w", encoding="ascii", newline="\n")
+        # A device, a FIFO or the name of an open descriptor (/dev/stdout)
+        # takes the text as it comes.
+        if (mode is not None and not stat.S_ISREG(mode)) or self.name.startswith(("/dev/", "/proc/")):
+            self.file = open(self.name, "w", encoding="ascii", newline="\n")
             return
         folder = os.path.dirname(self.target)
         base = os.path.basename(self.target)

@@ -115,3 +115,11 @@ def test_a_link_is_kept_and_the_file_it_names_replaced(tmp_path):
 def test_a_folder_that_does_not_exist_is_named(tmp_path):
     with pytest.raises(FileNotFoundError, match="no/INDATA: cannot be written"):
         shoalrun.write_indata(path=tmp_path / "no" / "INDATA", depth=10, grain_size=3e-4)
+
+
+def test_a_device_is_written_as_it_is_never_replaced():
+    if not os.path.exists("/dev/null"):
+        pytest.skip("no /dev/null here")
+    shoalrun.write_indata(path="/dev/null", depth=10, current_speed=0.5, current_height=1, current_direction=0,
+                          wave_height=0, wave_period=0, wave_direction=0, grain_size=3e-4)
+    assert stat.S_ISCHR(os.stat("/dev/null").st_mode)
