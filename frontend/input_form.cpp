@@ -351,10 +351,10 @@ void Input_form::showEvent(QShowEvent* event) {
 }
 
 void Input_form::load() {
-    InputValues& values = module1_.inputValues();
-    values[15] = 1;
+    RunInput& values = module1_.input();
+    values.method = 1;
     Calmethod[1]->setChecked(true);
-    for (int i = 1; i <= 14; ++i) values[i] = valueOfText(inputval[i]->text());
+    for (int i = 1; i <= 14; ++i) setBoxValue(values, i, valueOfText(inputval[i]->text()));
     // Run numbers go on from the runs kept in the working folder, and this
     // session's runs go into a folder of their own (two sessions started
     // within the same second too).
@@ -393,7 +393,7 @@ void Input_form::load() {
     setTabOrder(inputval[12], inputval[13]);
     setTabOrder(inputval[14], Frictionmethod[1]);
     setTabOrder(Frictionmethod[1], Frictionmethod[2]);
-    values[12] = valueOfText(inputval[12]->text());
+    setBoxValue(values, 12, valueOfText(inputval[12]->text()));
     updateChecks();
 }
 
@@ -543,19 +543,20 @@ void Input_form::updateChecks() {
     l_checks->show();
 }
 
-void Input_form::setInputs(const InputValues& values, int method, int frictionMethod) {
+void Input_form::setInputs(const RunInput& values) {
     restoring_ = true;
     for (int i = 1; i <= 14; ++i) {
         if (i == 10 || i == 11) continue;
-        inputval[i]->setText(shortestText(values[i]));
+        inputval[i]->setText(shortestText(boxValue(values, i)));
         lastGoodText_[i] = inputval[i]->text();
-        module1_.inputValues()[i] = values[i];
+        setBoxValue(module1_.input(), i, boxValue(values, i));
         clearRefusal(i);
     }
     restoring_ = false;
+    const int method = values.method;
     if (method >= 1 && method <= 7 && Calmethod[method]->isEnabled()) Calmethod[method]->setChecked(true);
-    module1_.inputValues()[15] = chosenMethod();
-    Frictionmethod[frictionMethod == 2 ? 2 : 1]->setChecked(true);
+    module1_.input().method = chosenMethod();
+    Frictionmethod[values.friction == 2 ? 2 : 1]->setChecked(true);
     updateChecks();
 }
 
@@ -656,7 +657,7 @@ Input_form::Leave Input_form::leaveBox(int index) {
     double value = 0;
     const QString message = checkBox(index, &value);
     if (message.isEmpty()) {
-        module1_.inputValues()[index] = value;
+        setBoxValue(module1_.input(), index, value);
         updateChecks();
         return Leave::Move;
     }
@@ -664,7 +665,7 @@ Input_form::Leave Input_form::leaveBox(int index) {
         inputval[index]->setFocus(Qt::OtherFocusReason);
         return Leave::Stay;
     }
-    inputval[index]->setText(shortestText(module1_.inputValues()[index]));
+    inputval[index]->setText(shortestText(boxValue(module1_.input(), index)));
     updateChecks();
     return Leave::MoveAfterCancel;
 }
@@ -800,7 +801,7 @@ void Input_form::setOutputForm(Output_form* output) {
     output_->setWorkingFolder(module1_.workingFolder());
     connect(output_, &Output_form::runChosen, this, [this](int index) {
         const RunRecord& run = output_->runs()[index];
-        setInputs(run.inputs, run.method, run.frictionMethod);
+        setInputs(run.input);
     });
 }
 
@@ -865,9 +866,9 @@ void Input_form::keepAndShowRun(const ModelOutcome& outcome, const QString& fold
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     RunRecord run;
-    run.inputs = module1_.inputValues();
-    run.runNumber = static_cast<int>(run.inputs[0]);
-    run.method = static_cast<int>(run.inputs[15]);
+    run.input = module1_.input();
+    run.runNumber = run.input.run_number;
+    run.method = run.input.method;
     run.frictionMethod = module1_.frictionMethod();
     run.indata = fileBytes(QStringLiteral("INDATA"));
     run.outdataRead = reportRead;

@@ -76,7 +76,7 @@ public:
     // Shows the checks at the boxes and in the list under the form.
     void updateChecks();
     // Puts a run's values back into the boxes and the method buttons.
-    void setInputs(const InputValues& values, int method, int frictionMethod);
+    void setInputs(const RunInput& values);
     // The session folder of this program's runs (runs/SESSION).
     QString session() const { return session_; }
 

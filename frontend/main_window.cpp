@@ -287,12 +287,14 @@ void Main_window::rememberInputs() const {
 void Main_window::restoreInputs() {
     QSettings settings;
     if (!settings.contains(kMethodKey)) return;
-    InputValues values{};
+    RunInput values;
     for (int i = 1; i <= 14; ++i) {
         const std::optional<double> number = numberFromText(settings.value(kBoxKey.arg(i)).toString());
-        values[i] = number ? *number : valueOfText(form_->inputval[i]->text());
+        setBoxValue(values, i, number ? *number : valueOfText(form_->inputval[i]->text()));
     }
-    form_->setInputs(values, settings.value(kMethodKey).toInt(), settings.value(kFrictionKey).toInt());
+    values.method = settings.value(kMethodKey).toInt();
+    values.friction = settings.value(kFrictionKey).toInt();
+    form_->setInputs(values);
 }
 
 void Main_window::closeEvent(QCloseEvent* event) {

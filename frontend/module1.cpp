@@ -51,35 +51,51 @@ LibraryRun computeIndataRun(const QString& indataPath) {
     return run;
 }
 
-InputValues inputValuesOf(const RunInput& in) {
-    InputValues v{};
-    v[0] = in.run_number;
-    v[1] = in.depth;
-    v[2] = in.current_speed;
-    v[3] = in.current_height;
-    v[4] = in.current_direction;
-    v[5] = in.wave_height;
-    v[6] = in.wave_period;
-    v[7] = in.wave_direction;
+namespace {
+// The field of each box (none for 10 and 11, the ripple length and the bed
+// slope; the grain size, in other units, apart).
+double RunInput::* const kBoxFields[15] = {
+    nullptr,
+    &RunInput::depth,
+    &RunInput::current_speed,
+    &RunInput::current_height,
+    &RunInput::current_direction,
+    &RunInput::wave_height,
+    &RunInput::wave_period,
+    &RunInput::wave_direction,
+    nullptr,
+    &RunInput::roughness_height,
+    nullptr,
+    nullptr,
+    &RunInput::fraction,
+    &RunInput::sediment_density,
+    &RunInput::water_density,
+};
+}  // namespace
+
+double boxValue(const RunInput& in, int box) {
     // In mm as the box shows it, to the 15 digits that INDATA carries.
-    v[8] = QString::number(in.grain_size * 1000.0, 'g', 15).toDouble();
-    v[9] = in.roughness_height;
-    v[12] = in.fraction;
-    v[13] = in.sediment_density;
-    v[14] = in.water_density;
-    v[15] = in.method;
-    return v;
+    if (box == 8) return QString::number(in.grain_size * 1000.0, 'g', 15).toDouble();
+    return box >= 1 && box <= 14 && kBoxFields[box] ? in.*kBoxFields[box] : 0.0;
 }
 
-QString indataRunLine(const InputValues& values, double grainSizeMetres, int frictionMethod) {
-    QString line;
-    for (int index = 0; index <= 15; ++index) {
-        if (index == 10 || index == 11) continue;  // ripple length and bed slope are not model inputs
-        const double value = index == 8 ? grainSizeMetres : values[index];
-        line += indataNumberText(value) + QStringLiteral("  ");
+void setBoxValue(RunInput& in, int box, double value) {
+    if (box == 8) {
+        in.grain_size = value / 1000.0;
+    } else if (box >= 1 && box <= 14 && kBoxFields[box]) {
+        in.*kBoxFields[box] = value;
     }
+}
+
+QString indataRunLine(const RunInput& in) {
+    QString line;
+    for (double value : {static_cast<double>(in.run_number), in.depth, in.current_speed, in.current_height,
+                         in.current_direction, in.wave_height, in.wave_period, in.wave_direction, in.grain_size,
+                         in.roughness_height, in.fraction, in.sediment_density, in.water_density,
+                         static_cast<double>(in.method)})
+        line += indataNumberText(value) + QStringLiteral("  ");
     // IP2 and one more value, which the model ignores.
-    line += QString::number(frictionMethod) + QStringLiteral("  0  ");
+    line += QString::number(in.friction) + QStringLiteral("  0  ");
     return line;
 }
 
@@ -130,11 +146,11 @@ bool Module1::checkModelPresent(QWidget* parent) {
 
 bool Module1::writeIndata(QWidget* parent, const QString& grainSizeText, int method,
                           int frictionMethod) {
-    inputValues_[0] = runCounter_;
+    input_.run_number = runCounter_;
     runCounter_ = static_cast<qint16>(runCounter_ + 1);
-    const double grainSizeMetres = valueOfText(grainSizeText) / 1000.0;
-    inputValues_[15] = method;
-    frictionMethod_ = frictionMethod;
+    input_.grain_size = valueOfText(grainSizeText) / 1000.0;
+    input_.method = method;
+    input_.friction = frictionMethod;
 
     if (!waitPointer_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -147,7 +163,7 @@ bool Module1::writeIndata(QWidget* parent, const QString& grainSizeText, int met
     bool written = QDir(folder).exists() && file.open(QIODevice::WriteOnly);
     if (written) {
         const QByteArray text = QByteArray(kIndataHeader) + "\r\n" +
-                                indataRunLine(inputValues_, grainSizeMetres, frictionMethod).toLatin1() +
+                                indataRunLine(input_).toLatin1() +
                                 "\r\n" +
                                 "0 0 0 0 0\r\n";
         // A write that fails (a full disk) may show only when the buffer is

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QString>
 #include <QTimer>
-#include <array>
 
 #include "shoalrun/cycle.h"
 #include "shoalrun/run.h"
@@ -46,22 +45,27 @@ struct LibraryRun {
 // computes it once with the library.
 LibraryRun computeIndataRun(const QString& indataPath);
 
-// Index 0 the run number, 1 to 14 the input boxes as last accepted, 15 the
-// transport method.
-using InputValues = std::array<double, 16>;
-
-// The box values of a run's values (the grain size in mm; the ripple length
-// and the bed slope, which are not model inputs, 0).
-InputValues inputValuesOf(const RunInput& input);
+// The form's input boxes by their index, 1 to 14, as fields of the run:
+// 1 depth, 2 current speed, 3 current height, 4 current direction, 5 wave
+// height, 6 wave period, 7 wave direction, 8 grain size (in mm in the box,
+// in metres in the run), 9 roughness height, 12 fraction, 13 sediment
+// density, 14 water density; 10 and 11, the ripple length and the bed
+// slope, are no values of the model.
+// The value box `box` shows for the run (the grain size in mm, to the 15
+// digits that INDATA carries; 0 for 10 and 11).
+double boxValue(const RunInput& input, int box);
+// Sets the field of box `box` from the box's value (nothing for 10 and 11).
+void setBoxValue(RunInput& input, int box, double value);
 
 // The header line of INDATA.
 inline const char* const kIndataHeader =
     " #   d    U   Z  DIR  WHT   PER  WDIR    D50   RH   F  RHOS RHOW IP1 IP2";
 
-// The run line of INDATA for the input values (index 8 replaced by the grain
-// size in metres) and the friction method for waves with a current (IP2: 1
-// Grant and Madsen, 2 Smith), without its line end.
-QString indataRunLine(const InputValues& values, double grainSizeMetres, int frictionMethod = 1);
+// The run line of INDATA for the run's values: its number, the thirteen
+// values of the boxes, the transport method (IP1) and the friction method
+// for waves with a current (IP2: 1 Grant and Madsen, 2 Smith), without its
+// line end.
+QString indataRunLine(const RunInput& input);
 
 // The model's exit status for a calculation that read all of INDATA but
 // rejected a run, dropped it or could not compute it (0: every run computed;
@@ -93,7 +97,10 @@ public:
     QString workingFolder() const;
     QString modelPath() const;
 
-    InputValues& inputValues() { return inputValues_; }
+    // The run's values as the boxes last accepted them and as the last
+    // INDATA was written (its run number, method and friction method).
+    RunInput& input() { return input_; }
+    const RunInput& input() const { return input_; }
     int runCounter() const { return runCounter_; }
     void setRunCounter(int value) { runCounter_ = static_cast<qint16>(value); }
 
@@ -107,7 +114,7 @@ public:
     bool writeIndata(QWidget* parent, const QString& grainSizeText, int method,
                      int frictionMethod = 1);
     // The friction method of the last INDATA written.
-    int frictionMethod() const { return frictionMethod_; }
+    int frictionMethod() const { return input_.friction; }
 
     // Starts SHRBATCH in the working folder; false (after the error box) when
     // it cannot be started. When SHRBATCH has completed its batch, the library
@@ -137,14 +144,13 @@ private:
 
     QString applicationFolder_;
     QString runFolder_;
-    InputValues inputValues_{};
+    RunInput input_;
     qint16 runCounter_ = 1;
     QProcess* process_ = nullptr;
     QTimer timeLimitTimer_;
     int timeLimitMs_ = 60000;
     bool timedOut_ = false;
     bool waitPointer_ = false;
-    int frictionMethod_ = 1;
 };
 
 }  // namespace shoalrun

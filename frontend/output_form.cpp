@@ -144,7 +144,7 @@ QStringList runTableColumns() {
 }
 
 QStringList runTableCells(const RunRecord& run) {
-    const auto value = [&run](int index) { return shortestText(run.inputs[index]); };
+    const auto value = [&run](int box) { return shortestText(boxValue(run.input, box)); };
     QString sedm, sedir, bedload, suspension;
     QStringList warnings;
     if (run.library.computed) {
@@ -194,7 +194,7 @@ QString chartCaption(const RunRecord& run) {
                                shortestText(in.wave_period))
                           .arg(shortestText(in.wave_direction));
     caption += QStringLiteral("grain size %1 mm, roughness %2 m, fraction %3, densities %4 and %5 kg/m\u00b3.")
-                   .arg(shortestText(run.inputs[8]), shortestText(in.roughness_height), shortestText(in.fraction),
+                   .arg(shortestText(boxValue(run.input, 8)), shortestText(in.roughness_height), shortestText(in.fraction),
                         shortestText(in.sediment_density), shortestText(in.water_density));
     if (run.library.computed && run.library.cycle.result.status == RunStatus::Computed) {
         const RunResult& r = run.library.cycle.result;

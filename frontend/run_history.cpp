@@ -134,7 +134,7 @@ RunRecord runFromFolder(const QString& folder) {
     run.runNumber = in.run_number;
     run.method = in.method;
     run.frictionMethod = in.friction;
-    run.inputs = inputValuesOf(in);
+    run.input = in;
     if (run.library.computed) {
         run.cycleCsv = cycleCsv(run.library.cycle, run.runNumber);
         run.runCsv = runRowCsv(in, run.library.cycle.result);
@@ -176,7 +176,7 @@ QList<RunRecord> keptRuns(const QString& workingFolder, const QString& skipSessi
             run.session = session;
             // The folder's number is the one the run was shown under.
             run.runNumber = number;
-            run.inputs[0] = number;
+            run.input.run_number = number;
             runs.append(run);
         }
     }
@@ -203,7 +203,7 @@ QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, 
         run.runNumber = row.input.run_number;
         run.method = row.input.method;
         run.frictionMethod = row.input.friction;
-        run.inputs = inputValuesOf(row.input);
+        run.input = row.input;
         run.indata = indata;
         run.outdata = outdata;
         run.outdataRead = reportRead;

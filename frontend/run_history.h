@@ -37,7 +37,7 @@ struct RunRecord {
     int runNumber = 0;
     int method = 1;          // IP1
     int frictionMethod = 1;  // IP2
-    InputValues inputs{};    // as written to INDATA (index 8 in mm)
+    RunInput input;          // as written to INDATA
     // The files as the programs wrote them; empty when there was none.
     QByteArray indata, outdata, sedout, cycleCsv, runCsv;
     bool outdataRead = false;

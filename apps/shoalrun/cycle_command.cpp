@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "atomic_file.h"
 #include "csv_input.h"
 #include "options.h"
 #include "row_output.h"
@@ -276,8 +277,11 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
     if (!source.warning().empty()) err << "shoalrun cycle: " << source.warning() << "\n";
     const std::string inputName = input == "-" ? std::string("standard input") : input;
 
-    std::ofstream file;
+    // A named output is written whole beside its name and put in place at
+    // the end: a batch interrupted or that fails leaves the earlier file.
     const bool toFile = !output.empty() && output != "-";
+    std::optional<InterruptWatch> interrupts;
+    WholeFile file;
     if (toFile) {
         std::error_code ec;
         if (std::filesystem::is_directory(output, ec)) {
@@ -289,14 +293,15 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
             err << "shoalrun cycle: " << output << ": is the input file; the rows go to another file\n";
             return 1;
         }
-        file.open(output, std::ios::binary | std::ios::trunc);
-        if (!file.is_open()) {
-            err << "shoalrun cycle: " << output << ": cannot be opened for writing: " << std::strerror(errno)
-                << "\n";
+        interrupts.emplace();
+        const std::string problem = file.open(output);
+        if (!problem.empty()) {
+            err << "shoalrun cycle: " << problem << "\n";
             return 1;
         }
     }
-    std::ostream& out = toFile ? static_cast<std::ostream&>(file) : stdOut;
+    std::ostream& out = toFile ? file.stream() : stdOut;
+    auto interrupted = [&] { return interrupts && InterruptWatch::received() != 0; };
     const Carried carried{&source.extraNames(), &extras};
 
     std::string line;
@@ -314,7 +319,8 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
         out << line;
     }
     bool everyRun = true;
-    for (InputRow in; out && source.next(in, extras);) {
+    std::int64_t runs = 0;
+    for (InputRow in; out && !interrupted() && source.next(in, extras); ++runs) {
         Row row;
         row.line = in.line;
         WaveCycle cycle;
@@ -340,17 +346,32 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
         row.threshold_bedload = cycle.threshold_bedload;
         row.threshold_suspension = cycle.threshold_suspension;
         row.status = statusName(RunStatus::Computed);
-        for (std::size_t k = 0; k < cycle.samples.size(); ++k) {
+        for (std::size_t k = 0; k < cycle.samples.size() && !interrupted(); ++k) {
             row.sample = static_cast<int>(k);
             row.s = &cycle.samples[k];
             writeRow(out, row, format, line, carried);
         }
     }
-    out.flush();
-    if (toFile) file.close();
-    if (!out || (toFile && file.fail())) {
-        err << "shoalrun cycle: " << (toFile ? output : std::string("standard output"))
-            << ": cannot be written (the rows after the last one written whole are missing)\n";
+    if (interrupted()) {
+        const int signal = InterruptWatch::received();
+        const std::string left = file.leftBehind(output);
+        file.discard();
+        err << "shoalrun cycle: stopped by " << InterruptWatch::name(signal) << " after " << runs << " runs" << left
+            << "\n";
+        return 128 + signal;
+    }
+    // An input that cannot be read to its end keeps the rows before the
+    // fault, with the fault named below.
+    if (toFile) {
+        const std::string left = file.leftBehind(output);
+        const std::string problem = out ? file.commit() : (file.error().empty() ? "input/output error" : file.error());
+        if (!problem.empty()) {
+            err << "shoalrun cycle: " << output << ": cannot be written: " << problem << left << "\n";
+            return 1;
+        }
+    } else if (!out.flush()) {
+        err << "shoalrun cycle: standard output: cannot be written (the rows after the last one written whole "
+               "are missing)\n";
         return 1;
     }
     if (!source.error().empty()) {

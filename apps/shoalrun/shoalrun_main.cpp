@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "atomic_file.h"
 #include "csv_input.h"
 #include "input_buffer.h"
 #include "options.h"
@@ -108,6 +109,9 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_);
             closing_ = true;
+            // Blocks no worker has begun are dropped: a batch stopped by a
+            // signal waits only for the blocks being computed.
+            todo_.clear();
         }
         ready_.notify_all();
         for (auto& t : workers_) t.join();
@@ -272,10 +276,12 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (!source.warning().empty()) err << "shoalrun: warning: " << source.warning() << "\n";
     const RowFormat format = o.format == "csv" ? RowFormat::Csv : RowFormat::JsonLines;
 
-    // A named output is written with the C library, which tells why a
-    // write failed (a full disk); "-" is the caller's stream.
-    std::FILE* file = nullptr;
+    // A named output is written whole into a file beside it and put in its
+    // place at the end (an interrupted or failed batch leaves the earlier
+    // file as it was); "-" is the caller's stream.
     const bool toFile = !o.output.empty() && o.output != "-";
+    std::optional<InterruptWatch> interrupts;
+    WholeFile file;
     if (toFile) {
         std::error_code ec;
         if (std::filesystem::is_directory(o.output, ec)) {
@@ -286,19 +292,21 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             err << "shoalrun: " << o.output << ": is the input file; the rows go to another file\n";
             return kNoBatch;
         }
-        file = std::fopen(o.output.c_str(), "wb");
-        if (file == nullptr) {
-            err << "shoalrun: " << o.output << ": cannot be opened for writing: " << std::strerror(errno)
-                << "\n";
+        // Caught before the temporary file exists, so that it never stays.
+        interrupts.emplace();
+        const std::string problem = file.open(o.output);
+        if (!problem.empty()) {
+            err << "shoalrun: " << problem << "\n";
             return kNoBatch;
         }
     }
+    std::ostream& sink = toFile ? file.stream() : out;
     auto put = [&](const std::string& text) {
         errno = 0;
-        if (file != nullptr) return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return static_cast<bool>(out);
+        sink.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(sink);
     };
+    auto interrupted = [&] { return interrupts && InterruptWatch::received() != 0; };
     const std::string outName = toFile ? o.output : std::string("standard output");
     bool writeFailed = false;
     int writeErrno = 0;
@@ -344,7 +352,7 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         auto block = std::make_unique<Block>();
         InputRow row;
         std::vector<std::string> extras;
-        while (!writeFailed && source.next(row, extras)) {
+        while (!writeFailed && !interrupted() && source.next(row, extras)) {
             block->rows.push_back(std::move(row));
             for (const auto& e : extras) {
                 block->carried += e;
@@ -365,28 +373,47 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             const std::int64_t estimate = estimatedTotal(read, source.bytesRead(), source.size());
             progress.update(written, estimate, false);
         }
-        if (!block->rows.empty()) {
+        if (!block->rows.empty() && !interrupted()) {
             block->runs = block->rows.size();
             inFlightCost += block->cost;
             pipeline.submit(std::move(block));
         }
-        while (pipeline.inFlight() > 0) {
+        while (pipeline.inFlight() > 0 && !interrupted()) {
             write(pipeline.takeFront(true));
             progress.update(written, read, true);
         }
     }
     progress.finish();
-    if (!writeFailed) {
+    const std::string earlier = file.leftBehind(outName);
+    // Stopped by a signal: the rows written so far go with the temporary
+    // file, and the earlier file stays.
+    if (interrupted()) {
+        const int signal = InterruptWatch::received();
+        file.discard();
+        err << "shoalrun: stopped by " << InterruptWatch::name(signal) << " after " << written << " runs"
+            << (toFile ? earlier : std::string()) << "\n";
+        return 128 + signal;
+    }
+    // An input that cannot be read to its end keeps the rows before the
+    // fault, with the fault named below.
+    if (toFile && !writeFailed) {
+        const std::string problem = file.commit();
+        if (!problem.empty()) {
+            err << "shoalrun: " << outName << ": cannot be written: " << problem << earlier << "\n";
+            return kNoBatch;
+        }
+    }
+    if (toFile && writeFailed) {
+        err << "shoalrun: " << outName << ": cannot be written: "
+            << (file.error().empty() ? std::string("input/output error") : file.error()) << earlier << "\n";
+        return kNoBatch;
+    }
+    if (!toFile && !writeFailed) {
         errno = 0;
-        const bool ok = file != nullptr ? std::fflush(file) == 0 : static_cast<bool>(out.flush());
-        if (!ok) {
+        if (!out.flush()) {
             writeFailed = true;
             writeErrno = errno;
         }
-    }
-    if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {
-        writeFailed = true;
-        writeErrno = errno;
     }
     if (writeFailed) {
         err << "shoalrun: " << outName << ": cannot be written"

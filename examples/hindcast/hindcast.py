@@ -27,6 +27,7 @@ Writes into --out:
                        transport rate exceeds a value
 """
 import argparse
+import contextlib
 import os
 
 import matplotlib
@@ -39,6 +40,25 @@ import pandas as pd  # noqa: E402
 import shoalrun  # noqa: E402
 
 METHODS = {1: "Engelund-Hansen", 2: "Einstein-Brown", 3: "Bagnold", 4: "Yalin", 5: "Ackers-White"}
+
+
+@contextlib.contextmanager
+def written_whole(path):
+    """A name beside `path` to write the file to, renamed over `path` when the
+    block ends and removed if it ends with an error or Ctrl-C: a file is
+    never left half written, and an earlier one stays until the new one is
+    complete. (The name keeps the extension, from which writers such as
+    savefig take the format.)"""
+    folder, base = os.path.split(path)
+    stem, ext = os.path.splitext(base)
+    temporary = os.path.join(folder, f".{stem}.{os.getpid()}.part{ext}")
+    try:
+        yield temporary
+        os.replace(temporary, path)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(temporary)
+        raise
 
 
 def synthetic_year(seed=2024):
@@ -120,8 +140,10 @@ def main():
             "gross_kg_per_m": gross,
         })
     summary = pd.DataFrame(summary).set_index("method")
-    hourly.to_csv(os.path.join(args.out, "hourly.csv"), float_format="%.9g")
-    summary.to_csv(os.path.join(args.out, "annual_net.csv"), float_format="%.6g")
+    with written_whole(os.path.join(args.out, "hourly.csv")) as path:
+        hourly.to_csv(path, float_format="%.9g")
+    with written_whole(os.path.join(args.out, "annual_net.csv")) as path:
+        summary.to_csv(path, float_format="%.6g")
 
     # Transport rose: mass moved in each of 16 direction sectors.
     sectors = 16
@@ -139,7 +161,8 @@ def main():
         ax.set_title(f"{name}\n(t/m per year, towards)", fontsize=10)
     fig.suptitle("Transport rose, SYNTHETIC one-year hourly series, 25 m, D50 0.25 mm")
     fig.tight_layout()
-    fig.savefig(os.path.join(args.out, "transport_rose.png"), dpi=110)
+    with written_whole(os.path.join(args.out, "transport_rose.png")) as path:
+        fig.savefig(path, dpi=110)
     plt.close(fig)
 
     # Exceedance: share of the hours with a rate above each value.
@@ -156,7 +179,8 @@ def main():
     ax.grid(True, which="both", alpha=0.3)
     ax.legend()
     fig.tight_layout()
-    fig.savefig(os.path.join(args.out, "exceedance.png"), dpi=110)
+    with written_whole(os.path.join(args.out, "exceedance.png")) as path:
+        fig.savefig(path, dpi=110)
     plt.close(fig)
 
     print("SYNTHETIC conditions: one year, hourly, 25 m, D50 0.25 mm")

@@ -31,6 +31,7 @@ Writes into --out:
   bed_change_map.png      erosion and deposition (mm a day)
 """
 import argparse
+import contextlib
 import os
 
 import matplotlib
@@ -42,6 +43,25 @@ import pandas as pd  # noqa: E402
 import xarray as xr  # noqa: E402
 
 import shoalrun  # noqa: E402
+
+
+@contextlib.contextmanager
+def written_whole(path):
+    """A name beside `path` to write the file to, renamed over `path` when the
+    block ends and removed if it ends with an error or Ctrl-C: a file is
+    never left half written, and an earlier one stays until the new one is
+    complete. (The name keeps the extension, from which writers such as
+    savefig take the format.)"""
+    folder, base = os.path.split(path)
+    stem, ext = os.path.splitext(base)
+    temporary = os.path.join(folder, f".{stem}.{os.getpid()}.part{ext}")
+    try:
+        yield temporary
+        os.replace(temporary, path)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(temporary)
+        raise
 
 
 def synthetic_hindcast(nx=60, ny=50, hours=48):
@@ -98,8 +118,9 @@ def main():
     print("THE CONDITIONS ARE SYNTHETIC (made up for this example, not of any real place)")
 
     waves, currents = synthetic_hindcast(*((20, 16, 12) if a.small else (60, 50, 48)))
-    waves.to_netcdf(os.path.join(a.out, "waves.nc"))
-    currents.to_netcdf(os.path.join(a.out, "currents.nc"))
+    for data, name in ((waves, "waves.nc"), (currents, "currents.nc")):
+        with written_whole(os.path.join(a.out, name)) as path:
+            data.to_netcdf(path)
 
     # The files as a user opens them: lazily, in chunks of 12 hours.
     ds = xr.open_mfdataset([os.path.join(a.out, "waves.nc"), os.path.join(a.out, "currents.nc")],
@@ -110,7 +131,8 @@ def main():
     out = shoalrun.compute_dataset(ds, current_height=1.0, grain_size=2.5e-4, method=1,
                                    errors="flag")
     print("conversions:\n  " + out.attrs["input_conversions"].replace("\n", "\n  "))
-    out.to_netcdf(os.path.join(a.out, "transport.nc"))  # computed chunk by chunk here
+    with written_whole(os.path.join(a.out, "transport.nc")) as path:
+        out.to_netcdf(path)  # computed chunk by chunk here
 
     res = xr.open_dataset(os.path.join(a.out, "transport.nc"))
     mean = res[["volume_rate_east", "volume_rate_north", "mass_rate_east", "mass_rate_north"]].mean("time")
@@ -120,7 +142,8 @@ def main():
     # through as it is at the edge (the island's coast is closed).
     dz = shoalrun.bed_change(mean.rename(latitude="lat", longitude="lon"), porosity=0.4,
                              edges="open", land=land.rename(latitude="lat", longitude="lon"))
-    dz.to_netcdf(os.path.join(a.out, "bed_change.nc"))
+    with written_whole(os.path.join(a.out, "bed_change.nc")) as path:
+        dz.to_netcdf(path)
     per_day = dz * 86400 * 1000  # mm a day
 
     lon, lat = res.longitude.values, res.latitude.values
@@ -141,7 +164,8 @@ def main():
     ax.set_xlabel("longitude (degrees east)")
     ax.set_ylabel("latitude (degrees north)")
     ax.set_title("SYNTHETIC shelf: mean net transport over 48 h (Engelund-Hansen)", fontsize=10, loc="left")
-    fig.savefig(os.path.join(a.out, "transport_map.png"), dpi=110, bbox_inches="tight")
+    with written_whole(os.path.join(a.out, "transport_map.png")) as path:
+        fig.savefig(path, dpi=110, bbox_inches="tight")
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(8, 6.5))
@@ -155,7 +179,8 @@ def main():
     ax.set_ylabel("latitude (degrees north)")
     ax.set_title("SYNTHETIC shelf: erosion and deposition\n(Exner, porosity 0.4, upwind, open edges)",
                  fontsize=10)
-    fig.savefig(os.path.join(a.out, "bed_change_map.png"), dpi=110, bbox_inches="tight")
+    with written_whole(os.path.join(a.out, "bed_change_map.png")) as path:
+        fig.savefig(path, dpi=110, bbox_inches="tight")
     plt.close(fig)
 
     area = (6371000.0 ** 2 * np.radians(lon[1] - lon[0]) * np.radians(lat[1] - lat[0])

@@ -67,7 +67,7 @@ private slots:
         for (int i = 0; i <= 14; ++i) {
             QCOMPARE(form->inputval[i]->text(), QString::fromLatin1(texts[i]));
             QVERIFY(form->inputval[i]->alignment() & Qt::AlignRight);
-            if (i >= 1) QCOMPARE(form->module1().inputValues()[i], values[i]);
+            if (i >= 1) QCOMPARE(boxValue(form->module1().input(), i), values[i]);
             if (form->inputval[i]->isVisible()) ++shown;
         }
         // Eleven boxes of the designed form and the fraction of the bed material.
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(form->inputval[12]->isVisible());
         QCOMPARE(form->inputval[12]->parentWidget(), form->f_sediment);
         QCOMPARE(form->l_input[12]->text(), QStringLiteral("Fraction of bed (0 to 1), method 6 only"));
-        QCOMPARE(form->module1().inputValues()[12], 1.0);
+        QCOMPARE(boxValue(form->module1().input(), 12), 1.0);
         // The friction method for waves with a current: Grant and Madsen first.
         QVERIFY(form->f_friction->isVisible());
         QCOMPARE(form->Frictionmethod[1]->text(), QStringLiteral("1 - Grant and Madsen"));
@@ -98,7 +98,7 @@ private slots:
         const QRect fraction = form->inputval[12]->geometry();
         QVERIFY(form->f_sediment->rect().contains(fraction));
         for (int i : {8, 9}) QVERIFY(!fraction.intersects(form->inputval[i]->geometry()));
-        QCOMPARE(form->module1().inputValues()[15], 1.0);
+        QCOMPARE(form->module1().input().method, 1);
         QCOMPARE(form->module1().runCounter(), 1);
 
         // Each label gives the quantity, its unit and its convention; an
@@ -234,7 +234,7 @@ private slots:
             typeInto(box, before);
             QTest::keyClick(form->inputval[box], Qt::Key_Tab);
         }
-        const double stored = form->module1().inputValues()[box];
+        const double stored = boxValue(form->module1().input(), box);
         QCOMPARE(stored, before.toDouble());
         QLineEdit* edit = form->inputval[box];
         typeInto(box, typed);
@@ -255,12 +255,12 @@ private slots:
             if (i != box && form->l_refused[i]) QVERIFY(form->l_refused[i]->isHidden());
         // No number was made of the text as typed: the stored value changes
         // only when the box is left, to what it shows.
-        QCOMPARE(form->module1().inputValues()[box], stored);
+        QCOMPARE(boxValue(form->module1().input(), box), stored);
         recorder->answers = {QMessageBox::Cancel};
         QTest::keyClick(edit, Qt::Key_Tab);
         const double shown = recorder->messages.isEmpty() ? kept.toDouble() : stored;
-        QCOMPARE(form->module1().inputValues()[box], shown);
-        QVERIFY(form->module1().inputValues()[box] != never);
+        QCOMPARE(boxValue(form->module1().input(), box), shown);
+        QVERIFY(boxValue(form->module1().input(), box) != never);
         // The line stays after the box is left, so that the value held is
         // seen; a Cancel that puts the stored value back ends it.
         QCOMPARE(line->isVisible(), recorder->messages.isEmpty());
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(form->inputval[2]->text(), QStringLiteral("0.5"));
         QVERIFY(form->l_refused[2]->isHidden());
         QTest::keyClick(form->inputval[2], Qt::Key_Tab);
-        QCOMPARE(form->module1().inputValues()[2], 0.5);
+        QCOMPARE(boxValue(form->module1().input(), 2), 0.5);
         // "2O" then the digit meant: 20.
         typeInto(1, QStringLiteral("2O"));
         QTest::keyClick(form->inputval[1], Qt::Key_0);
@@ -290,9 +290,11 @@ private slots:
         // A value put back from a run clears what was said.
         typeInto(6, QStringLiteral("8,5"));
         QVERIFY(form->l_refused[6]->isVisible());
-        InputValues values = form->module1().inputValues();
-        values[6] = 9;
-        form->setInputs(values, 1, 1);
+        RunInput values = form->module1().input();
+        setBoxValue(values, 6, 9);
+        values.method = 1;
+        values.friction = 1;
+        form->setInputs(values);
         QVERIFY(form->l_refused[6]->isHidden());
         QCOMPARE(form->inputval[6]->text(), QStringLiteral("9"));
     }
@@ -485,18 +487,18 @@ private slots:
         if (!sediment.isEmpty()) form->inputval[13]->setText(sediment);
         typeInto(box, text);
         QCOMPARE(form->inputval[box]->text(), text);
-        const double before = form->module1().inputValues()[box];
+        const double before = boxValue(form->module1().input(), box);
         QTest::keyClick(form->inputval[box], Qt::Key_Tab);
         if (message.isEmpty()) {
             QCOMPARE(recorder->messages.size(), 0);
-            QCOMPARE(form->module1().inputValues()[box], text.toDouble());
+            QCOMPARE(boxValue(form->module1().input(), box), text.toDouble());
             QTRY_VERIFY(!form->inputval[box]->hasFocus());
         } else {
             QCOMPARE(recorder->messages.size(), 1);
             QCOMPARE(recorder->messages[0].text, message);
             QCOMPARE(recorder->messages[0].kind, MessageKind::RetryCancel);
             QCOMPARE(recorder->messages[0].title, QStringLiteral("Shoalrun"));
-            QCOMPARE(form->module1().inputValues()[box], before);
+            QCOMPARE(boxValue(form->module1().input(), box), before);
         }
     }
 
@@ -508,7 +510,7 @@ private slots:
         QCOMPARE(recorder->messages[0].text, QStringLiteral("The value must not be zero"));
         QTRY_VERIFY(form->inputval[1]->hasFocus());
         QCOMPARE(form->inputval[1]->text(), QStringLiteral("0"));
-        QCOMPARE(form->module1().inputValues()[1], 2.0);
+        QCOMPARE(boxValue(form->module1().input(), 1), 2.0);
 
         // A click on Start calculation first shows the message again; after
         // Retry nothing is started.
@@ -525,14 +527,14 @@ private slots:
         // 2.50 is stored as 2.5 and comes back as its shortest text.
         typeInto(1, QStringLiteral("2.50"));
         QTest::keyClick(form->inputval[1], Qt::Key_Tab);
-        QCOMPARE(form->module1().inputValues()[1], 2.5);
+        QCOMPARE(boxValue(form->module1().input(), 1), 2.5);
         typeInto(1, QStringLiteral("0"));
         recorder->answers = {QMessageBox::Cancel};
         QTest::keyClick(form->inputval[1], Qt::Key_Tab);
         QCOMPARE(recorder->messages.size(), 1);
         QCOMPARE(form->inputval[1]->text(), QStringLiteral("2.5"));
         QTRY_VERIFY(form->inputval[2]->hasFocus());
-        QCOMPARE(form->module1().inputValues()[1], 2.5);
+        QCOMPARE(boxValue(form->module1().input(), 1), 2.5);
 
         // An accepted grain size comes back as it was stored.
         typeInto(8, QStringLiteral("0.011"));

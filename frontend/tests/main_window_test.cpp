@@ -617,7 +617,7 @@ private slots:
         next.load();
         QCOMPARE(next.form()->inputval[1]->text(), QStringLiteral("17"));
         QCOMPARE(next.form()->inputval[8]->text(), QStringLiteral("0.25"));
-        QCOMPARE(next.form()->module1().inputValues()[1], 17.0);
+        QCOMPARE(boxValue(next.form()->module1().input(), 1), 17.0);
         QVERIFY(next.form()->Calmethod[4]->isChecked());
         QVERIFY(next.form()->Frictionmethod[2]->isChecked());
     }

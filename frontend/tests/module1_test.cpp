@@ -63,6 +63,49 @@ private slots:
         QCOMPARE(indataNumberText(value), text);
     }
 
+    // Each box of the form is one field of the run; the grain size is in mm
+    // in the box and in metres in the run; the ripple length and the bed
+    // slope (10, 11) are none.
+    void boxesAreFieldsOfTheRun() {
+        struct Box {
+            int index;
+            double RunInput::*field;
+            double factor;  // run value = box value * factor
+        };
+        const Box boxes[] = {{1, &RunInput::depth, 1},          {2, &RunInput::current_speed, 1},
+                             {3, &RunInput::current_height, 1}, {4, &RunInput::current_direction, 1},
+                             {5, &RunInput::wave_height, 1},    {6, &RunInput::wave_period, 1},
+                             {7, &RunInput::wave_direction, 1}, {8, &RunInput::grain_size, 0.001},
+                             {9, &RunInput::roughness_height, 1}, {12, &RunInput::fraction, 1},
+                             {13, &RunInput::sediment_density, 1}, {14, &RunInput::water_density, 1}};
+        for (const Box& box : boxes) {
+            RunInput in;
+            const RunInput before = in;
+            const double value = 0.25 + box.index;
+            setBoxValue(in, box.index, value);
+            QCOMPARE(in.*box.field, value * box.factor);
+            QCOMPARE(boxValue(in, box.index), value);
+            // No other field changed.
+            for (const Box& other : boxes)
+                if (other.index != box.index) QCOMPARE(in.*other.field, before.*other.field);
+        }
+        for (int none : {10, 11}) {
+            RunInput in;
+            setBoxValue(in, none, 7);
+            QCOMPARE(boxValue(in, none), 0.0);
+            QCOMPARE(indataRunLine(in), indataRunLine(RunInput()));
+        }
+        // The run line: number, the thirteen values in INDATA's order and IP1
+        // (each number after a blank, as the box texts are written), IP2, 0.
+        RunInput in;
+        in.run_number = 3;
+        for (const Box& box : boxes) setBoxValue(in, box.index, box.index == 8 ? 0.25 : box.index);
+        in.method = 6;
+        in.friction = 2;
+        QCOMPARE(indataRunLine(in),
+                 QStringLiteral(" 3   1   2   3   4   5   6   7   0.00025   9   12   13   14   6  2  0  "));
+    }
+
     void missingModelIsReportedAndNothingWritten() {
         AppFolder folder(false);
         Input_form form(folder.path());
@@ -98,7 +141,7 @@ private slots:
                  kHeader +
                      " 1   2   0   1   0   0   0   0   0.0005   0   1   2650   1025   1  1  0  \r\n"
                      "0 0 0 0 0\r\n");
-        QCOMPARE(form.module1().inputValues()[8], 0.5);  // the box's value stays in mm
+        QCOMPARE(boxValue(form.module1().input(), 8), 0.5);  // the box's value stays in mm
         QCOMPARE(form.module1().runCounter(), 2);
 
         form.Calmethod[4]->setChecked(true);
@@ -107,8 +150,8 @@ private slots:
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[1].startsWith(" 2   2   0   1  "));
         QCOMPARE(tokens(lines[1]).value(13), QStringLiteral("4"));
-        QCOMPARE(form.module1().inputValues()[0], 2.0);
-        QCOMPARE(form.module1().inputValues()[15], 4.0);
+        QCOMPARE(form.module1().input().run_number, 2);
+        QCOMPARE(form.module1().input().method, 4);
     }
 
     void fullCalculationShowsReportAndTable() {
@@ -120,7 +163,8 @@ private slots:
         form.inputval[5]->setText("1.5");
         form.inputval[6]->setText("8");
         form.inputval[7]->setText("30");
-        for (int i : {1, 2, 5, 6, 7}) form.module1().inputValues()[i] = form.inputval[i]->text().toDouble();
+        for (int i : {1, 2, 5, 6, 7})
+            setBoxValue(form.module1().input(), i, form.inputval[i]->text().toDouble());
         QVERIFY(calculateAndWait(form));
         QVERIFY2(recorder->messages.isEmpty(),
                  qPrintable(recorder->messages.value(0).text));

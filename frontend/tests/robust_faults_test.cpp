@@ -172,7 +172,7 @@ private slots:
         form.inputval[2]->setText(QStringLiteral("0.5"));
         form.inputval[5]->setText(QStringLiteral("1"));
         form.inputval[6]->setText(QStringLiteral("8"));
-        for (int i : {1, 2, 5, 6}) form.module1().inputValues()[i] = form.inputval[i]->text().toDouble();
+        for (int i : {1, 2, 5, 6}) setBoxValue(form.module1().input(), i, form.inputval[i]->text().toDouble());
         calculate(form);
         QVERIFY(recorder->messages.isEmpty());
         Output_form* output = form.outputForm();

@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(form.inputval[8]->text(), QStringLiteral("0.3"));
         QVERIFY(form.Calmethod[1]->isChecked());
         QVERIFY(form.Frictionmethod[1]->isChecked());
-        QCOMPARE(form.module1().inputValues()[2], 0.3);
+        QCOMPARE(boxValue(form.module1().input(), 2), 0.3);
         const double firstAxis = output->chart->shearAxis()->max();
         QCOMPARE(firstAxis, output->runs()[0].axes.shearMax);
         QVERIFY(firstAxis != currentAxis);

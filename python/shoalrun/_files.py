@@ -3,6 +3,8 @@ rules, and written), COHESIVE beside it, and the table SEDOUT."""
 import itertools
 import math
 import os
+import secrets
+import stat
 import warnings
 
 import numpy as np
@@ -75,6 +77,93 @@ def read_indata(path):
     return df
 
 
+class _WholeFile:
+    """A text file written whole or not at all: the text goes to a new hidden
+    file in the same folder, which finish() flushes to the disk and
+    put_in_place() renames over the name (keeping the permissions of the
+    file it replaces);
+    discard() removes it, leaving the earlier file as it was. A link is kept
+    and the file it names replaced; an existing file that is no regular
+    file (a device, a FIFO) and a descriptor's name are written directly."""
+
+    def __init__(self, path):
+        self.name = os.fspath(path)
+        self.target = os.path.realpath(self.name)
+        self.temporary = None
+        try:
+            mode = os.stat(self.target).st_mode
+        except FileNotFoundError:
+            mode = None
+        if mode is not None and stat.S_ISDIR(mode):
+            raise IsADirectoryError(f"{self.name}: is a folder")
+        self.mode = stat.S_IMODE(mode) if mode is not None and stat.S_ISREG(mode) else None
+        # A device, a FIFO or the name of an open descriptor (/dev/stdout)
+        # takes the text as it comes.
+        if (mode is not None and not stat.S_ISREG(mode)) or self.name.startswith(("/dev/", "/proc/")):
+            self.file = open(self.name, "w", encoding="ascii", newline="\n")
+            return
+        folder = os.path.dirname(self.target)
+        base = os.path.basename(self.target)
+        while True:
+            candidate = os.path.join(folder, f".{base}.{secrets.token_hex(4)}.part")
+            try:
+                # 0o666 less the umask: the permissions of any new file.
+                fd = os.open(candidate, os.O_WRONLY | os.O_CREAT | os.O_EXCL | getattr(os, "O_BINARY", 0),
+                             0o666)
+                break
+            except FileExistsError:
+                continue
+            except OSError as e:
+                raise type(e)(e.errno, f"{self.name}: cannot be written: no file can be made in "
+                                       f"{folder or '.'} ({e.strerror}), where it is written whole "
+                                       "before it is put in place") from None
+        self.temporary = candidate
+        try:
+            self.file = os.fdopen(fd, "w", encoding="ascii", newline="\n")
+        except BaseException:
+            os.close(fd)
+            self.discard()
+            raise
+
+    def finish(self):
+        """Flushes the text to the disk and closes the file."""
+        try:
+            self.file.flush()
+            if self.temporary is not None:
+                os.fsync(self.file.fileno())
+            self.file.close()
+        except BaseException:
+            self.discard()
+            raise
+
+    def put_in_place(self):
+        """Renames the finished file over the name."""
+        if self.temporary is None:
+            return
+        try:
+            if self.mode is not None:
+                os.chmod(self.temporary, self.mode)
+            os.replace(self.temporary, self.target)
+            self.temporary = None
+        except BaseException:
+            self.discard()
+            raise
+
+    def discard(self):
+        file = getattr(self, "file", None)
+        if file is not None and not file.closed:
+            try:
+                file.close()
+            except OSError:
+                pass
+        if self.temporary is not None:
+            try:
+                os.unlink(self.temporary)
+            except FileNotFoundError:
+                pass
+            self.temporary = None
+
+
 def _free_form(value, integer):
     if integer:
         return str(int(value))
@@ -93,6 +182,10 @@ def write_indata(data=None, path=None, **columns):
     where no cohesive columns are given, so that the batch program computes
     what compute() computes and never an older COHESIVE's): the file holds
     one set, so they must be the same for every such run.
+
+    Each file is written whole into a new file beside it and renamed into
+    place when complete: a write that fails (a full disk) or is interrupted
+    leaves the earlier files as they were and no temporary file.
     """
     if path is None:
         raise TypeError("write_indata() needs the path of the INDATA file")
@@ -127,15 +220,29 @@ def write_indata(data=None, path=None, **columns):
     path = os.fspath(path)
     integer = {"run_number", "method", "friction"}
     cols = [[_free_form(x, name in integer) for x in values[name]] for name in INDATA_COLUMNS]
-    with open(path, "w", encoding="ascii", newline="\n") as f:
-        f.write(INDATA_HEADER + "\n")
+    # Both files are written whole beside their names and put in place
+    # together at the end: an error or an interrupt (KeyboardInterrupt)
+    # while writing leaves the earlier INDATA and COHESIVE as they were.
+    files = []
+    try:
+        indata = _WholeFile(path)
+        files.append(indata)
+        indata.file.write(INDATA_HEADER + "\n")
         for row in range(n):
-            f.write(" ".join(c[row] for c in cols) + "\n")
-    if cohesive is not None:
-        with open(os.path.join(os.path.dirname(os.path.abspath(path)), "COHESIVE"), "w",
-                  encoding="ascii", newline="\n") as f:
-            f.write(" ".join(_free_form(x, False) for x in cohesive)
-                    + "    " + " ".join(FIELDS[c].record_name for c in COHESIVE_COLUMNS) + "\n")
+            indata.file.write(" ".join(c[row] for c in cols) + "\n")
+        if cohesive is not None:
+            beside = _WholeFile(os.path.join(os.path.dirname(os.path.abspath(path)), "COHESIVE"))
+            files.append(beside)
+            beside.file.write(" ".join(_free_form(x, False) for x in cohesive)
+                              + "    " + " ".join(FIELDS[c].record_name for c in COHESIVE_COLUMNS) + "\n")
+        for f in files:
+            f.finish()
+        for f in files:
+            f.put_in_place()
+    except BaseException:
+        for f in files:
+            f.discard()
+        raise
 
 
 # The table SEDOUT: a header line, then per computed run I3, 7 F8.4, F11.7, I5.
