@@ -3,13 +3,23 @@
 // model's reports (T, I, F, E, 1PE, G fields and literal texts).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace shoalrun {
 
 // Single fields, each exactly w characters wide (or w asterisks when the value
-// does not fit, and for values that are not finite).
+// does not fit, and for values that are not finite): written at `out`, which
+// has room for fieldRoom(w) characters, each returning the end of the field.
+std::size_t fieldRoom(int w);
+char* putI(char* out, int w, double v);      // integer; a real is truncated toward zero
+char* putF(char* out, int w, int d, double v);
+char* putE(char* out, int w, int d, double v);   // 0.ddddE+xx
+char* putPE(char* out, int w, int d, double v);  // 1PE: d.ddddE+xx
+char* putG(char* out, int w, int d, double v);   // F in w-4 columns + 4 blanks, or E
+
+// The same fields as texts of their own.
 std::string editI(int w, double v);      // integer; a real is truncated toward zero
 std::string editF(int w, int d, double v);
 std::string editE(int w, int d, double v);   // 0.ddddE+xx
@@ -25,11 +35,11 @@ public:
 
     Rec& T(int col);                          // next piece begins in column col
     Rec& A(std::string_view text);            // literal text, unchanged
-    Rec& I(int w, double v) { return A(editI(w, v)); }
-    Rec& F(int w, int d, double v) { return A(editF(w, d, v)); }
-    Rec& E(int w, int d, double v) { return A(editE(w, d, v)); }
-    Rec& PE(int w, int d, double v) { return A(editPE(w, d, v)); }
-    Rec& G(int w, int d, double v) { return A(editG(w, d, v)); }
+    Rec& I(int w, double v);
+    Rec& F(int w, int d, double v);
+    Rec& E(int w, int d, double v);
+    Rec& PE(int w, int d, double v);
+    Rec& G(int w, int d, double v);
 
     const std::string& str() const { return line_; }
     operator const std::string&() const { return line_; }
@@ -37,6 +47,33 @@ public:
 private:
     std::string line_;
     std::size_t pos_ = 0;  // 0-based position of the next character
+};
+
+// One output record written straight onto the end of a text (a report held
+// for a file): the pieces as in Rec, placed from the text's end at the time
+// the object is made, which is column 1; the record's line end follows its
+// last written character when the object goes (at the end of the statement
+// that makes it, for a temporary). Nothing but the record's own characters
+// is formed on the way.
+class RecordInto {
+public:
+    explicit RecordInto(std::string& to) : to_(to), start_(to.size()), pos_(to.size()) {}
+    RecordInto(const RecordInto&) = delete;
+    RecordInto& operator=(const RecordInto&) = delete;
+    ~RecordInto() { to_ += '\n'; }
+
+    RecordInto& T(int col);
+    RecordInto& A(std::string_view text);
+    RecordInto& I(int w, double v);
+    RecordInto& F(int w, int d, double v);
+    RecordInto& E(int w, int d, double v);
+    RecordInto& PE(int w, int d, double v);
+    RecordInto& G(int w, int d, double v);
+
+private:
+    std::string& to_;
+    const std::size_t start_;  // where the record begins in to_
+    std::size_t pos_;          // position of its next character in to_
 };
 
 }  // namespace shoalrun

@@ -7,6 +7,12 @@
 
 namespace shoalrun {
 
+namespace {
+// The run's report lines go straight onto the end of OUTDATA's text.
+RecordInto line() { return RecordInto(channels().outdata); }
+void blank() { channels().outdata += '\n'; }
+}  // namespace
+
 void INOUT(const RunRecord& r, const double& RH) {
     // The record's fields under the names of the report's description.
     const INT &IRUN = r.IRUN, &IP1 = r.IP1;
@@ -28,35 +34,34 @@ void INOUT(const RunRecord& r, const double& RH) {
                 ""});
     }
 
-    toOutdata("");
-    toOutdata("");
-    toOutdata(Rec().T(21).A("RUN NUMBER ").I(9, IRUN));
-    toOutdata(Rec().T(4).A("INPUT DATA:"));
-    toOutdata("");
-    toOutdata(Rec().T(11).A("WATER DEPTH =").F(7, 2, D).A(" M"));
-    toOutdata(Rec().T(11).A("CURRENT SPEED =").F(7, 2, U).A("  M/SEC"));
-    toOutdata(Rec().T(11).A("CURRENT DIRECTION =").F(7, 2, DIR).A(" DEGREES TRUE"));
-    toOutdata(Rec().T(11).A("HEIGHT ABOVE BED =").F(7, 2, Z).A("  M"));
-    toOutdata(Rec().T(11).A("WAVE HEIGHT =").F(7, 2, WHT).A(" M"));
-    toOutdata(Rec().T(11).A("WAVE PERIOD =").F(6, 2, PER).A(" SEC"));
-    toOutdata(Rec().T(11).A("WAVE DIRECTION =").F(7, 2, WDIR).A(" DEGREES TRUE"));
-    toOutdata("");
-    toOutdata(Rec().T(11).A("SEDIMENT GRAIN SIZE =").F(6, 5, D50).A(" M "));
-    toOutdata(Rec().T(11).A("SEDIMENT DENSITY =").F(7, 1, RHOS).A(" KG/CUBIC M"));
-    toOutdata(Rec().T(11).A("FRACTION OF SEABED MATERIAL = ").F(5, 2, F));
-    toOutdata(Rec().T(11).A("BOTTOM ROUGHNESS HEIGHT =").F(7, 4, RH).A(" M"));
-    toOutdata("");
-    toOutdata(Rec().T(11).A("FLUID DENSITY =").F(7, 1, RHOW).A(" KG/CUBIC M"));
+    blank();
+    blank();
+    line().T(21).A("RUN NUMBER ").I(9, IRUN);
+    line().T(4).A("INPUT DATA:");
+    blank();
+    line().T(11).A("WATER DEPTH =").F(7, 2, D).A(" M");
+    line().T(11).A("CURRENT SPEED =").F(7, 2, U).A("  M/SEC");
+    line().T(11).A("CURRENT DIRECTION =").F(7, 2, DIR).A(" DEGREES TRUE");
+    line().T(11).A("HEIGHT ABOVE BED =").F(7, 2, Z).A("  M");
+    line().T(11).A("WAVE HEIGHT =").F(7, 2, WHT).A(" M");
+    line().T(11).A("WAVE PERIOD =").F(6, 2, PER).A(" SEC");
+    line().T(11).A("WAVE DIRECTION =").F(7, 2, WDIR).A(" DEGREES TRUE");
+    blank();
+    line().T(11).A("SEDIMENT GRAIN SIZE =").F(6, 5, D50).A(" M ");
+    line().T(11).A("SEDIMENT DENSITY =").F(7, 1, RHOS).A(" KG/CUBIC M");
+    line().T(11).A("FRACTION OF SEABED MATERIAL = ").F(5, 2, F);
+    line().T(11).A("BOTTOM ROUGHNESS HEIGHT =").F(7, 4, RH).A(" M");
+    blank();
+    line().T(11).A("FLUID DENSITY =").F(7, 1, RHOW).A(" KG/CUBIC M");
 
     if (IP1 == 7) {
         // The parameters of the cohesive-sediment method.
-        toOutdata(Rec().T(11).A("THE INITIAL ESTIMATE OF SEDIMENT CONCENTR. =").F(7, 2, CINIT)
-                      .A(" (ppm) (ie. mg/l)"));
-        toOutdata(Rec().T(11).A("THE CRITICAL STRESS FOR EROSION = ").F(7, 3, TAUCE).A(" (Pa)"));
-        toOutdata(Rec().T(11).A("THE CRITICAL STRESS FOR DEPOSITION  = ").F(7, 3, TAUCD).A(" (Pa)"));
-        toOutdata(Rec().T(11).A("THE SETTLING VELOCITY  = ").F(7, 5, WSET).A(" (m/s)"));
-        toOutdata(Rec().T(11).A("THE PROBABILITY OF RESUSPENSION = ").F(7, 1, PROBR));
-        toOutdata(Rec().T(11).A("THE PROPORTIONALITY COEFFICIENT FOR EROSION RATE = ").F(7, 1, ERCOEF));
+        line().T(11).A("THE INITIAL ESTIMATE OF SEDIMENT CONCENTR. =").F(7, 2, CINIT).A(" (ppm) (ie. mg/l)");
+        line().T(11).A("THE CRITICAL STRESS FOR EROSION = ").F(7, 3, TAUCE).A(" (Pa)");
+        line().T(11).A("THE CRITICAL STRESS FOR DEPOSITION  = ").F(7, 3, TAUCD).A(" (Pa)");
+        line().T(11).A("THE SETTLING VELOCITY  = ").F(7, 5, WSET).A(" (m/s)");
+        line().T(11).A("THE PROBABILITY OF RESUSPENSION = ").F(7, 1, PROBR);
+        line().T(11).A("THE PROPORTIONALITY COEFFICIENT FOR EROSION RATE = ").F(7, 1, ERCOEF);
     }
 }
 
