@@ -54,6 +54,10 @@ bool OutputFiles::open(const std::string& folder) {
         return false;
     }
     writeError_ = 0;
+    // Room for a block of runs (and more only when a run needs it).
+    heldConsole_.reserve(4096);
+    heldReport_.reserve(2 * kHeldRun);
+    heldTable_.reserve(8192);
     return true;
 }
 
