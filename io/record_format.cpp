@@ -26,6 +26,14 @@ char* copy(char* out, const char* text, std::size_t n) {
     return out + n;
 }
 
+// Powers of ten up to 10^19 in 64 bits.
+constexpr std::uint64_t kTens64[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                       10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                       100000000000ull, 1000000000000ull, 10000000000000ull,
+                                       100000000000000ull, 1000000000000000ull,
+                                       10000000000000000ull, 100000000000000000ull,
+                                       1000000000000000000ull, 10000000000000000000ull};
+
 // Enough extra digits that the digit after the rounding place is that of the
 // exact binary value: no double lies closer than 1e-60 relative to a decimal tie
 // without being on it.
@@ -53,18 +61,30 @@ struct Tens128 {
 };
 constexpr Tens128 kTens128;
 
+// The binary form of a finite x >= 0: x = m 2^e exactly, with an integer m
+// below 2^53 (not normalised for the smallest values; m = 0 for x = 0).
+void binaryForm(double ax, std::uint64_t& m, int& e) {
+    const auto bits = std::bit_cast<std::uint64_t>(ax);
+    const int biased = static_cast<int>(bits >> 52);  // (the sign bit is 0)
+    m = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0) {
+        e = -1074;
+    } else {
+        m |= std::uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+}
+
 // |x| rounded half away from zero to d decimals, exactly, in integer
 // arithmetic: x = m 2^e with an integer m below 2^53, so x 10^d = m 10^d 2^e,
 // whose integer part and remainder a 128-bit integer holds for d up to 19.
-// The digits go to `digits` (room for 24): the integer digits (a lone 0
-// below 1), then the d decimals; `ipLength` is the number of integer digits.
-// False when the rounded value does not fit 64 bits (or d is larger).
-bool roundFixedInteger(double ax, int d, char* digits, int& ipLength) {
+// `units` is the rounded value in units of 10^-d. False when it does not fit
+// 64 bits (or d is larger).
+bool roundFixedInteger(double ax, int d, std::uint64_t& units) {
     if (d < 0 || d > 19 || !(ax < 0x1p63)) return false;
-    int ex = 0;
-    const double fr = std::frexp(ax, &ex);  // ax = fr 2^ex, 0.5 <= fr < 1 (or ax = 0)
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fr, 53));  // exact
-    const int e = ex - 53;
+    std::uint64_t m = 0;
+    int e = 0;
+    binaryForm(ax, m, e);
     u128 q = 0;
     if (e >= 0) {
         q = static_cast<u128>(m << e) * kTens128.p[d];  // ax < 2^63: m 2^e is an exact integer
@@ -79,22 +99,12 @@ bool roundFixedInteger(double ax, int d, char* digits, int& ipLength) {
         // (sh >= 128: n < 2^117 is below half a unit, q = 0.)
     }
     if (q >> 64) return false;
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(q));
-    const int len = static_cast<int>(end.ptr - buf);
-    if (len <= d) {
-        digits[0] = '0';
-        copy(fill(digits + 1, d - len, '0'), buf, static_cast<std::size_t>(len));
-        ipLength = 1;
-    } else {
-        copy(digits, buf, static_cast<std::size_t>(len));
-        ipLength = len - d;
-    }
+    units = static_cast<std::uint64_t>(q);
     return true;
 }
 
 #else
-bool roundFixedInteger(double, int, char*, int&) { return false; }
+bool roundFixedInteger(double, int, std::uint64_t&) { return false; }
 #endif
 
 // |x| rounded half away from zero to d decimals, as integer and fraction
@@ -133,10 +143,9 @@ void roundFixedExpanded(double ax, int d, std::string& ip, std::string& fp) {
 // The n digits go to `digits` (room for 24).
 bool roundSignificantInteger(double ax, int n, char* digits, int& e) {
     if (n < 1 || n > 19 || !(ax > 0) || !std::isfinite(ax)) return false;
-    int ex = 0;
-    const double fr = std::frexp(ax, &ex);
-    std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fr, 53));  // exact, not 0
-    int e2 = ex - 53;
+    std::uint64_t m = 0;  // (not 0: ax > 0)
+    int e2 = 0;
+    binaryForm(ax, m, e2);
     const int zeros = std::countr_zero(m);
     m >>= zeros;
     e2 += zeros;
@@ -315,30 +324,50 @@ char* putF(char* out, int w, int d, double v) {
     const bool neg = v < 0;
     const double ax = std::fabs(v);
     if (ax >= 1e300) return stars(out, w);
-    // The integer digits, then the d decimals, of |x| rounded.
-    char local[24];
-    std::string large;
-    const char* digits = local;
-    int ipLength = 0;
-    if (!roundFixedInteger(ax, d, local, ipLength)) {
-        // (More integer digits than the field holds: no need to expand them.)
-        if (ax >= 1.0 && std::log10(ax) > w + 1) return stars(out, w);
-        std::string fp;
-        roundFixedExpanded(ax, d, large, fp);
-        ipLength = static_cast<int>(large.size());
-        large += fp;
-        digits = large.data();
+    std::uint64_t units = 0;
+    if (roundFixedInteger(ax, d, units)) {
+        // [-]ip.fp, written from its last decimal back (the integer part a
+        // lone 0 below 1), without that zero when the field is one short.
+        int digits = 1;
+        while (digits < 20 && units >= kTens64[digits]) ++digits;
+        const bool belowOne = digits <= d;
+        int n = (neg ? 1 : 0) + (belowOne ? 1 : digits - d) + 1 + d;
+        const bool zeroDropped = n > w && belowOne;
+        if (zeroDropped) --n;
+        if (n > w) return stars(out, w);
+        char* const end = out + w;
+        char* p = end;
+        for (int i = 0; i < d; ++i) {
+            *--p = static_cast<char>('0' + units % 10);
+            units /= 10;
+        }
+        *--p = '.';
+        if (!zeroDropped) {
+            do {
+                *--p = static_cast<char>('0' + units % 10);
+                units /= 10;
+            } while (units != 0);
+        }
+        if (neg) *--p = '-';
+        fill(out, static_cast<int>(p - out), ' ');
+        return end;
     }
+    // From the long decimal expansion: for the values and decimals the
+    // integers cannot hold (with more integer digits than the field holds:
+    // no need to expand them).
+    if (ax >= 1.0 && std::log10(ax) > w + 1) return stars(out, w);
+    std::string ip, fp;
+    roundFixedExpanded(ax, d, ip, fp);
     // [-]ip.fp, without the optional zero before the point when one short.
-    int n = (neg ? 1 : 0) + ipLength + 1 + d;
-    const bool zeroDropped = n > w && ipLength == 1 && digits[0] == '0';
+    int n = (neg ? 1 : 0) + static_cast<int>(ip.size()) + 1 + d;
+    const bool zeroDropped = n > w && ip == "0";
     if (zeroDropped) --n;
     if (n > w) return stars(out, w);
     out = fill(out, w - n, ' ');
     if (neg) *out++ = '-';
-    if (!zeroDropped) out = copy(out, digits, static_cast<std::size_t>(ipLength));
+    if (!zeroDropped) out = copy(out, ip.data(), ip.size());
     *out++ = '.';
-    return copy(out, digits + ipLength, static_cast<std::size_t>(d));
+    return copy(out, fp.data(), fp.size());
 }
 
 char* putE(char* out, int w, int d, double v) {
@@ -444,35 +473,70 @@ Rec& Rec::G(int w, int d, double v) {
     return *this;
 }
 
+RecordInto::~RecordInto() {
+    if (long_) {
+        longer_ += '\n';
+        to_ += longer_;
+    } else {
+        line_[end_] = '\n';
+        to_.append(line_, end_ + 1);
+    }
+}
+
+char* RecordInto::at(std::size_t n) {
+    if (!long_ && pos_ + n <= kRoom) {
+        if (pos_ > end_) std::memset(line_ + end_, ' ', pos_ - end_);
+        return line_ + pos_;
+    }
+    if (!long_) longer_.assign(line_, end_);
+    long_ = true;
+    return nullptr;
+}
+
+void RecordInto::placed(std::size_t n) {
+    pos_ += n;
+    if (pos_ > end_) end_ = pos_;
+}
+
 RecordInto& RecordInto::T(int col) {
-    pos_ = start_ + (col > 1 ? static_cast<std::size_t>(col - 1) : 0);
+    pos_ = col > 1 ? static_cast<std::size_t>(col - 1) : 0;
     return *this;
 }
 
 RecordInto& RecordInto::A(std::string_view text) {
-    placeText(to_, pos_, text);
+    if (char* p = at(text.size())) {
+        std::memcpy(p, text.data(), text.size());
+        placed(text.size());
+    } else {
+        placeText(longer_, pos_, text);
+    }
+    return *this;
+}
+
+template <class Put>
+RecordInto& RecordInto::field(int w, Put put) {
+    if (char* p = at(fieldRoom(w))) {
+        placed(static_cast<std::size_t>(put(p) - p));
+    } else {
+        placeField(longer_, pos_, w, put);
+    }
     return *this;
 }
 
 RecordInto& RecordInto::I(int w, double v) {
-    placeField(to_, pos_, w, [&](char* out) { return putI(out, w, v); });
-    return *this;
+    return field(w, [&](char* out) { return putI(out, w, v); });
 }
 RecordInto& RecordInto::F(int w, int d, double v) {
-    placeField(to_, pos_, w, [&](char* out) { return putF(out, w, d, v); });
-    return *this;
+    return field(w, [&](char* out) { return putF(out, w, d, v); });
 }
 RecordInto& RecordInto::E(int w, int d, double v) {
-    placeField(to_, pos_, w, [&](char* out) { return putE(out, w, d, v); });
-    return *this;
+    return field(w, [&](char* out) { return putE(out, w, d, v); });
 }
 RecordInto& RecordInto::PE(int w, int d, double v) {
-    placeField(to_, pos_, w, [&](char* out) { return putPE(out, w, d, v); });
-    return *this;
+    return field(w, [&](char* out) { return putPE(out, w, d, v); });
 }
 RecordInto& RecordInto::G(int w, int d, double v) {
-    placeField(to_, pos_, w, [&](char* out) { return putG(out, w, d, v); });
-    return *this;
+    return field(w, [&](char* out) { return putG(out, w, d, v); });
 }
 
 }  // namespace shoalrun

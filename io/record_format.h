@@ -50,17 +50,16 @@ private:
 };
 
 // One output record written straight onto the end of a text (a report held
-// for a file): the pieces as in Rec, placed from the text's end at the time
-// the object is made, which is column 1; the record's line end follows its
-// last written character when the object goes (at the end of the statement
-// that makes it, for a temporary). Nothing but the record's own characters
-// is formed on the way.
+// for a file): the pieces as in Rec, placed from column 1; the record and its
+// line end go onto the end of the text when the object goes (at the end of
+// the statement that makes it, for a temporary). The record is formed in room
+// of its own on the stack, the fields formatted straight into it.
 class RecordInto {
 public:
-    explicit RecordInto(std::string& to) : to_(to), start_(to.size()), pos_(to.size()) {}
+    explicit RecordInto(std::string& to) : to_(to) {}
     RecordInto(const RecordInto&) = delete;
     RecordInto& operator=(const RecordInto&) = delete;
-    ~RecordInto() { to_ += '\n'; }
+    ~RecordInto();
 
     RecordInto& T(int col);
     RecordInto& A(std::string_view text);
@@ -71,9 +70,22 @@ public:
     RecordInto& G(int w, int d, double v);
 
 private:
+    // Where a piece of up to n characters goes at the current column (blanks
+    // before it where the record is shorter); nullptr when the record would
+    // outgrow its room, and then it goes on in `longer_`.
+    char* at(std::size_t n);
+    // Moves the current column past the n characters placed there.
+    void placed(std::size_t n);
+    template <class Put>
+    RecordInto& field(int w, Put put);
+
+    static constexpr std::size_t kRoom = 255;  // longer than any report line
     std::string& to_;
-    const std::size_t start_;  // where the record begins in to_
-    std::size_t pos_;          // position of its next character in to_
+    char line_[kRoom + 1];     // the record, and room for its line end
+    std::size_t pos_ = 0;      // position of its next character
+    std::size_t end_ = 0;      // its length
+    bool long_ = false;        // it went on in longer_
+    std::string longer_;
 };
 
 }  // namespace shoalrun
