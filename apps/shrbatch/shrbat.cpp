@@ -62,6 +62,7 @@ struct Outputs {
         termination.reset();
     }
 };
+
 }  // namespace
 
 int SHRBAT() { return SHRBAT(batchWorkers()); }
@@ -154,12 +155,12 @@ int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsig
     // output (INDATA read once, from any file).
     if (workers > 1) {
         const BatchOutput out{
-            [&](const std::vector<RunLines>& runs) {
-                const std::size_t written = outputs.files.putRuns(runs);
+            [&](const std::vector<RunLines>& runs) { return outputs.files.putRuns(runs); },
+            // (The console lines of the runs written come last.)
+            [](const std::string& console) {
+                OutputFiles::toStdout(console);
                 if (platform::terminationNoted()) platform::endAsTerminated();
-                return written;
-            },
-            OutputFiles::toStdout};
+            }};
         status = computeRunsInParallel(indata, r, workers, out).status;
     } else {
         // A run that cannot be computed ends with its message, and the batch
