@@ -473,14 +473,9 @@ Rec& Rec::G(int w, int d, double v) {
     return *this;
 }
 
-RecordInto::~RecordInto() {
-    if (long_) {
-        longer_ += '\n';
-        to_ += longer_;
-    } else {
-        line_[end_] = '\n';
-        to_.append(line_, end_ + 1);
-    }
+void RecordInto::endLong() {
+    longer_ += '\n';
+    to_ += longer_;
 }
 
 char* RecordInto::at(std::size_t n) {
@@ -493,23 +488,10 @@ char* RecordInto::at(std::size_t n) {
     return nullptr;
 }
 
-void RecordInto::placed(std::size_t n) {
-    pos_ += n;
-    if (pos_ > end_) end_ = pos_;
-}
-
-RecordInto& RecordInto::T(int col) {
-    pos_ = col > 1 ? static_cast<std::size_t>(col - 1) : 0;
-    return *this;
-}
-
-RecordInto& RecordInto::A(std::string_view text) {
-    if (char* p = at(text.size())) {
-        std::memcpy(p, text.data(), text.size());
-        placed(text.size());
-    } else {
-        placeText(longer_, pos_, text);
-    }
+RecordInto& RecordInto::longA(std::string_view text) {
+    if (!long_) longer_.assign(line_, end_);
+    long_ = true;
+    placeText(longer_, pos_, text);
     return *this;
 }
 

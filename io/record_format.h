@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -59,10 +60,28 @@ public:
     explicit RecordInto(std::string& to) : to_(to) {}
     RecordInto(const RecordInto&) = delete;
     RecordInto& operator=(const RecordInto&) = delete;
-    ~RecordInto();
+    ~RecordInto() {
+        if (long_) {
+            endLong();
+            return;
+        }
+        line_[end_] = '\n';
+        to_.append(line_, end_ + 1);
+    }
 
-    RecordInto& T(int col);
-    RecordInto& A(std::string_view text);
+    // (T and A are written out here, so that a literal text of a report
+    // line is copied as a piece of known length.)
+    RecordInto& T(int col) {
+        pos_ = col > 1 ? static_cast<std::size_t>(col - 1) : 0;
+        return *this;
+    }
+    RecordInto& A(std::string_view text) {
+        if (long_ || pos_ + text.size() > kRoom) return longA(text);
+        if (pos_ > end_) std::memset(line_ + end_, ' ', pos_ - end_);
+        std::memcpy(line_ + pos_, text.data(), text.size());
+        placed(text.size());
+        return *this;
+    }
     RecordInto& I(int w, double v);
     RecordInto& F(int w, int d, double v);
     RecordInto& E(int w, int d, double v);
@@ -75,7 +94,13 @@ private:
     // outgrow its room, and then it goes on in `longer_`.
     char* at(std::size_t n);
     // Moves the current column past the n characters placed there.
-    void placed(std::size_t n);
+    void placed(std::size_t n) {
+        pos_ += n;
+        if (pos_ > end_) end_ = pos_;
+    }
+    // The same in `longer_`, and the record's end there.
+    RecordInto& longA(std::string_view text);
+    void endLong();
     template <class Put>
     RecordInto& field(int w, Put put);
 
