@@ -96,10 +96,11 @@ def waiting_on_a_pipe(exe, timeout):
                 os.write(writer, hostile.HEADER + "\r\n".join(lines).encode() + b"\r\n")
                 # The runs sent are computed and written (each as soon as it
                 # is done: the input may keep the batch waiting).
-                deadline = time.monotonic() + timeout
+                deadline = time.monotonic() + min(timeout, 10)
                 while (table_count(os.path.join(work, "SEDOUT")) < len(runs)
                        and time.monotonic() < deadline):
                     time.sleep(0.01)
+                written = table_count(os.path.join(work, "SEDOUT"))
                 p.send_signal(signal.SIGTERM)
                 try:
                     p.wait(timeout=min(timeout, 10))
@@ -118,6 +119,9 @@ def waiting_on_a_pipe(exe, timeout):
                         bc.read_or_none(os.path.join(work, "OUTDATA")),
                         bc.read_or_none(os.path.join(work, "SEDOUT")))
         problems = bc.check(res, killed="held")
+        if written < len(runs):
+            problems.append("%d runs sent, %d in SEDOUT after 10 s of waiting for more"
+                            % (len(runs), max(written, 0)))
         if res.status != -signal.SIGTERM:
             problems.append("not ended by the signal: exit status %d" % res.status)
         kept = len(bc.table_lines(res))

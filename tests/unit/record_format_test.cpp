@@ -238,7 +238,9 @@ TEST(EditFields, AgreeWithGfortran) {
     const std::vector<Descriptor> descs = {
         {'F', 7, 2}, {'F', 6, 5}, {'F', 5, 2}, {'F', 8, 4}, {'F', 11, 7}, {'F', 7, 1},
         {'F', 6, 2}, {'F', 7, 5}, {'F', 4, 0}, {'F', 12, 3}, {'E', 12, 4}, {'E', 10, 4},
-        {'E', 9, 4}, {'E', 15, 7}, {'P', 8, 2}, {'P', 12, 5}, {'I', 5, 0}, {'I', 12, 0}};
+        {'E', 9, 4}, {'E', 15, 7}, {'P', 8, 2}, {'P', 12, 5}, {'I', 5, 0}, {'I', 12, 0},
+        // The other fields of the report and the table.
+        {'F', 8, 2}, {'F', 7, 4}, {'F', 5, 3}, {'F', 4, 2}, {'F', 7, 3}, {'I', 3, 0}, {'I', 9, 0}};
     const std::vector<double> values = comparisonValues();
 
     char tmpl[] = "/tmp/shr_edit_XXXXXX";
