@@ -238,6 +238,8 @@ public:
             digits_ = large_;
         }
     }
+    Significant(const Significant&) = delete;  // (the digits may lie in local_)
+    Significant& operator=(const Significant&) = delete;
     std::string_view digits() const { return digits_; }
     int exponent() const { return e_; }
 
