@@ -34,6 +34,18 @@ constexpr std::uint64_t kTens64[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 1
                                        10000000000000000ull, 100000000000000000ull,
                                        1000000000000000000ull, 10000000000000000000ull};
 
+// The two digits of 0 to 99, one pair after the other.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int k = 0; k < 100; ++k) {
+            text[2 * k] = static_cast<char>('0' + k / 10);
+            text[2 * k + 1] = static_cast<char>('0' + k % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
 // Enough extra digits that the digit after the rounding place is that of the
 // exact binary value: no double lies closer than 1e-60 relative to a decimal tie
 // without being on it.
@@ -339,17 +351,21 @@ char* putF(char* out, int w, int d, double v) {
         if (n > w) return stars(out, w);
         char* const end = out + w;
         char* p = end;
-        for (int i = 0; i < d; ++i) {
-            *--p = static_cast<char>('0' + units % 10);
-            units /= 10;
-        }
-        *--p = '.';
-        if (!zeroDropped) {
-            do {
+        // n digits of units from its last one back, two at a time.
+        const auto digitsBack = [&](int n) {
+            for (; n >= 2; n -= 2) {
+                p -= 2;
+                std::memcpy(p, kDigitPairs.text + 2 * (units % 100), 2);
+                units /= 100;
+            }
+            if (n == 1) {
                 *--p = static_cast<char>('0' + units % 10);
                 units /= 10;
-            } while (units != 0);
-        }
+            }
+        };
+        digitsBack(d);
+        *--p = '.';
+        if (!zeroDropped) digitsBack(belowOne ? 1 : digits - d);
         if (neg) *--p = '-';
         fill(out, static_cast<int>(p - out), ' ');
         return end;
