@@ -2,9 +2,10 @@
 //
 // Every routine writes whole lines to the console, to OUTDATA (the report) or to
 // SEDOUT (the table) through these calls. The lines are collected per run in the
-// current thread's Channels and handed to the real console and files by the
-// batch driver after each run (and at a stop), so a test can run any routine
-// and read exactly what it wrote.
+// current thread's Channels and taken by the batch driver after each run (and
+// at a stop), which writes them to the real console and files, whole runs a
+// block at a time; so a test can run any routine and read exactly what it
+// wrote.
 #pragma once
 
 #include <initializer_list>

@@ -18,10 +18,8 @@ namespace {
 thread_local BedformClassification* current = nullptr;
 thread_local std::string* reportText = nullptr;
 
-void reportLine(const Rec& record) {
-    *reportText += record.str();
-    *reportText += '\n';
-}
+// A line of the section, straight onto the end of its text.
+RecordInto reportLine() { return RecordInto(*reportText); }
 
 // Which list a bedform text goes to, as data.
 enum class Names { Nothing, Wave, Current, Mixed };
@@ -33,7 +31,7 @@ void appendName(std::string& to, const char* text) {
 }
 
 void line(const char* text) {
-    if (reportText) reportLine(Rec().T(21).A(text));
+    if (reportText) reportLine().T(21).A(text);
     switch (naming) {
         case Names::Wave: appendName(current->waveBedforms, text); break;
         case Names::Current: appendName(current->currentBedforms, text); break;
@@ -46,11 +44,11 @@ void empty() {
 }
 // The heading of the section.
 void heading(const char* text) {
-    if (reportText) reportLine(Rec().T(11).A(text));
+    if (reportText) reportLine().T(11).A(text);
 }
 // A line of ripple dimensions.
 void dimension(const char* text, double metres) {
-    if (reportText) reportLine(Rec().T(21).A(text).F(7, 3, metres).A("M"));
+    if (reportText) reportLine().T(21).A(text).F(7, 3, metres).A("M");
 }
 
 // Names the bedforms of one list: the texts `list` writes are kept as the

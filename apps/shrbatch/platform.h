@@ -1,10 +1,11 @@
 // What SHRBATCH needs of the operating system beyond standard C++: output
 // files written piece by piece with the characters that reached them known,
-// termination signals held back while a run's lines are written, and the
-// number of processors the program may use. platform_posix.cpp gives them
-// with the system's own calls (vectored writes, thread signal masks, CPU
-// affinity); platform_portable.cpp with standard C++ alone, wherever the
-// other cannot be built.
+// termination signals held back while runs' lines are written, runs held for
+// a later write written out by a termination signal before it ends the
+// program, and the number of processors the program may use.
+// platform_posix.cpp gives them with the system's own calls (vectored writes,
+// thread signal masks, signal handlers, CPU affinity); platform_portable.cpp
+// with standard C++ alone, wherever the other cannot be built.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,7 @@ public:
     bool cutBackTo(std::int64_t size);
 
 private:
+    friend class TerminationWrites;
     int descriptor_ = -1;      // the system's calls: the file descriptor
     void* stream_ = nullptr;   // portable: the C stream (std::FILE*), unbuffered
     std::string name_;         // portable: the file's name, to cut it back
@@ -65,6 +67,42 @@ private:
     // The thread's signal mask before, as the system keeps it.
     alignas(std::max_align_t) unsigned char saved_[256];
 };
+
+// The text of whole runs that the batch holds to write later with many
+// others: their console lines, report sections and table lines.
+struct HeldRuns {
+    std::string_view console, outdata, sedout;
+};
+
+// Names the runs held now (nothing: all empty). The text must stay where it
+// is, unchanged, until the next call; only the thread that writes the batch
+// calls it.
+void holdRuns(const HeldRuns& runs);
+
+// While an object of this class lives, hangup, interrupt, quit and terminate
+// (those the program was not started to ignore) write the runs held
+// (holdRuns) to standard output, OUTDATA and SEDOUT, then end the program as
+// the signal ends it without a handler: a batch so ended keeps every whole
+// run it wrote or held, and no part of another. The signal is taken by the
+// thread that writes the batch (any other holds the signals back, see
+// TerminationSignalsHeld) at any moment but while that thread writes with the
+// signals held. The portable build, whose handler can do nothing but note the
+// signal, leaves the rest to the batch: terminationNoted() tells it, and it
+// then writes what it holds and calls endAsTerminated().
+class TerminationWrites {
+public:
+    TerminationWrites(const OutputFile& outdata, const OutputFile& sedout);
+    ~TerminationWrites();  // the signals' handling as before
+    TerminationWrites(const TerminationWrites&) = delete;
+    TerminationWrites& operator=(const TerminationWrites&) = delete;
+};
+
+// Whether a termination signal came that the batch has to end the program
+// for (the portable build; never with the system's calls, whose handler ends
+// it itself).
+bool terminationNoted();
+// Ends the program as the noted signal does without a handler.
+[[noreturn]] void endAsTerminated();
 
 // Prepares the process for the batch; the first thing the program does,
 // before it starts a thread or touches a thread's own variable. Standard

@@ -2,8 +2,9 @@
 // POSIX calls: each piece is written with its own unbuffered write of a C
 // stream opened in binary (so a line end stays one line feed), the count of
 // characters that reached the file is what the writes report, a file is cut
-// back by its name, no termination signal is held back, and the processors
-// are those of the machine. (Two calls outside standard C++ where the
+// back by its name, no termination signal is held back, a termination signal
+// is only noted (the batch writes what it holds and ends the program), and
+// the processors are those of the machine. (Two calls outside standard C++ where the
 // system needs them: Windows's own call puts standard output into binary,
 // and with mingw-w64 the order in which threads' own variables are destroyed
 // is mended, see prepareProgram.)
@@ -11,6 +12,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -85,6 +88,46 @@ bool OutputFile::cutBackTo(std::int64_t size) {
 TerminationSignalsHeld::TerminationSignalsHeld() : saved_() {}
 
 TerminationSignalsHeld::~TerminationSignalsHeld() = default;
+
+namespace {
+
+// The termination signals standard C++ names, and the one that came (0: none).
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t noted = 0;
+using Handler = void (*)(int);
+Handler previousHandlers[2] = {SIG_DFL, SIG_DFL};
+
+extern "C" void noteTermination(int sig) { noted = sig; }
+
+}  // namespace
+
+// (Standard C++ allows a handler nothing but to note the signal: the batch
+// writes the runs it holds itself.)
+void holdRuns(const HeldRuns&) {}
+
+TerminationWrites::TerminationWrites(const OutputFile&, const OutputFile&) {
+    noted = 0;
+    for (int k = 0; k < 2; ++k) {
+        previousHandlers[k] = std::signal(kTerminationSignals[k], noteTermination);
+        // A signal the program was started to ignore stays ignored.
+        if (previousHandlers[k] == SIG_IGN) std::signal(kTerminationSignals[k], SIG_IGN);
+    }
+}
+
+TerminationWrites::~TerminationWrites() {
+    for (int k = 0; k < 2; ++k) {
+        if (previousHandlers[k] != SIG_ERR) std::signal(kTerminationSignals[k], previousHandlers[k]);
+    }
+}
+
+bool terminationNoted() { return noted != 0; }
+
+void endAsTerminated() {
+    const int sig = noted;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);  // (where the default handling returns)
+}
 
 #if defined(__MINGW32__)
 // GCC on Windows keeps a thread's own variables in storage of its own

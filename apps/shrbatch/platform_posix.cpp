@@ -1,5 +1,6 @@
 // The platform interface on a POSIX system: vectored writes on file
-// descriptors, thread signal masks, and CPU affinity where the system has it.
+// descriptors, thread signal masks, signal handlers, and CPU affinity where
+// the system has it.
 #include "platform.h"
 
 #include <fcntl.h>
@@ -11,7 +12,9 @@
 #include <sched.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -95,6 +98,93 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
     std::memcpy(&saved, saved_, sizeof saved);
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// What the handler writes: the held runs in two places, one named by
+// `heldNow`, so that the writing thread names new runs by one store that the
+// handler, which interrupts that thread, sees before or after it, never half
+// done.
+HeldRuns heldPlaces[2];
+volatile sig_atomic_t heldNow = 0;
+int outdataDescriptor = -1, sedoutDescriptor = -1;
+struct sigaction previousActions[4];
+bool installed[4] = {false, false, false, false};
+
+// All of `text` to `descriptor`, as far as the system takes it.
+bool writeWhole(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(descriptor, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+extern "C" void writeHeldAndEnd(int sig) {
+    // (Only calls the system allows in a handler; the other termination
+    // signals are held while it runs.)
+    const HeldRuns& held = heldPlaces[heldNow];
+    writeWhole(STDOUT_FILENO, held.console);
+    // A table line only after its whole report section.
+    if (writeWhole(outdataDescriptor, held.outdata)) writeWhole(sedoutDescriptor, held.sedout);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(sig, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // (not reached: the signal ends the program)
+}
+
+}  // namespace
+
+void holdRuns(const HeldRuns& runs) {
+    const sig_atomic_t next = 1 - heldNow;
+    heldPlaces[next] = runs;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    heldNow = next;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+TerminationWrites::TerminationWrites(const OutputFile& outdata, const OutputFile& sedout) {
+    holdRuns({});
+    outdataDescriptor = outdata.descriptor_;
+    sedoutDescriptor = sedout.descriptor_;
+    struct sigaction action {};
+    action.sa_handler = writeHeldAndEnd;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kTerminationSignals) sigaddset(&action.sa_mask, sig);
+    for (int k = 0; k < 4; ++k) {
+        const int sig = kTerminationSignals[k];
+        installed[k] = false;
+        if (sigaction(sig, nullptr, &previousActions[k]) != 0) continue;
+        // A signal the program was started to ignore (nohup, a background
+        // job) stays ignored.
+        if (!(previousActions[k].sa_flags & SA_SIGINFO) && previousActions[k].sa_handler == SIG_IGN)
+            continue;
+        installed[k] = sigaction(sig, &action, nullptr) == 0;
+    }
+}
+
+TerminationWrites::~TerminationWrites() {
+    for (int k = 0; k < 4; ++k) {
+        if (installed[k]) sigaction(kTerminationSignals[k], &previousActions[k], nullptr);
+        installed[k] = false;
+    }
+    holdRuns({});
+}
+
+bool terminationNoted() { return false; }
+
+void endAsTerminated() { std::abort(); }  // (never called: the handler ends the program)
 
 void prepareProgram() {}  // standard output takes the characters as written
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "cohesive.h"
 #include "record_format.h"
 #include "output_files.h"
+#include "platform.h"
 #include "readbch.h"
 #include "steps.h"
 #include "channels.h"
@@ -21,27 +23,44 @@ namespace shoalrun {
 
 namespace {
 
-// The console and the two output files; what the routines wrote to the
-// channels is handed over (and written) after every run, so a batch that is
-// killed keeps every completed run. OUTDATA is written before SEDOUT, so a
-// table line never reaches the disk ahead of its report section.
+// The console and the two output files. What the routines wrote to the
+// channels is handed over after every run: a whole run is held with the runs
+// before it and written with them in one call of the system per file, once
+// they fill a block (or at once where the input may keep the batch waiting
+// for its next run); other lines are written at once, after the runs held.
+// OUTDATA is written before SEDOUT, so a table line never reaches the disk
+// ahead of its report section; a termination signal writes the whole runs
+// held and ends the program (see platform::TerminationWrites).
 struct Outputs {
     OutputFiles files;
+    std::optional<platform::TerminationWrites> termination;
+    bool eachRunAtOnce = false;
 
     // Returns false when OUTDATA or SEDOUT could not be written (a full disk,
     // a vanished folder): the batch cannot keep its results and must stop.
     bool flush() {
         Channels& c = channels();
-        toStdout(c.console);
-        files.put(c.outdata, c.sedout);
+        files.hold(c.console, c.outdata, c.sedout);
         c.clear();
+        files.flushHeld();
         return files.writeError() == 0;
     }
-    static void toStdout(const std::string& text) {
-        if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+    // The same for one whole run, which may wait for the next ones.
+    bool runDone() {
+        Channels& c = channels();
+        files.hold(c.console, c.outdata, c.sedout);
+        c.clear();
+        if (eachRunAtOnce) files.flushHeld();
+        if (platform::terminationNoted()) {
+            files.flushHeld();
+            platform::endAsTerminated();
+        }
+        return files.writeError() == 0;
     }
-    ~Outputs() { flush(); }
+    ~Outputs() {
+        flush();
+        termination.reset();
+    }
 };
 
 }  // namespace
@@ -109,6 +128,11 @@ int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsig
                   std::strerror(errno));
         return kExitInputError;
     }
+    outputs.termination.emplace(outputs.files.outdata(), outputs.files.sedout());
+    // Input from a pipe or a device may keep the batch waiting for its next
+    // run: each run is then written as soon as it is done, for whoever
+    // follows the files meanwhile.
+    outputs.eachRunAtOnce = !std::filesystem::is_regular_file(input, ec);
     toSedout(SEDOUT_HEADER);
     // A batch whose results cannot be written ends at once with a message,
     // never with the status of a complete run.
@@ -132,7 +156,11 @@ int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsig
     if (workers > 1) {
         const BatchOutput out{
             [&](const std::vector<RunLines>& runs) { return outputs.files.putRuns(runs); },
-            Outputs::toStdout};
+            // (The console lines of the runs written come last.)
+            [](const std::string& console) {
+                OutputFiles::toStdout(console);
+                if (platform::terminationNoted()) platform::endAsTerminated();
+            }};
         status = computeRunsInParallel(indata, r, workers, out).status;
     } else {
         // A run that cannot be computed ends with its message, and the batch
@@ -143,7 +171,7 @@ int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsig
                        r.RHOS, r.RHOW, r.IP1, r.IP2)) {
             ++tally.accepted;
             if (!computeBatchRun(r)) ++tally.notComputed;
-            if (!outputs.flush()) {
+            if (!outputs.runDone()) {
                 reachedEnd = false;
                 break;
             }

@@ -140,6 +140,53 @@ TEST(EditRecord, ColumnsAndPieces) {
     EXPECT_EQ(Rec(" FOR BT#").I(3, 7).A(" UA/UB>1.0").str(), " FOR BT#  7 UA/UB>1.0");
 }
 
+TEST(EditRecord, RecordsWrittenOntoATextAreThoseOfRec) {
+    // The same pieces through Rec and straight onto the end of a text that
+    // holds something already: the text gets Rec's record and a line end.
+    // Columns back and forth, a blank-padded gap, fields of every kind, and
+    // records longer than the room on the stack (255 characters), which go
+    // on in a string of their own from any piece.
+    const std::string longText(300, 'x');
+    struct Pieces {
+        const char* what;
+        void (*rec)(Rec&);
+        void (*into)(RecordInto&);
+    };
+    const Pieces cases[] = {
+        {"columns and a field", [](Rec& r) { r.T(11).A("WATER DEPTH =").F(7, 2, 10.0).A(" M"); },
+         [](RecordInto& r) { r.T(11).A("WATER DEPTH =").F(7, 2, 10.0).A(" M"); }},
+        {"back over what stands", [](Rec& r) { r.A("ABCDEFG").T(3).A("zz").T(10).I(3, 7); },
+         [](RecordInto& r) { r.A("ABCDEFG").T(3).A("zz").T(10).I(3, 7); }},
+        {"a field over text", [](Rec& r) { r.A("0123456789").T(2).E(10, 3, -0.5); },
+         [](RecordInto& r) { r.A("0123456789").T(2).E(10, 3, -0.5); }},
+        {"every field", [](Rec& r) { r.I(5, -42).F(8, 4, 0.125).E(12, 4, 6.02e23).PE(8, 2, 1234.5).G(12, 4, 3.14159); },
+         [](RecordInto& r) { r.I(5, -42).F(8, 4, 0.125).E(12, 4, 6.02e23).PE(8, 2, 1234.5).G(12, 4, 3.14159); }},
+        {"nothing", [](Rec&) {}, [](RecordInto&) {}},
+        {"a column alone", [](Rec& r) { r.A("AB").T(40); }, [](RecordInto& r) { r.A("AB").T(40); }},
+        {"a column at the room's end", [](Rec& r) { r.T(250).A("0123456789").F(7, 2, 1.5); },
+         [](RecordInto& r) { r.T(250).A("0123456789").F(7, 2, 1.5); }},
+        {"a long text, then back", [](Rec& r) { r.A("ab").A(std::string(300, 'x')).T(5).F(6, 1, 2.0).T(320).A("end"); },
+         [](RecordInto& r) { r.A("ab").A(std::string(300, 'x')).T(5).F(6, 1, 2.0).T(320).A("end"); }},
+        {"a wide field", [](Rec& r) { r.T(200).F(100, 3, -1.0); }, [](RecordInto& r) { r.T(200).F(100, 3, -1.0); }},
+    };
+    for (const Pieces& c : cases) {
+        Rec rec;
+        c.rec(rec);
+        std::string text = "before\n";
+        {
+            RecordInto into(text);
+            c.into(into);
+        }
+        EXPECT_EQ(text, "before\n" + rec.str() + "\n") << c.what;
+    }
+    // The hand-checked line, and one record after another on the same text.
+    std::string text;
+    RecordInto(text).T(11).A("WATER DEPTH =").F(7, 2, 10.0).A(" M");
+    RecordInto(text).A(" FOR BT#").I(3, 7);
+    EXPECT_EQ(text, "          WATER DEPTH =  10.00 M\n FOR BT#  7\n");
+    EXPECT_EQ(longText.size(), 300u);
+}
+
 // --- Comparison with gfortran ------------------------------------------------
 
 struct Descriptor {
@@ -191,7 +238,9 @@ TEST(EditFields, AgreeWithGfortran) {
     const std::vector<Descriptor> descs = {
         {'F', 7, 2}, {'F', 6, 5}, {'F', 5, 2}, {'F', 8, 4}, {'F', 11, 7}, {'F', 7, 1},
         {'F', 6, 2}, {'F', 7, 5}, {'F', 4, 0}, {'F', 12, 3}, {'E', 12, 4}, {'E', 10, 4},
-        {'E', 9, 4}, {'E', 15, 7}, {'P', 8, 2}, {'P', 12, 5}, {'I', 5, 0}, {'I', 12, 0}};
+        {'E', 9, 4}, {'E', 15, 7}, {'P', 8, 2}, {'P', 12, 5}, {'I', 5, 0}, {'I', 12, 0},
+        // The other fields of the report and the table.
+        {'F', 8, 2}, {'F', 7, 4}, {'F', 5, 3}, {'F', 4, 2}, {'F', 7, 3}, {'I', 3, 0}, {'I', 9, 0}};
     const std::vector<double> values = comparisonValues();
 
     char tmpl[] = "/tmp/shr_edit_XXXXXX";
