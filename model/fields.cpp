@@ -437,6 +437,18 @@ std::optional<InputFault> checkValue(const FieldInfo& field, double value) {
     return std::nullopt;
 }
 
+RunInput asBatchComputes(const RunInput& run) {
+    RunInput computedAs = run;
+    for (const FieldInfo& f : fields()) {
+        for (const ValueRule& rule : f.rules) {
+            if (!rule.batch_computes_as) continue;
+            const std::optional<InputFault> fault = checkValue(f, inputValue(run, f));
+            if (fault && fault->rule == &rule) setInput(computedAs, f, *rule.batch_computes_as);
+        }
+    }
+    return computedAs;
+}
+
 std::vector<InputFault> checkInput(const RunInput& input) {
     std::vector<InputFault> faults;
     collectFaults(input, false, faults);

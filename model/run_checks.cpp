@@ -172,18 +172,6 @@ void acceptedRunWarnings(const RunInput& r) {
     }
 }
 
-RunInput asBatchComputes(const RunInput& run) {
-    RunInput computedAs = run;
-    for (const FieldInfo& f : fields()) {
-        for (const ValueRule& rule : f.rules) {
-            if (!rule.batch_computes_as) continue;
-            const std::optional<InputFault> fault = checkValue(f, inputValue(run, f));
-            if (fault && fault->rule == &rule) setInput(computedAs, f, *rule.batch_computes_as);
-        }
-    }
-    return computedAs;
-}
-
 RunAcceptance acceptRun(const RunInput& given, std::vector<std::string>* rejectedFields) {
     // The batch reads its runs' values only; its cohesive parameters come
     // from the file COHESIVE.

@@ -28,10 +28,6 @@ enum class RunAcceptance {
 // them from the file COHESIVE).
 RunAcceptance acceptRun(const RunInput& run, std::vector<std::string>* rejectedFields = nullptr);
 
-// The run as the batch file computes it: each code that the field table
-// says INDATA reads as another (ValueRule::batch_computes_as) replaced by it.
-RunInput asBatchComputes(const RunInput& run);
-
 // The warnings of a run whose values meet every rule (checkInput() is
 // empty), as acceptRun() gives them: the grain size outside the range of
 // the method and, for the Smith method, waves and current not in line.

@@ -135,4 +135,10 @@ std::optional<InputFault> checkValue(const FieldInfo& field, double value);
 // method (the Smith method needs waves). Empty when the run can be computed.
 std::vector<InputFault> checkInput(const RunInput& input);
 
+// The run as the batch file (INDATA) computes it: each code that breaks a
+// rule with ValueRule::batch_computes_as replaced by that code (a method
+// outside 1 to 7 by 1, a friction other than 2 by 1); the other values as
+// given. For a door that shows what SHRBATCH computed for a run of INDATA.
+RunInput asBatchComputes(const RunInput& run);
+
 }  // namespace shoalrun
