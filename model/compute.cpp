@@ -183,7 +183,7 @@ RunResult compute(const RunInput& input) {
         }
         result.warnings.reserve(result.warnings.size() + c.warnings.size());
         for (auto& w : c.warnings) {
-            std::string sentence = warningSentence(w.code, w.text, input, r);
+            std::string sentence = warningSentence(w.code, input, r);
             result.warnings.push_back({std::move(w.code), std::move(sentence)});
         }
         // Values no method is made for, said with the run's result only (the

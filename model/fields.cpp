@@ -164,7 +164,7 @@ const FieldInfo kFields[] = {
      K::Result, T::Text, nullptr, [](In, Out r) { return join(r.rejected_fields, ";"); }},
     {"warning_codes", "-", "codes of the run's warnings, separated by semicolons", "", K::Result,
      T::Text, nullptr, [](In, Out r) { return warningCodes(r); }},
-    {"warnings", "-", "texts of the run's warnings as the report writes them", "", K::Result,
+    {"warnings", "-", "the run's warnings, one sentence each, separated by blank lines", "", K::Result,
      T::Text, nullptr, [](In, Out r) { return warningTexts(r); }},
     {"orbital_velocity", "m/s", "maximum bottom orbital velocity", "UB", K::Result, T::Real,
      [](In, Out r) { return r.orbital_velocity; }, nullptr},
@@ -322,10 +322,12 @@ const FieldInfo* findField(const std::string& name) {
 
 double inputDefault(const FieldInfo& field) { return field.number(RunInput{}, RunResult{}); }
 
-double inputValue(const RunInput& input, const FieldInfo& field) {
-    static const RunResult kNoResult;
-    return field.number(input, kNoResult);
-}
+namespace {
+// The result an Input field's accessor is given (it reads the input alone).
+const RunResult kNoResult;
+}  // namespace
+
+double inputValue(const RunInput& input, const FieldInfo& field) { return field.number(input, kNoResult); }
 
 std::string valueText(double v) {
     if (std::isnan(v)) return "NaN";
@@ -377,7 +379,7 @@ bool isWhole32(double v) {
 }
 
 // Whether the value meets the rule, given the bound as it stands for the run.
-bool meets(const ValueRule& rule, double v, double bound) {
+inline bool meets(const ValueRule& rule, double v, double bound) {
     using Test = ValueRule::Test;
     switch (rule.test) {
         case Test::Finite: return std::isfinite(v);
@@ -389,41 +391,57 @@ bool meets(const ValueRule& rule, double v, double bound) {
     return true;
 }
 
-// The value of the input field of that name.
-double namedInput(const RunInput& input, const char* name) {
-    const FieldInfo* f = findField(name);
-    return f ? inputValue(input, *f) : std::numeric_limits<double>::quiet_NaN();
+// A rule with the fields it looks at found once: the rules are looked at
+// for every run of a batch.
+struct ResolvedRule {
+    const FieldInfo* field;
+    const ValueRule* rule;
+    const FieldInfo* boundField;  // nullptr: the rule's own bound
+    const FieldInfo* whenField;   // nullptr: the rule applies to every run
+};
+
+// The rules of the values themselves (methodRequirements false) or the
+// requirements of the methods (true), in the order of the fields.
+std::vector<ResolvedRule> resolve(bool methodRequirements) {
+    std::vector<ResolvedRule> set;
+    for (const FieldInfo& f : kFields)
+        for (const ValueRule& rule : f.rules)
+            if (rule.method_requirement == methodRequirements)
+                set.push_back({&f, &rule, rule.bound_field ? findField(rule.bound_field) : nullptr,
+                               rule.when.test != RuleCondition::Test::Always ? findField(rule.when.field)
+                                                                              : nullptr});
+    return set;
+}
+
+const std::vector<ResolvedRule>& resolvedRules(bool methodRequirements) {
+    static const std::vector<ResolvedRule> values = resolve(false), requirements = resolve(true);
+    return methodRequirements ? requirements : values;
 }
 
 // Whether the rule applies to the run (its condition holds).
-bool applies(const ValueRule& rule, const RunInput& input) {
-    switch (rule.when.test) {
-        case RuleCondition::Test::Always: return true;
-        case RuleCondition::Test::Above: return namedInput(input, rule.when.field) > rule.when.value;
-        case RuleCondition::Test::Equals: return namedInput(input, rule.when.field) == rule.when.value;
-    }
-    return true;
+bool applies(const ResolvedRule& r, const RunInput& input) {
+    if (r.whenField == nullptr) return true;
+    const double v = inputValue(input, *r.whenField);
+    return r.rule->when.test == RuleCondition::Test::Above ? v > r.rule->when.value : v == r.rule->when.value;
 }
 
 // The faults of the run: the values against their own rules, or the
 // requirements of the method.
 void collectFaults(const RunInput& input, bool methodRequirements, std::vector<InputFault>& faults) {
-    for (const FieldInfo& f : kFields) {
-        if (f.rules.empty()) continue;
-        const double v = inputValue(input, f);
-        for (const ValueRule& rule : f.rules) {
-            if (rule.method_requirement != methodRequirements) continue;
-            if (!applies(rule, input)) continue;
-            double bound = rule.bound;
-            if (rule.bound_field) {
-                bound = namedInput(input, rule.bound_field);
-                // A bound that is not a number is the other field's fault.
-                if (!std::isfinite(bound)) continue;
-            }
-            if (meets(rule, v, bound)) continue;
-            faults.push_back({&f, v, &rule, bound});
-            break;
+    const FieldInfo* faulty = nullptr;  // the field with a fault already (one per field)
+    for (const ResolvedRule& r : resolvedRules(methodRequirements)) {
+        if (r.field == faulty) continue;
+        if (!applies(r, input)) continue;
+        double bound = r.rule->bound;
+        if (r.boundField) {
+            bound = inputValue(input, *r.boundField);
+            // A bound that is not a number is the other field's fault.
+            if (!std::isfinite(bound)) continue;
         }
+        const double v = inputValue(input, *r.field);
+        if (meets(*r.rule, v, bound)) continue;
+        faults.push_back({r.field, v, r.rule, bound});
+        faulty = r.field;
     }
 }
 

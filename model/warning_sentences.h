@@ -12,10 +12,8 @@
 namespace shoalrun {
 
 // The sentence of a warning of the run, from its code and the run's values
-// as computed (`reportText` is the report's text of it, for the few whose
-// words depend on the branch that gave them).
-std::string warningSentence(std::string_view code, const std::string& reportText, const RunInput& input,
-                            const RunRecord& record);
+// as computed.
+std::string warningSentence(std::string_view code, const RunInput& input, const RunRecord& record);
 
 // The sentence of a stop the model met (a case it cannot compute), from the
 // report's words of it.

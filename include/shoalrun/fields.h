@@ -39,7 +39,7 @@ struct ValueRule {
     double upper = 0;                   // OneOf: the highest code
     const char* bound_field = nullptr;  // Above, AtLeast: the bound is this input field's value
                                         // (sediment_density above water_density), not `bound`
-    RuleCondition when;                 // where the rule applies (Always: every run)
+    RuleCondition when = {};            // where the rule applies (Always: every run)
     // A requirement of the chosen method on the values (the Smith method
     // needs waves): looked at only once every value meets its own rules.
     bool method_requirement = false;
@@ -47,7 +47,7 @@ struct ValueRule {
     // computes the run with this value instead (any IP1 outside 1 to 7 as
     // Engelund-Hansen, 1; any IP2 other than 2 as Grant and Madsen, 1) and
     // says so in a warning of the report. Every other door refuses the run.
-    std::optional<std::int32_t> batch_computes_as;
+    std::optional<std::int32_t> batch_computes_as = std::nullopt;
 };
 
 struct FieldInfo {
