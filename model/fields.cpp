@@ -329,7 +329,7 @@ const RunResult kNoResult;
 
 double inputValue(const RunInput& input, const FieldInfo& field) { return field.number(input, kNoResult); }
 
-std::string valueText(double v) {
+std::string shortestValueText(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char buf[40];
@@ -347,29 +347,29 @@ std::string InputFault::reason() const {
         case Test::Above:
         case Test::AtLeast:
             s = rule->test == Test::Above ? "is not above " : "is not at least ";
-            s += rule->bound_field ? std::string(rule->bound_field) + " (" + valueText(bound) + ")"
-                                   : valueText(bound);
+            s += rule->bound_field ? std::string(rule->bound_field) + " (" + shortestValueText(bound) + ")"
+                                   : shortestValueText(bound);
             break;
         case Test::OneOf:
             s = rule->upper == rule->bound + 1
-                    ? "is not " + valueText(rule->bound) + " or " + valueText(rule->upper)
-                    : "is not one of " + valueText(rule->bound) + " to " + valueText(rule->upper);
+                    ? "is not " + shortestValueText(rule->bound) + " or " + shortestValueText(rule->upper)
+                    : "is not one of " + shortestValueText(rule->bound) + " to " + shortestValueText(rule->upper);
             break;
     }
     switch (rule->when.test) {
         case RuleCondition::Test::Always: break;
         case RuleCondition::Test::Above:
-            s += std::string(" where ") + rule->when.field + " is above " + valueText(rule->when.value);
+            s += std::string(" where ") + rule->when.field + " is above " + shortestValueText(rule->when.value);
             break;
         case RuleCondition::Test::Equals:
-            s += std::string(" where ") + rule->when.field + " is " + valueText(rule->when.value);
+            s += std::string(" where ") + rule->when.field + " is " + shortestValueText(rule->when.value);
             break;
     }
     return s;
 }
 
 std::string InputFault::sentence() const {
-    return std::string(field ? field->name : "?") + ": " + valueText(value) + " " + reason();
+    return std::string(field ? field->name : "?") + ": " + shortestValueText(value) + " " + reason();
 }
 
 namespace {

@@ -116,7 +116,11 @@ std::string warningSentence(std::string_view code, const RunInput& in, const Run
           << ": the transport rate is 0";
     } else if (code == "cohesive_undefined") {
         std::string missing;
-        auto add = [&](const char* name) { missing += (missing.empty() ? "" : ", ") + std::string(name); };
+        int count = 0;
+        auto add = [&](const char* name) {
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+            ++count;
+        };
         if (r.WSET == 0) add("settling_velocity");
         if (r.PROBR == 0) add("resuspension_probability");
         if (r.TAUCD == 0) add("deposition_stress");
@@ -124,8 +128,8 @@ std::string warningSentence(std::string_view code, const RunInput& in, const Run
             s << "the cohesive concentration cannot be calculated: the bed stress is not below deposition_stress "
               << Given{r.TAUCD} << " Pa, so no sediment deposits: the transport rate and concentration are set to 0";
         else
-            s << "the cohesive concentration cannot be calculated: " << missing
-              << " is 0 or missing: the transport rate and concentration are set to 0";
+            s << "the cohesive concentration cannot be calculated: " << missing << (count > 1 ? " are" : " is")
+              << " 0 or missing: the transport rate and concentration are set to 0";
     } else if (code == "bagnold_efficiency_limited") {
         s << "the Bagnold efficiency factor came out above 1 and is set to 1: the work of transport cannot exceed "
              "the stream power";

@@ -99,7 +99,7 @@ struct InputFault {
 
 // A number as the faults write it: the shortest text that reads back to the
 // same double ("0.0003", "-3", "1e+30"), "NaN", "inf" or "-inf".
-std::string valueText(double value);
+std::string shortestValueText(double value);
 
 // Every column in output order: the run's values (as RunInput holds them,
 // the cohesive parameters last), then the status, message, rejected fields
