@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <functional>
 #include <limits>
 #include <string>
@@ -12,7 +14,9 @@
 
 #include "channels.h"
 #include "run_checks.h"
+#include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
+#include "shoalrun/indata.h"
 
 using namespace shoalrun;
 
@@ -215,4 +219,34 @@ TEST(InputRules, BatchReaderVerdict) {
               std::string::npos)
         << channels().outdata;
     channels().clear();
+}
+
+// Every message and warning of the library is one plain line: no asterisks,
+// run number or line breaks of the report, and a warning names something
+// (not empty), over the runs of every case folder.
+TEST(InputRules, MessagesArePlainSentences) {
+    namespace fs = std::filesystem;
+    std::set<std::string> codes;
+    std::size_t runs = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(SHOALRUN_TEST_DATA) / "cases")) {
+        const fs::path indata = entry.path() / "INDATA";
+        if (!fs::is_regular_file(indata)) continue;
+        for (const InputRow& row : readIndata(indata.string()).rows) {
+            if (row.status == RunStatus::Unreadable) continue;
+            const RunResult r = compute(row.input);
+            ++runs;
+            std::vector<std::string> texts = {r.message};
+            for (const Warning& w : r.warnings) {
+                EXPECT_FALSE(w.text.empty()) << w.code;
+                texts.push_back(w.text);
+                codes.insert(w.code);
+            }
+            for (const std::string& t : texts) {
+                EXPECT_EQ(t.find_first_of("*\n"), std::string::npos) << indata << ": " << t;
+                EXPECT_EQ(t.find("BT#"), std::string::npos) << indata << ": " << t;
+            }
+        }
+    }
+    EXPECT_GT(runs, 400u);
+    EXPECT_GE(codes.size(), 12u);  // most kinds of warning are met
 }
