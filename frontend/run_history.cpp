@@ -11,6 +11,7 @@
 
 #include "output_form.h"
 #include "run_rows.h"
+#include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
 
 namespace shoalrun {
@@ -198,7 +199,8 @@ QList<RunRecord> runsOfBatchFolder(const QString& folder, const QString& label, 
         if (row.status == RunStatus::Unreadable) continue;
         RunRecord run;
         run.library.input = row.input;
-        run.library.cycle = waveCycle(row.input, kCycleSamples);
+        // As the batch computed it (a method code outside 1 to 7 as 1).
+        run.library.cycle = waveCycle(asBatchComputes(row.input), kCycleSamples);
         run.library.computed = true;
         run.runNumber = row.input.run_number;
         run.method = row.input.method;

@@ -25,8 +25,12 @@ QString reportTextAsSentence(const std::string& text) {
     joined.remove(QStringLiteral("***"));
     joined = joined.trimmed();
     if (joined.startsWith(QLatin1Char('-'))) joined = joined.mid(1).trimmed();
-    joined = joined.toLower();
-    if (!joined.isEmpty()) joined[0] = joined[0].toUpper();
+    // The report's capitals in sentence case; a sentence of the library
+    // (it holds small letters: column names, units) keeps its letters.
+    if (joined == joined.toUpper()) {
+        joined = joined.toLower();
+        if (!joined.isEmpty()) joined[0] = joined[0].toUpper();
+    }
     if (!joined.isEmpty() && !joined.endsWith(QLatin1Char('.')) && !joined.endsWith(QLatin1Char(':')))
         joined += QLatin1Char('.');
     return joined;

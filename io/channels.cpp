@@ -38,10 +38,14 @@ namespace {
 template <class Lines>
 void note(std::string_view code, const Lines& lines) {
     std::string text;
-    for (const auto& l : lines) {
-        if (text.empty() && l.find_first_not_of(' ') == std::string::npos) continue;
-        if (!text.empty()) text += '\n';
-        text += l;
+    // Channels that take no text note the code alone (its caller words the
+    // warning from the run's values).
+    if (channels().text) {
+        for (const auto& l : lines) {
+            if (text.empty() && l.find_first_not_of(' ') == std::string::npos) continue;
+            if (!text.empty()) text += '\n';
+            text += l;
+        }
     }
     channels().warnings.push_back({std::string(code), std::move(text)});
 }

@@ -18,7 +18,8 @@ namespace shoalrun {
 
 // A warning of the run, as data: a short code that names its kind (for
 // filtering a series of runs) and its text as the report writes it (the
-// lines joined by line feeds, without the blank lines that set it apart).
+// lines joined by line feeds, without the blank lines that set it apart;
+// empty in channels that take no text).
 struct WarningNote {
     std::string code;
     std::string text;

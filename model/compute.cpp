@@ -12,9 +12,12 @@
 #include "channels.h"
 #include "readbch.h"
 #include "record.h"
+#include "run_checks.h"
 #include "run_driver.h"
+#include "warning_sentences.h"
 #include "shoalrun/applicability.h"
 #include "shoalrun/compute.h"
+#include "shoalrun/fields.h"
 #include "shoalrun/reference.h"
 #include "finite_results.h"
 #include "not_applicable.h"
@@ -112,6 +115,21 @@ void withOwnChannels(Work&& work) {
     std::swap(c, scratch);
 }
 
+// A run whose values break a rule of the field table: the fields named by
+// their record names, the message one sentence for each fault, and the
+// warning that says so (the Smith method without waves, or values for which
+// the model is undefined).
+void reject(const std::vector<InputFault>& faults, RunResult& result) {
+    result.status = RunStatus::Rejected;
+    for (const InputFault& f : faults) {
+        result.rejected_fields.push_back(f.field->record_name);
+        if (!result.message.empty()) result.message += "; ";
+        result.message += f.sentence();
+    }
+    result.warnings.push_back(
+        {faults.front().rule->method_requirement ? "smith_needs_waves" : "run_rejected", result.message});
+}
+
 }  // namespace
 
 void putInput(const RunInput& in, RunRecord& r) {
@@ -145,13 +163,12 @@ RunResult compute(const RunInput& input) {
         putInput(input, r);
         // A fresh boundary-layer state too: nothing of another run is read.
         BLCOM() = Blcom{};
-        const RunValues values = valuesOf(r);
         try {
-            const RunAcceptance accepted = acceptRun(values, &result.rejected_fields);
-            if (accepted != RunAcceptance::Accepted) {
-                result.status = RunStatus::Rejected;
-                result.message = c.warnings.empty() ? std::string() : c.warnings.back().text;
+            const std::vector<InputFault> faults = checkInput(input);
+            if (!faults.empty()) {
+                reject(faults, result);
             } else {
+                acceptedRunWarnings(input);
                 computeRun(r, &result.bedforms);
                 takeResults(r, result);
                 fillReference(input, result);
@@ -167,10 +184,13 @@ RunResult compute(const RunInput& input) {
             // the next run of a batch, as after any run.
             result.roughness_height_used = r.RH;
             result.status = RunStatus::NotComputable;
-            result.message = stop.message;
+            result.message = stopSentence(stop.message, input, r);
         }
-        result.warnings.reserve(c.warnings.size());
-        for (auto& w : c.warnings) result.warnings.push_back({std::move(w.code), std::move(w.text)});
+        result.warnings.reserve(result.warnings.size() + c.warnings.size());
+        for (auto& w : c.warnings) {
+            std::string sentence = warningSentence(w.code, input, r);
+            result.warnings.push_back({std::move(w.code), std::move(sentence)});
+        }
         // Values no method is made for, said with the run's result only (the
         // report of the batch does not show them).
         if (result.status != RunStatus::Rejected) {

@@ -1,4 +1,5 @@
 // The table of every input and result column.
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -85,49 +86,78 @@ double northPart(double rate, double degrees) {
     return rate * n + 0.0;
 }
 
+// The rules of the input fields. Each field first must hold a number at all
+// (finite, or a whole number of 32 bits for a code), then a value for which
+// the model is defined: no divisor of zero, no logarithm of zero or less, no
+// negative square root, a sediment that sinks.
+using R = ValueRule::Test;
+using C = RuleCondition::Test;
+
+const ValueRule kWholeNumber[] = {{R::WholeNumber}};
+const ValueRule kFinite[] = {{R::Finite}};
+const ValueRule kFiniteAbove0[] = {{R::Finite}, {R::Above, 0}};
+const ValueRule kFiniteAtLeast0[] = {{R::Finite}, {R::AtLeast, 0}};
+// A wave height: none below 0, and waves for the Smith method (its
+// suspended load and its friction both follow the wave boundary layer).
+const ValueRule kWaveHeight[] = {
+    {R::Finite},
+    {R::AtLeast, 0},
+    {R::Above, 0, 0, nullptr, {C::Equals, "method", 6}, true},
+    {R::Above, 0, 0, nullptr, {C::Equals, "friction", 2}, true},
+};
+// A wave period where there are waves (the orbital motion divides by it).
+const ValueRule kWavePeriod[] = {{R::Finite}, {R::Above, 0, 0, nullptr, {C::Above, "wave_height", 0}}};
+// A sediment heavier than the water it lies in.
+const ValueRule kSedimentDensity[] = {{R::Finite}, {R::Above, 0, 0, "water_density"}};
+// The codes of the transport and friction methods. The batch file computes
+// any other method code as Engelund-Hansen and any friction code other than
+// 2 as Grant and Madsen.
+const ValueRule kMethod[] = {{R::WholeNumber}, {R::OneOf, 1, 7, nullptr, {}, false, 1}};
+const ValueRule kFriction[] = {{R::WholeNumber}, {R::OneOf, 1, 2, nullptr, {}, false, 1}};
+
 const FieldInfo kFields[] = {
     {"run_number", "-", "number of the run", "IRUN", K::Input, T::Integer,
-     [](In in, Out) { return double(in.run_number); }, nullptr},
+     [](In in, Out) { return double(in.run_number); }, nullptr, nullptr, false, kWholeNumber},
     {"depth", "m", "water depth", "D", K::Input, T::Real,
-     [](In in, Out) { return double(in.depth); }, nullptr, nullptr, true},
+     [](In in, Out) { return double(in.depth); }, nullptr, nullptr, true, kFiniteAbove0},
     {"current_speed", "m/s", "current speed at height current_height", "U", K::Input, T::Real,
-     [](In in, Out) { return double(in.current_speed); }, nullptr},
+     [](In in, Out) { return double(in.current_speed); }, nullptr, nullptr, false, kFiniteAtLeast0},
     {"current_height", "m", "height above the bed at which current_speed applies", "Z", K::Input, T::Real,
-     [](In in, Out) { return double(in.current_height); }, nullptr},
+     [](In in, Out) { return double(in.current_height); }, nullptr, nullptr, false, kFiniteAbove0},
     {"current_direction", "degrees true", "direction the current flows towards", "DIR", K::Input, T::Real,
-     [](In in, Out) { return double(in.current_direction); }, nullptr},
+     [](In in, Out) { return double(in.current_direction); }, nullptr, nullptr, false, kFinite},
     {"wave_height", "m", "wave height of the monochromatic wave (0 for a current alone)", "WHT", K::Input, T::Real,
-     [](In in, Out) { return double(in.wave_height); }, nullptr},
+     [](In in, Out) { return double(in.wave_height); }, nullptr, nullptr, false, kWaveHeight},
     {"wave_period", "s", "wave period", "PER", K::Input, T::Real,
-     [](In in, Out) { return double(in.wave_period); }, nullptr},
+     [](In in, Out) { return double(in.wave_period); }, nullptr, nullptr, false, kWavePeriod},
     {"wave_direction", "degrees true", "direction the waves travel towards (only its axis matters)", "WDIR", K::Input, T::Real,
-     [](In in, Out) { return double(in.wave_direction); }, nullptr},
+     [](In in, Out) { return double(in.wave_direction); }, nullptr, nullptr, false, kFinite},
     {"grain_size", "m", "median grain size", "D50", K::Input, T::Real,
-     [](In in, Out) { return double(in.grain_size); }, nullptr, nullptr, true},
+     [](In in, Out) { return double(in.grain_size); }, nullptr, nullptr, true, kFiniteAbove0},
     {"roughness_height", "m", "bottom roughness (ripple) height, 0 for a flat bed", "RH", K::Input, T::Real,
-     [](In in, Out) { return double(in.roughness_height); }, nullptr},
+     [](In in, Out) { return double(in.roughness_height); }, nullptr, nullptr, false, kFiniteAtLeast0},
     {"fraction", "-", "fraction of the bed material of grain size grain_size", "F", K::Input, T::Real,
-     [](In in, Out) { return double(in.fraction); }, nullptr},
+     [](In in, Out) { return double(in.fraction); }, nullptr, nullptr, false, kFiniteAtLeast0},
     {"sediment_density", "kg/m3", "sediment density", "RHOS", K::Input, T::Real,
-     [](In in, Out) { return double(in.sediment_density); }, nullptr},
+     [](In in, Out) { return double(in.sediment_density); }, nullptr, nullptr, false, kSedimentDensity},
     {"water_density", "kg/m3", "fluid density", "RHOW", K::Input, T::Real,
-     [](In in, Out) { return double(in.water_density); }, nullptr},
+     [](In in, Out) { return double(in.water_density); }, nullptr, nullptr, false, kFiniteAbove0},
     {"method", "-", "transport method: 1 Engelund-Hansen, 2 Einstein-Brown, 3 Bagnold, 4 Yalin, 5 Ackers-White, 6 Smith suspended load, 7 cohesive", "IP1", K::Input, T::Integer,
-     [](In in, Out) { return double(in.method); }, nullptr},
+     [](In in, Out) { return double(in.method); }, nullptr, nullptr, false, kMethod},
     {"friction", "-", "friction method for waves with a current: 1 Grant and Madsen, 2 Smith", "IP2", K::Input, T::Integer,
-     [](In in, Out) { return double(in.friction); }, nullptr},
+     [](In in, Out) { return double(in.friction); }, nullptr, nullptr, false, kFriction},
     {"initial_concentration", "ppm", "cohesive method: initial estimate of the concentration", "CINIT", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.initial_concentration); }, nullptr},
+     [](In in, Out) { return double(in.cohesive.initial_concentration); }, nullptr, nullptr, false, kFinite},
     {"erosion_stress", "Pa", "cohesive method: critical bed stress for erosion", "TAUCE", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.erosion_stress); }, nullptr},
+     [](In in, Out) { return double(in.cohesive.erosion_stress); }, nullptr, nullptr, false, kFinite},
     {"deposition_stress", "Pa", "cohesive method: critical bed stress for deposition", "TAUCD", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.deposition_stress); }, nullptr},
+     [](In in, Out) { return double(in.cohesive.deposition_stress); }, nullptr, nullptr, false, kFinite},
     {"settling_velocity", "m/s", "cohesive method: settling velocity", "WSET", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.settling_velocity); }, nullptr},
+     [](In in, Out) { return double(in.cohesive.settling_velocity); }, nullptr, nullptr, false, kFinite},
     {"resuspension_probability", "-", "cohesive method: probability of resuspension", "PROBR", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.resuspension_probability); }, nullptr},
+     [](In in, Out) { return double(in.cohesive.resuspension_probability); }, nullptr, nullptr, false, kFinite},
     {"erosion_coefficient", "-", "cohesive method: erosion-rate coefficient", "ERCOEF", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.erosion_coefficient); }, nullptr},
+     [](In in, Out) { return double(in.cohesive.erosion_coefficient); }, nullptr, nullptr, false, kFinite},
     {"status", "-", "what became of the run: computed, rejected, not_computable, unreadable", "",
      K::Result, T::Text, nullptr, [](In, Out r) { return std::string(statusName(r.status)); },
      [](In, Out r) { return std::string_view(statusName(r.status)); }},
@@ -137,7 +167,7 @@ const FieldInfo kFields[] = {
      K::Result, T::Text, nullptr, [](In, Out r) { return join(r.rejected_fields, ";"); }},
     {"warning_codes", "-", "codes of the run's warnings, separated by semicolons", "", K::Result,
      T::Text, nullptr, [](In, Out r) { return warningCodes(r); }},
-    {"warnings", "-", "texts of the run's warnings as the report writes them", "", K::Result,
+    {"warnings", "-", "the run's warnings, one sentence each, separated by blank lines", "", K::Result,
      T::Text, nullptr, [](In, Out r) { return warningTexts(r); }},
     {"orbital_velocity", "m/s", "maximum bottom orbital velocity", "UB", K::Result, T::Real,
      [](In, Out r) { return r.orbital_velocity; }, nullptr},
@@ -294,6 +324,158 @@ const FieldInfo* findField(const std::string& name) {
 }
 
 double inputDefault(const FieldInfo& field) { return field.number(RunInput{}, RunResult{}); }
+
+namespace {
+// The result an Input field's accessor is given (it reads the input alone).
+const RunResult kNoResult;
+}  // namespace
+
+double inputValue(const RunInput& input, const FieldInfo& field) { return field.number(input, kNoResult); }
+
+std::string shortestValueText(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
+
+std::string InputFault::reason() const {
+    using Test = ValueRule::Test;
+    if (rule == nullptr) return "is refused";
+    std::string s;
+    switch (rule->test) {
+        case Test::Finite: s = "is not a finite number"; break;
+        case Test::WholeNumber: s = "is not a whole number from -2147483648 to 2147483647"; break;
+        case Test::Above:
+        case Test::AtLeast:
+            s = rule->test == Test::Above ? "is not above " : "is not at least ";
+            s += rule->bound_field ? std::string(rule->bound_field) + " (" + shortestValueText(bound) + ")"
+                                   : shortestValueText(bound);
+            break;
+        case Test::OneOf:
+            s = rule->upper == rule->bound + 1
+                    ? "is not " + shortestValueText(rule->bound) + " or " + shortestValueText(rule->upper)
+                    : "is not one of " + shortestValueText(rule->bound) + " to " + shortestValueText(rule->upper);
+            break;
+    }
+    switch (rule->when.test) {
+        case RuleCondition::Test::Always: break;
+        case RuleCondition::Test::Above:
+            s += std::string(" where ") + rule->when.field + " is above " + shortestValueText(rule->when.value);
+            break;
+        case RuleCondition::Test::Equals:
+            s += std::string(" where ") + rule->when.field + " is " + shortestValueText(rule->when.value);
+            break;
+    }
+    return s;
+}
+
+std::string InputFault::sentence() const {
+    return std::string(field ? field->name : "?") + ": " + shortestValueText(value) + " " + reason();
+}
+
+namespace {
+
+bool isWhole32(double v) {
+    return std::isfinite(v) && v == std::floor(v) && v >= -2147483648.0 && v <= 2147483647.0;
+}
+
+// Whether the value meets the rule, given the bound as it stands for the run.
+inline bool meets(const ValueRule& rule, double v, double bound) {
+    using Test = ValueRule::Test;
+    switch (rule.test) {
+        case Test::Finite: return std::isfinite(v);
+        case Test::WholeNumber: return isWhole32(v);
+        case Test::Above: return v > bound;
+        case Test::AtLeast: return v >= bound;
+        case Test::OneOf: return v >= rule.bound && v <= rule.upper && v == std::floor(v);
+    }
+    return true;
+}
+
+// A rule with the fields it looks at found once: the rules are looked at
+// for every run of a batch.
+struct ResolvedRule {
+    const FieldInfo* field;
+    const ValueRule* rule;
+    const FieldInfo* boundField;  // nullptr: the rule's own bound
+    const FieldInfo* whenField;   // nullptr: the rule applies to every run
+};
+
+// The rules of the values themselves (methodRequirements false) or the
+// requirements of the methods (true), in the order of the fields.
+std::vector<ResolvedRule> resolve(bool methodRequirements) {
+    std::vector<ResolvedRule> set;
+    for (const FieldInfo& f : kFields)
+        for (const ValueRule& rule : f.rules)
+            if (rule.method_requirement == methodRequirements)
+                set.push_back({&f, &rule, rule.bound_field ? findField(rule.bound_field) : nullptr,
+                               rule.when.test != RuleCondition::Test::Always ? findField(rule.when.field)
+                                                                              : nullptr});
+    return set;
+}
+
+const std::vector<ResolvedRule>& resolvedRules(bool methodRequirements) {
+    static const std::vector<ResolvedRule> values = resolve(false), requirements = resolve(true);
+    return methodRequirements ? requirements : values;
+}
+
+// Whether the rule applies to the run (its condition holds).
+bool applies(const ResolvedRule& r, const RunInput& input) {
+    if (r.whenField == nullptr) return true;
+    const double v = inputValue(input, *r.whenField);
+    return r.rule->when.test == RuleCondition::Test::Above ? v > r.rule->when.value : v == r.rule->when.value;
+}
+
+// The faults of the run: the values against their own rules, or the
+// requirements of the method.
+void collectFaults(const RunInput& input, bool methodRequirements, std::vector<InputFault>& faults) {
+    const FieldInfo* faulty = nullptr;  // the field with a fault already (one per field)
+    for (const ResolvedRule& r : resolvedRules(methodRequirements)) {
+        if (r.field == faulty) continue;
+        if (!applies(r, input)) continue;
+        double bound = r.rule->bound;
+        if (r.boundField) {
+            bound = inputValue(input, *r.boundField);
+            // A bound that is not a number is the other field's fault.
+            if (!std::isfinite(bound)) continue;
+        }
+        const double v = inputValue(input, *r.field);
+        if (meets(*r.rule, v, bound)) continue;
+        faults.push_back({r.field, v, r.rule, bound});
+        faulty = r.field;
+    }
+}
+
+}  // namespace
+
+std::optional<InputFault> checkValue(const FieldInfo& field, double value) {
+    for (const ValueRule& rule : field.rules) {
+        if (rule.when.test != RuleCondition::Test::Always || rule.bound_field) continue;
+        if (!meets(rule, value, rule.bound)) return InputFault{&field, value, &rule, rule.bound};
+    }
+    return std::nullopt;
+}
+
+RunInput asBatchComputes(const RunInput& run) {
+    RunInput computedAs = run;
+    for (const FieldInfo& f : fields()) {
+        for (const ValueRule& rule : f.rules) {
+            if (!rule.batch_computes_as) continue;
+            const std::optional<InputFault> fault = checkValue(f, inputValue(run, f));
+            if (fault && fault->rule == &rule) setInput(computedAs, f, *rule.batch_computes_as);
+        }
+    }
+    return computedAs;
+}
+
+std::vector<InputFault> checkInput(const RunInput& input) {
+    std::vector<InputFault> faults;
+    collectFaults(input, false, faults);
+    if (faults.empty()) collectFaults(input, true, faults);
+    return faults;
+}
 
 bool setInput(RunInput& in, const FieldInfo& field, double value) {
     const std::string_view n = field.name;

@@ -40,13 +40,6 @@ RunInput zeroRecord() {
     return in;
 }
 
-RunValues valuesOf(const RunInput& in) {
-    return RunValues{in.run_number,   in.depth,       in.current_speed, in.current_height,
-                     in.current_direction, in.wave_height, in.wave_period, in.wave_direction,
-                     in.grain_size,   in.roughness_height, in.fraction, in.sediment_density,
-                     in.water_density, in.method,     in.friction};
-}
-
 // The assigned values over the carried ones.
 void takeValues(const std::vector<FreeValue>& v, RunInput& in) {
     auto real = [&](std::size_t k, double& field) {
@@ -80,7 +73,7 @@ bool accepted(const RunInput& in) {
     Channels& c = channels();
     std::swap(c, scratch);
     c.clear();
-    const bool ok = acceptRun(valuesOf(in)) == RunAcceptance::Accepted;
+    const bool ok = acceptRun(in) == RunAcceptance::Accepted;
     std::swap(c, scratch);
     return ok;
 }
@@ -227,7 +220,7 @@ bool IndataReader::next(InputRow& row) {
         // A null roughness height takes the one the friction step left for
         // the last accepted run.
         if (!v[9].assigned && roughnessPending_) {
-            last_.roughness_height = compute(last_).roughness_height_used;
+            last_.roughness_height = compute(asBatchComputes(last_)).roughness_height_used;
             roughnessPending_ = false;
         }
         row.input = last_;

@@ -55,27 +55,42 @@ void unreadableValueWarning(const FreeFault& fault, const std::vector<FreeValue>
 
 }  // namespace
 
-RunValues valuesOf(const RunRecord& r) {
-    return RunValues{r.IRUN, r.D,  r.U, r.Z,    r.DIR,  r.WHT, r.PER, r.WDIR,
-                     r.D50,  r.RH, r.F, r.RHOS, r.RHOW, r.IP1, r.IP2};
+RunInput runValuesOf(const RunRecord& r) {
+    RunInput v;
+    v.run_number = r.IRUN;
+    v.depth = r.D;
+    v.current_speed = r.U;
+    v.current_height = r.Z;
+    v.current_direction = r.DIR;
+    v.wave_height = r.WHT;
+    v.wave_period = r.PER;
+    v.wave_direction = r.WDIR;
+    v.grain_size = r.D50;
+    v.roughness_height = r.RH;
+    v.fraction = r.F;
+    v.sediment_density = r.RHOS;
+    v.water_density = r.RHOW;
+    v.method = r.IP1;
+    v.friction = r.IP2;
+    return v;
 }
 
-void putValues(const RunValues& v, RunRecord& r) {
-    r.IRUN = v.IRUN;
-    r.D = v.D;
-    r.U = v.U;
-    r.Z = v.Z;
-    r.DIR = v.DIR;
-    r.WHT = v.WHT;
-    r.PER = v.PER;
-    r.WDIR = v.WDIR;
-    r.D50 = v.D50;
-    r.RH = v.RH;
-    r.F = v.F;
-    r.RHOS = v.RHOS;
-    r.RHOW = v.RHOW;
-    r.IP1 = v.IP1;
-    r.IP2 = v.IP2;
+void putRunValues(const RunInput& v, RunRecord& r) {
+    r.IRUN = v.run_number;
+    r.D = v.depth;
+    r.U = v.current_speed;
+    r.Z = v.current_height;
+    r.DIR = v.current_direction;
+    r.WHT = v.wave_height;
+    r.PER = v.wave_period;
+    r.WDIR = v.wave_direction;
+    r.D50 = v.grain_size;
+    r.RH = v.roughness_height;
+    r.F = v.fraction;
+    r.RHOS = v.sediment_density;
+    r.RHOW = v.water_density;
+    r.IP1 = v.method;
+    r.IP2 = v.friction;
 }
 
 CarriedRoughness& carriedRoughness() {
@@ -125,29 +140,41 @@ bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WH
         const double roughness = v[9].assigned ? v[9].real
                                  : carried.get  ? carried.get(carried.context)
                                                 : RH;
-        const RunValues r{integer(0, IRUN), real(1, D),   real(2, U),     real(3, Z),
-                          real(4, DIR),     real(5, WHT), real(6, PER),   real(7, WDIR),
-                          real(8, D50),     roughness,    real(10, F),    real(11, RHOS),
-                          real(12, RHOW),   integer(13, IP1), integer(14, IP2)};
+        RunInput r;
+        r.run_number = integer(0, IRUN);
+        r.depth = real(1, D);
+        r.current_speed = real(2, U);
+        r.current_height = real(3, Z);
+        r.current_direction = real(4, DIR);
+        r.wave_height = real(5, WHT);
+        r.wave_period = real(6, PER);
+        r.wave_direction = real(7, WDIR);
+        r.grain_size = real(8, D50);
+        r.roughness_height = roughness;
+        r.fraction = real(10, F);
+        r.sediment_density = real(11, RHOS);
+        r.water_density = real(12, RHOW);
+        r.method = integer(13, IP1);
+        r.friction = integer(14, IP2);
 
         if (acceptRun(r) != RunAcceptance::Accepted) continue;
         carried.carried = !v[9].assigned;
 
-        IRUN = r.IRUN;
-        D = r.D;
-        U = r.U;
-        Z = r.Z;
-        DIR = r.DIR;
-        WHT = r.WHT;
-        PER = r.PER;
-        WDIR = r.WDIR;
-        D50 = r.D50;
-        RH = r.RH;
-        F = r.F;
-        RHOS = r.RHOS;
-        RHOW = r.RHOW;
-        IP1 = r.IP1;
-        IP2 = r.IP2;
+        IRUN = r.run_number;
+        D = r.depth;
+        U = r.current_speed;
+        Z = r.current_height;
+        DIR = r.current_direction;
+        WHT = r.wave_height;
+        PER = r.wave_period;
+        WDIR = r.wave_direction;
+        D50 = r.grain_size;
+        RH = r.roughness_height;
+        F = r.fraction;
+        RHOS = r.sediment_density;
+        RHOW = r.water_density;
+        IP1 = r.method;
+        IP2 = r.friction;
 
         return true;
     }

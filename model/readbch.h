@@ -34,4 +34,10 @@ struct CarriedRoughness {
 };
 CarriedRoughness& carriedRoughness();
 
+struct RunRecord;
+// The fifteen values of an INDATA run that the record holds, and those
+// values put into a record (its cohesive parameters left as they are).
+RunInput runValuesOf(const RunRecord& r);
+void putRunValues(const RunInput& v, RunRecord& r);
+
 }  // namespace shoalrun

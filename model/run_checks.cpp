@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "channels.h"
@@ -21,65 +23,89 @@ namespace shoalrun {
 
 namespace {
 
-// A number as the user would write it, for the rejection messages.
-std::string valueText(double v) {
+// A number as the report writes it in the rejection messages.
+std::string valueText15(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15G", v);
     return buf;
 }
 
-// Values for which the model is undefined (a divisor of zero, a logarithm of
-// zero or less, a negative square root, a sediment that does not sink, or
-// numbers that are not finite). Writes the warning and returns false when the
-// run has any of them.
-// The reason of a rejection: a text, or a function that makes it.
-std::string reason(const char* text) { return text; }
-template <class MakeText>
-std::string reason(const MakeText& make) {
-    return make();
+// What a value is, in the report's words: the subject of its rule.
+const char* reportSubject(std::string_view recordName) {
+    static constexpr std::pair<std::string_view, const char*> kSubjects[] = {
+        {"D", "THE WATER DEPTH"},
+        {"U", "THE CURRENT SPEED"},
+        {"Z", "THE HEIGHT OF THE CURRENT SPEED ABOVE THE BED"},
+        {"WHT", "THE WAVE HEIGHT"},
+        {"PER", "THE WAVE PERIOD"},
+        {"D50", "THE GRAIN SIZE"},
+        {"RH", "THE BOTTOM ROUGHNESS HEIGHT"},
+        {"F", "THE FRACTION OF SEABED MATERIAL"},
+        {"RHOS", "THE SEDIMENT DENSITY"},
+        {"RHOW", "THE FLUID DENSITY"},
+    };
+    for (const auto& [name, subject] : kSubjects)
+        if (name == recordName) return subject;
+    return "THE VALUE";
 }
 
-bool runIsComputable(const RunValues& r, std::vector<std::string>* rejectedFields) {
-    std::vector<std::string> problems;
-    // Each field in INDATA order: first whether it is a number at all, then
-    // whether the model is defined for it. A value that is not finite is
-    // named without its value, so that no report holds the text of one.
-    // (The message line is built only for a value that has a problem: this
-    // check runs for every run of a batch.)
-    auto check = [&](const char* name, double v, bool undefined, const auto& why) {
-        if (std::isfinite(v) && !undefined) return;
-        if (rejectedFields) rejectedFields->push_back(name);
-        Rec line(" FOR BT#");
-        line.I(3, r.IRUN).A(" ").A(name);
-        if (!std::isfinite(v))
-            problems.push_back(line.A("  THE VALUE IS NOT A FINITE NUMBER").str());
-        else
-            problems.push_back(line.A(" = ").A(valueText(v)).A("  ").A(reason(why)).str());
-    };
-    check("D", r.D, r.D <= 0, "THE WATER DEPTH MUST BE GREATER THAN 0");
-    check("U", r.U, r.U < 0, "THE CURRENT SPEED MUST NOT BE NEGATIVE");
-    check("Z", r.Z, r.Z <= 0, "THE HEIGHT OF THE CURRENT SPEED ABOVE THE BED MUST BE GREATER THAN 0");
-    check("DIR", r.DIR, false, "");
-    check("WHT", r.WHT, r.WHT < 0, "THE WAVE HEIGHT MUST NOT BE NEGATIVE");
-    check("PER", r.PER, r.WHT > 0 && r.PER <= 0,
-          "THE WAVE PERIOD MUST BE GREATER THAN 0 WHEN THERE ARE WAVES");
-    check("WDIR", r.WDIR, false, "");
-    check("D50", r.D50, r.D50 <= 0, "THE GRAIN SIZE MUST BE GREATER THAN 0");
-    check("RH", r.RH, r.RH < 0, "THE BOTTOM ROUGHNESS HEIGHT MUST NOT BE NEGATIVE");
-    check("F", r.F, r.F < 0, "THE FRACTION OF SEABED MATERIAL MUST NOT BE NEGATIVE");
-    check("RHOS", r.RHOS, std::isfinite(r.RHOW) && r.RHOS <= r.RHOW, [&] {
-        return "THE SEDIMENT DENSITY MUST BE GREATER THAN THE FLUID DENSITY RHOW = " +
-               valueText(r.RHOW);
-    });
-    check("RHOW", r.RHOW, r.RHOW <= 0, "THE FLUID DENSITY MUST BE GREATER THAN 0");
-    if (problems.empty()) return true;
+// The rule a finite value breaks, in the report's words: "THE WATER DEPTH
+// MUST BE GREATER THAN 0", "THE SEDIMENT DENSITY MUST BE GREATER THAN THE
+// FLUID DENSITY RHOW = 1025", "... WHEN THERE ARE WAVES".
+std::string reportReason(const InputFault& fault) {
+    using Test = ValueRule::Test;
+    const ValueRule& rule = *fault.rule;
+    std::string s = reportSubject(fault.field->record_name);
+    std::string bound = valueText15(fault.bound);
+    if (rule.bound_field) {
+        const FieldInfo* other = findField(rule.bound_field);
+        const char* name = other ? other->record_name : rule.bound_field;
+        bound = std::string(reportSubject(name)) + " " + name + " = " + bound;
+    }
+    if (rule.test == Test::AtLeast)
+        s += fault.bound == 0 && !rule.bound_field ? " MUST NOT BE NEGATIVE" : " MUST NOT BE LESS THAN " + bound;
+    else
+        s += " MUST BE GREATER THAN " + bound;
+    if (rule.when.test == RuleCondition::Test::Above && rule.when.value == 0 &&
+        std::string_view(rule.when.field) == "wave_height")
+        s += " WHEN THERE ARE WAVES";
+    return s;
+}
+
+// The line of the report for a refused value. A value that is not finite is
+// named without its value, so that no report holds the text of one.
+std::string rejectionLine(INT IRUN, const InputFault& fault) {
+    Rec line(" FOR BT#");
+    line.I(3, IRUN).A(" ").A(fault.field->record_name);
+    if (!std::isfinite(fault.value)) return line.A("  THE VALUE IS NOT A FINITE NUMBER").str();
+    return line.A(" = ").A(valueText15(fault.value)).A("  ").A(reportReason(fault)).str();
+}
+
+// The values for which the model is undefined (a divisor of zero, a
+// logarithm of zero or less, a negative square root, a sediment that does
+// not sink, or numbers that are not finite), in INDATA order: the warning
+// that the run is not computed, one line for each.
+void rejectionWarning(INT IRUN, const std::vector<const InputFault*>& faults) {
     std::vector<std::string> message = {"", "", " ***WARNING***"};
-    message.insert(message.end(), problems.begin(), problems.end());
+    for (const InputFault* f : faults) message.push_back(rejectionLine(IRUN, *f));
     message.push_back(" THE RUN IS NOT COMPUTED");
     for (const auto& l : message) toConsole(l);
     for (const auto& l : message) toOutdata(l);
     noteWarning("run_rejected", message);
-    return false;
+}
+
+// A method or friction code the batch file computes as another: the
+// warning names the code given and the one the run is computed with.
+void codeReadAsWarning(INT IRUN, const InputFault& fault) {
+    const bool method = std::string_view(fault.field->name) == "method";
+    const std::string name = fault.field->record_name;
+    reportWarning(method ? "method_computed_as_1" : "friction_computed_as_1",
+                  {"", "",
+                   " ***WARNING*** - " + name + " = " + valueText15(fault.value) +
+                       (method ? " IS NOT A TRANSPORT METHOD (1 TO 7)" : " IS NOT A FRICTION METHOD (1 OR 2)"),
+                   Rec().T(18).A("FOR IRUN = ").I(3, IRUN).A(", THE RUN IS COMPUTED WITH ").A(name).A(" = ")
+                       .A(std::to_string(*fault.rule->batch_computes_as))
+                       .A(method ? " (ENGELUND-HANSEN)" : " (GRANT AND MADSEN)").str()});
 }
 
 void grainSizeWarning(INT IP1, double D50) {
@@ -132,13 +158,48 @@ void grainSizeWarning(INT IP1, double D50) {
 
 }  // namespace
 
-RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFields) {
-    if (!runIsComputable(r, rejectedFields)) return RunAcceptance::Rejected;
+void acceptedRunWarnings(const RunInput& r) {
+    grainSizeWarning(r.method, r.grain_size);
 
-    // The Smith method needs waves.
-    if ((r.IP1 == 6 || r.IP2 == 2) && r.WHT == 0) {
-        // The value that the method refuses is the wave height of 0.
-        if (rejectedFields) rejectedFields->push_back("WHT");
+    // The Smith method takes waves and current along one line.
+    if (r.friction == 2 || r.method == 6) {
+        if (std::tan(r.wave_direction * kPi / 180.0) != std::tan(r.current_direction * kPi / 180.0)) {
+            reportWarning("smith_directions_differ",
+                          {" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION",
+                           Rec(" FOR IRUN = ").I(3, r.run_number).A(", WAVE DIRECTION IS ")
+                               .F(12, 7, r.wave_direction).A(" DEGREES TRUE")});
+        }
+    }
+}
+
+RunAcceptance acceptRun(const RunInput& given, std::vector<std::string>* rejectedFields) {
+    // The batch reads its runs' values only; its cohesive parameters come
+    // from the file COHESIVE.
+    RunInput run = given;
+    run.cohesive = CohesiveInput{};
+    std::vector<InputFault> faults = checkInput(run);
+
+    // The codes the batch file computes as another are no fault of its
+    // runs: the run is checked, and computed, as the code it is read as.
+    std::vector<InputFault> readAs;
+    std::vector<const InputFault*> refused;
+    for (const InputFault& f : faults) {
+        if (f.rule->batch_computes_as) readAs.push_back(f);
+        else if (!f.rule->method_requirement) refused.push_back(&f);
+    }
+    if (!refused.empty()) {
+        if (rejectedFields)
+            for (const InputFault* f : refused) rejectedFields->push_back(f->field->record_name);
+        rejectionWarning(run.run_number, refused);
+        return RunAcceptance::Rejected;
+    }
+    const RunInput computedAs = readAs.empty() ? run : asBatchComputes(run);
+    if (!readAs.empty()) faults = checkInput(computedAs);
+
+    // The Smith method needs waves: the value that it refuses is the wave
+    // height of 0.
+    if (!faults.empty()) {
+        if (rejectedFields) rejectedFields->push_back(faults.front().field->record_name);
         const auto lines = {std::string(), std::string(),
                             std::string(" THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES")};
         toBoth(lines);
@@ -146,17 +207,8 @@ RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFi
         return RunAcceptance::SmithWithoutWaves;
     }
 
-    grainSizeWarning(r.IP1, r.D50);
-
-    // The Smith method takes waves and current along one line.
-    if (r.IP2 == 2 || r.IP1 == 6) {
-        if (std::tan(r.WDIR * kPi / 180.0) != std::tan(r.DIR * kPi / 180.0)) {
-            reportWarning("smith_directions_differ",
-                          {" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION",
-                           Rec(" FOR IRUN = ").I(3, r.IRUN).A(", WAVE DIRECTION IS ").F(12, 7, r.WDIR)
-                               .A(" DEGREES TRUE")});
-        }
-    }
+    for (const InputFault& f : readAs) codeReadAsWarning(run.run_number, f);
+    acceptedRunWarnings(computedAs);
     return RunAcceptance::Accepted;
 }
 }  // namespace shoalrun

@@ -4,23 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "precision.h"
+#include "shoalrun/fields.h"
+#include "shoalrun/run.h"
 
 namespace shoalrun {
-
-// The fifteen values of one run, in INDATA order: what READBCH sets in the
-// run record.
-struct RunValues {
-    INT IRUN = 0;
-    double D = 0, U = 0, Z = 0, DIR = 0, WHT = 0, PER = 0, WDIR = 0, D50 = 0, RH = 0, F = 0,
-           RHOS = 0, RHOW = 0;
-    INT IP1 = 0, IP2 = 0;
-};
-
-struct RunRecord;
-// The record's fifteen values, and the fifteen values put into a record.
-RunValues valuesOf(const RunRecord& r);
-void putValues(const RunValues& v, RunRecord& r);
 
 enum class RunAcceptance {
     Accepted,           // the run is computed
@@ -28,12 +15,22 @@ enum class RunAcceptance {
     SmithWithoutWaves,  // the Smith method asked for without waves
 };
 
-// The checks of a run's values before it is computed, as READBCH makes them:
-// values for which the model is undefined reject the run (the fields named
-// in `rejectedFields`, if given), the Smith method needs waves; an accepted
-// run gets the grain-size warning of its method and, for the Smith method,
-// the note on waves and current that are not in line. Writes every message
-// and warning to the channels.
-RunAcceptance acceptRun(const RunValues& r, std::vector<std::string>* rejectedFields = nullptr);
+// The checks of a run's values before it is computed, as READBCH makes them,
+// by the rules of the field table (checkInput()): values for which the model
+// is undefined reject the run (their record names added to `rejectedFields`,
+// if given), the Smith method needs waves. A method or friction code that
+// the batch file computes as another (an IP1 outside 1 to 7 as 1, an IP2
+// other than 2 as 1) is no fault here: the run gets a warning that says so.
+// An accepted run gets the grain-size warning of the method it is computed
+// with and, for the Smith method, the note on waves and current that are not
+// in line. Writes every message and warning to the channels in the report's
+// words; the cohesive parameters are not looked at (the batch program reads
+// them from the file COHESIVE).
+RunAcceptance acceptRun(const RunInput& run, std::vector<std::string>* rejectedFields = nullptr);
+
+// The warnings of a run whose values meet every rule (checkInput() is
+// empty), as acceptRun() gives them: the grain size outside the range of
+// the method and, for the Smith method, waves and current not in line.
+void acceptedRunWarnings(const RunInput& run);
 
 }  // namespace shoalrun

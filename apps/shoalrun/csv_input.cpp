@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -117,11 +118,12 @@ bool parseCell(const FieldInfo& f, const std::string& text, double& value) {
             value = i;
             return true;
         }
-        // A whole number written with a point ("7.0"), as spreadsheets do.
+        // A whole number written with a point ("7.0"), as spreadsheets do:
+        // one the run can hold by the field's rule (a whole number of 32 bits).
         double d = 0;
-        if (!parseFreeReal(text, d) || !std::isfinite(d) || d != std::floor(d) ||
-            d < -2147483648.0 || d > 2147483647.0)
-            return false;
+        if (!parseFreeReal(text, d)) return false;
+        const std::optional<InputFault> fault = checkValue(f, d);
+        if (fault && fault->rule->test == ValueRule::Test::WholeNumber) return false;
         value = d;
         return true;
     }

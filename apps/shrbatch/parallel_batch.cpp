@@ -32,7 +32,7 @@ namespace {
 
 // One run of the batch on its way from the reader to the writer.
 struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to different workers)
-    RunValues values;      // the run as READBCH accepted it (all a worker takes from the
+    RunInput values;       // the run as READBCH accepted it (all a worker takes from the
                            // reader: a run reads no other field of the record before it
                            // assigns it, but the cohesive parameters, which every
                            // worker's record holds from the start)
@@ -229,7 +229,7 @@ private:
                 ++read;
                 break;
             }
-            s.values = valuesOf(r);
+            s.values = runValuesOf(r);
             // A null roughness height with a predecessor whose value the
             // reader did not wait for: the worker takes it from that run.
             s.roughnessOf = source.carried && previous.exists && !previous.mayTakeSmith
@@ -282,7 +282,7 @@ private:
             // a worker has looked at it, but its slot is not used again.
             if (!s.isRun) return;
             std::swap(channels(), s.out);
-            putValues(s.values, record);
+            putRunValues(s.values, record);
             if (s.roughnessOf >= 0) {
                 // The roughness height the run before left (that run was
                 // taken by a worker before this one).

@@ -242,7 +242,8 @@ private slots:
         QVERIFY(calculateAndWait(form));
         QCOMPARE(recorder->messages.size(), 1);
         QVERIFY(recorder->messages[0].text.contains("did not compute the run"));
-        QVERIFY2(recorder->messages[0].text.contains("it rejected it or could not compute it. Fine sediment - theory not applicable. The report"),
+        QVERIFY2(recorder->messages[0].text.contains("it rejected it or could not compute it. grain_size: 2e-05 m is too fine for the "
+                                                          "Ackers-White method"),
                  qPrintable(recorder->messages[0].text));
         const QString report = form.outputForm()->t_report->toPlainText();
         QVERIFY(report.contains("\n\n FINE SEDIMENT - THEORY NOT APPLICABLE\n FOR BT#  1\n"));

@@ -337,7 +337,7 @@ private slots:
         QVERIFY2(recorder->messages[0].text.contains("The Smith friction needs waves, and the wave height is 0"),
                  qPrintable(recorder->messages[0].text));
         QVERIFY(!output->chart->hasCycle());
-        QVERIFY2(output->chart->noteText().contains("SMITH METHOD CANNOT BE USED"), qPrintable(output->chart->noteText()));
+        QVERIFY2(output->chart->noteText().contains("wave_height: 0 is not above 0 where friction is 2"), qPrintable(output->chart->noteText()));
         QVERIFY(output->summaryText().contains("The model did not compute this run"));
         QVERIFY(output->summaryText().contains("The Smith friction needs waves"));
         QCOMPARE(output->t_runs->rowCount(), 1);

@@ -3,13 +3,52 @@
 // the Python package.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shoalrun/run.h"
 
 namespace shoalrun {
+
+// The other input field a rule looks at: the rule applies only where that
+// field's value is above `value` (wave_period above 0 where wave_height is
+// above 0) or equals it (wave_height above 0 where method is 6).
+struct RuleCondition {
+    enum class Test { Always, Above, Equals };
+    Test test = Test::Always;
+    const char* field = nullptr;  // column name of the field looked at
+    double value = 0;
+};
+
+// A rule that the value of an Input field must meet for the run to be
+// computed.
+struct ValueRule {
+    enum class Test {
+        Finite,       // a finite number (not NaN, not infinite)
+        WholeNumber,  // a whole number from -2147483648 to 2147483647
+        Above,        // greater than the bound
+        AtLeast,      // not below the bound
+        OneOf,        // one of the whole numbers from `bound` to `upper`
+    };
+    Test test = Test::Finite;
+    double bound = 0;                   // Above, AtLeast: the bound; OneOf: the lowest code
+    double upper = 0;                   // OneOf: the highest code
+    const char* bound_field = nullptr;  // Above, AtLeast: the bound is this input field's value
+                                        // (sediment_density above water_density), not `bound`
+    RuleCondition when = {};            // where the rule applies (Always: every run)
+    // A requirement of the chosen method on the values (the Smith method
+    // needs waves): looked at only once every value meets its own rules.
+    bool method_requirement = false;
+    // The batch file's own reading of a value that breaks this rule: INDATA
+    // computes the run with this value instead (any IP1 outside 1 to 7 as
+    // Engelund-Hansen, 1; any IP2 other than 2 as Grant and Madsen, 1) and
+    // says so in a warning of the report. Every other door refuses the run.
+    std::optional<std::int32_t> batch_computes_as = std::nullopt;
+};
 
 struct FieldInfo {
     enum class Kind { Input, Result };
@@ -35,7 +74,32 @@ struct FieldInfo {
     // size). Every other input column may be left out; its runs then take
     // the field's default (inputDefault()).
     bool required = false;
+    // The rules an Input field's value must meet, in the order they are
+    // looked at (for each field the first broken is its fault); empty for
+    // Result fields.
+    std::span<const ValueRule> rules = {};
 };
+
+// A value of a run that breaks a rule of its field: the field, the value,
+// the rule, and the bound as it stood for this run (another field's value
+// where the rule names one).
+struct InputFault {
+    const FieldInfo* field = nullptr;
+    double value = 0;
+    const ValueRule* rule = nullptr;
+    double bound = 0;
+    // The broken rule in words, after the value: "is not above 0", "is not
+    // one of 1 to 7", "is not above water_density (1025)", "is not above 0
+    // where method is 6".
+    std::string reason() const;
+    // One plain sentence naming the field, the value and the rule:
+    // "depth: -3 is not above 0", "method: 9 is not one of 1 to 7".
+    std::string sentence() const;
+};
+
+// A number as the faults write it: the shortest text that reads back to the
+// same double ("0.0003", "-3", "1e+30"), "NaN", "inf" or "-inf".
+std::string shortestValueText(double value);
 
 // Every column in output order: the run's values (as RunInput holds them,
 // the cohesive parameters last), then the status, message, rejected fields
@@ -55,5 +119,26 @@ double inputDefault(const FieldInfo& field);
 // Sets the RunInput member of an Input field from a number (Integer fields
 // must hold a whole number). Returns false for a field that is not an input.
 bool setInput(RunInput& input, const FieldInfo& field, double value);
+
+// The value of an Input field of a run (as RunInput holds it), by field.
+double inputValue(const RunInput& input, const FieldInfo& field);
+
+// The first rule of the field that the value breaks on its own (whether a
+// finite number, a whole number of 32 bits, within an unconditional bound
+// or set), for a door that checks a cell while it converts it; nullopt when
+// it breaks none. Rules that look at another field are left to checkInput().
+std::optional<InputFault> checkValue(const FieldInfo& field, double value);
+
+// Every fault of a run's values, in the order of fields(), at most one per
+// field (the first of its rules broken). First every value against its own
+// rules; only when every value meets them, the requirements of the chosen
+// method (the Smith method needs waves). Empty when the run can be computed.
+std::vector<InputFault> checkInput(const RunInput& input);
+
+// The run as the batch file (INDATA) computes it: each code that breaks a
+// rule with ValueRule::batch_computes_as replaced by that code (a method
+// outside 1 to 7 by 1, a friction other than 2 by 1); the other values as
+// given. For a door that shows what SHRBATCH computed for a run of INDATA.
+RunInput asBatchComputes(const RunInput& run);
 
 }  // namespace shoalrun

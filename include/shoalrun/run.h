@@ -65,8 +65,8 @@ const char* statusName(RunStatus status);
 
 // A warning of the run: `code` names its kind (for filtering a series of
 // runs, e.g. "breaking_waves", "bagnold_efficiency_limited",
-// "transport_exceeds_capacity"), `text` is its text as the report writes it
-// (lines joined by line feeds).
+// "transport_exceeds_capacity"), `text` one plain sentence naming the value
+// concerned (the report keeps its own words).
 struct Warning {
     std::string code;
     std::string text;
@@ -121,7 +121,8 @@ const char* dominanceName(BedformClassification::Dominance d);
 // (status not Computed) has 0 in its results.
 struct RunResult {
     RunStatus status = RunStatus::Computed;
-    std::string message;                       // why the run was rejected or not computed
+    std::string message;                       // why the run was rejected or not computed: one sentence
+                                               // per refused value ("depth: -3 is not above 0"), "; " between
     std::vector<std::string> rejected_fields;  // record names of the refused values (D, PER, ...)
     std::vector<Warning> warnings;             // in the order the report shows them
 

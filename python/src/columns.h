@@ -28,26 +28,27 @@ struct InputColumn {
 // not per value), or nullptr for a field that is not an input.
 void (*inputSetter(const FieldInfo& field))(RunInput&, double);
 
-// The first fault of a row's values: the column, its value and why it cannot
-// be computed.
+// The first fault of a row's values, by the rules of the field table: the
+// column, its value, why it cannot be computed (in the words of the
+// package's errors, after the value: "is not above 0", "is missing (NaN)")
+// and the library's sentence of it ("depth: -3 is not above 0").
 struct RowFault {
     bool found = false;
     const FieldInfo* field = nullptr;
     double value = 0;
     std::string reason;
+    std::string sentence;
     // The library cannot be left to refuse the row: a value the run cannot
-    // hold (an integer column that is not a whole number of 32 bits), or a
-    // cohesive parameter that is not a finite number (the library takes
-    // those as given).
+    // hold (an integer column that is not a whole number of 32 bits).
     bool conversion = false;
 };
 
-// The values of one row as a run, and whether they can be computed: values
-// that are not finite numbers, integer columns that do not hold a whole
-// number of 32 bits, and the values the batch reader refuses (a depth of 0
-// or less, a sediment lighter than the water, the Smith method without
-// waves, ...). Checks the columns in the order of fields(); `input` holds
-// every value that a run can hold, refused or not.
+// The values of one row as a run, and its first fault (in the order of
+// fields()) by the rules of the field table (checkInput()): values that are
+// not finite numbers, codes that are not whole numbers of 32 bits or not one
+// of the methods, values for which the model is undefined, the Smith method
+// without waves. `input` holds every value that a run can hold, refused or
+// not (a code it cannot hold keeps its default).
 RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input);
 
 }  // namespace shoalrun::python

@@ -25,13 +25,6 @@ namespace shoalrun::python {
 
 namespace {
 
-std::string valueText(double v) {
-    if (std::isnan(v)) return "NaN";
-    char buf[40];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    return std::string(buf, end);
-}
-
 // Computes the cycle of each of n runs with `samples` samples. Returns
 // (None, columns) or, unless `flag`, the first (row, column, value, reason)
 // that cannot be computed, with nothing computed. The columns: "run" (the
@@ -56,8 +49,7 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
             }
             if (fault.found && fault.conversion) {
                 cycles[row].status = RunStatus::Rejected;
-                cycles[row].message = std::string("column '") + fault.field->name + "' = " +
-                                      valueText(fault.value) + " " + fault.reason;
+                cycles[row].message = fault.sentence;
                 continue;
             }
             cycles[row] = waveCycle(in, samples);

@@ -229,19 +229,6 @@ struct ResultColumns {
     }
 };
 
-std::string faultMessage(const RowFault& fault) {
-    std::string v;
-    if (std::isnan(fault.value)) {
-        v = "NaN";
-    } else {
-        // The shortest text that reads back to the same double.
-        char buf[40];
-        const auto end = std::to_chars(buf, buf + sizeof buf, fault.value).ptr;
-        v.assign(buf, end);
-    }
-    return std::string("column '") + fault.field->name + "' = " + v + " " + fault.reason;
-}
-
 // A row that cannot be computed, with what the caller is told of it.
 struct RowProblem {
     std::size_t row = std::numeric_limits<std::size_t>::max();
@@ -306,7 +293,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                 in = RunInput{};
                 r = RunResult{};
                 r.status = RunStatus::Rejected;
-                r.message = faultMessage(fault);
+                r.message = fault.sentence;
                 r.rejected_fields = {fault.field->record_name};
                 continue;
             }

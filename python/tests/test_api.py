@@ -87,7 +87,7 @@ def test_cycle_equals_the_command_line(tmp_path):
 
 
 def test_cycle_bad_values():
-    with pytest.raises(ValueError, match=r"column 'depth', row 1: -3.0 must be greater than 0"):
+    with pytest.raises(ValueError, match=r"column 'depth', row 1: -3.0 is not above 0"):
         shoalrun.cycle(**{**BASE, "depth": [20.0, -3.0]})
     with pytest.raises(ValueError, match="samples must be a whole number from 1 to 1000000"):
         shoalrun.cycle(**BASE, samples=0)

@@ -121,6 +121,27 @@ def check_against_batch(folder, exe):
         else:
             assert list(mine) == list(ref), name
 
+    # A method code outside 1 to 7 or a friction code outside 1 and 2 is
+    # refused by the package, naming the column and the codes allowed; the
+    # batch file computes such a run as method 1 (Grant and Madsen for the
+    # friction), so the batch's runs are those values computed.
+    method_off = ~df["method"].between(1, 7)
+    friction_off = ~df["friction"].between(1, 2)
+    off = (method_off | friction_off).to_numpy()
+    assert (out["status"][off] == "rejected").all()
+    for i in np.flatnonzero(off):
+        fields = out["rejected_fields"].iloc[i].split(";")
+        assert ("IP1" in fields) == bool(method_off.iloc[i]) and ("IP2" in fields) == bool(friction_off.iloc[i])
+        if method_off.iloc[i]:
+            assert f"method: {df['method'].iloc[i]} is not one of 1 to 7" in out["message"].iloc[i]
+        else:
+            assert f"friction: {df['friction'].iloc[i]} is not 1 or 2" in out["message"].iloc[i]
+    if off.any():
+        as_batch = df.copy()
+        as_batch.loc[method_off, "method"] = 1
+        as_batch.loc[df["friction"] != 2, "friction"] = 1
+        out = shoalrun.compute(as_batch, errors="flag")
+
     runs = batch_runs(out)
     numbers = df.loc[runs.index, "run_number"]
     table = (folder / "SEDOUT").read_text(encoding="latin-1").splitlines()[1:]
@@ -249,7 +270,10 @@ def test_read_sedout(tmp_path, shrbatch):
     copy_case(SOURCE_DIR / "tests" / "cases" / "ref_combined_gm", tmp_path)
     run_shrbatch(shrbatch, tmp_path)
     table = shoalrun.read_sedout(tmp_path / "SEDOUT")
-    out = batch_runs(shoalrun.compute(shoalrun.read_indata(tmp_path / "INDATA")))
+    runs = shoalrun.read_indata(tmp_path / "INDATA")
+    # Run 8's friction code 3 is computed by the batch as Grant and Madsen (1).
+    runs.loc[runs["friction"] != 2, "friction"] = 1
+    out = batch_runs(shoalrun.compute(runs))
     assert len(table) == len(out)
     # The first line of the case's table, read by hand:
     #   1  0.0090  0.0219  0.0219  0.0341  0.0400  0.0542  0.0000  0.0138909   61

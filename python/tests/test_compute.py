@@ -201,23 +201,26 @@ def test_field_table():
 # Every kind of value that cannot be computed: (column, bad value, what the
 # message says). The bad value stands in row 3 of five; row 4 is bad too.
 BAD_VALUES = [
-    ("depth", 0.0, "greater than 0"),
-    ("depth", -2.0, "greater than 0"),
+    # The words after the value are the broken rule of the field table.
+    ("depth", 0.0, "0.0 is not above 0"),
+    ("depth", -2.0, "-2.0 is not above 0"),
     ("depth", np.nan, "missing"),
     ("depth", np.inf, "not a finite number"),
-    ("current_speed", -0.1, "must not be negative"),
-    ("current_height", 0.0, "greater than 0"),
+    ("current_speed", -0.1, "is not at least 0"),
+    ("current_height", 0.0, "is not above 0"),
     ("current_direction", np.nan, "missing"),
-    ("wave_height", -1.0, "must not be negative"),
-    ("wave_period", 0.0, "where there are waves"),
+    ("wave_height", -1.0, "is not at least 0"),
+    ("wave_period", 0.0, "is not above 0 where wave_height is above 0"),
     ("wave_direction", -np.inf, "not a finite number"),
-    ("grain_size", 0.0, "greater than 0"),
-    ("roughness_height", -0.01, "must not be negative"),
-    ("fraction", -0.5, "must not be negative"),
-    ("sediment_density", 1000.0, "greater than water_density"),
-    ("water_density", 0.0, "greater than 0"),
+    ("grain_size", 0.0, "is not above 0"),
+    ("roughness_height", -0.01, "is not at least 0"),
+    ("fraction", -0.5, "is not at least 0"),
+    ("sediment_density", 1000.0, "is not above water_density (1025)"),
+    ("water_density", 0.0, "is not above 0"),
     ("method", 1.5, "whole number"),
     ("method", np.nan, "missing"),
+    ("method", 9.0, "9.0 is not one of 1 to 7"),
+    ("friction", 7.0, "7.0 is not 1 or 2"),
     ("friction", 2.0**40, "whole number"),
     ("erosion_stress", np.nan, "missing"),
 ]
@@ -245,8 +248,10 @@ def test_bad_value_raises_and_flags(column, value, says):
     assert (flagged.loc[["d", "e"], "message"] != "").all()
     # The library rejects what the checks reject, naming the same field.
     record = shoalrun.FIELDS[column].record_name
-    if record and column not in ("erosion_stress",):
-        assert all(record in f.split(";") for f in flagged.loc[["d", "e"], "rejected_fields"])
+    assert all(record in f.split(";") for f in flagged.loc[["d", "e"], "rejected_fields"])
+    # Its message is one plain sentence that begins with the column's name.
+    assert all(m.startswith(column + ": ") and "\n" not in m and "*" not in m
+               for m in flagged.loc[["d", "e"], "message"])
     same(flagged.iloc[:3], shoalrun.compute(runs.iloc[:3]))
 
 
@@ -254,11 +259,12 @@ def test_smith_without_waves():
     runs = pd.DataFrame([{**BASE, "method": 6, "friction": 1, "wave_height": 1.0},
                          {**BASE, "method": 6, "friction": 1, "wave_height": 0.0},
                          {**BASE, "method": 1, "friction": 2, "wave_height": 0.0}])
-    with pytest.raises(ValueError, match=r"column 'wave_height', row 1: 0.0 must be greater than 0 for the Smith"):
+    with pytest.raises(ValueError, match=r"column 'wave_height', row 1: 0.0 is not above 0 where method is 6"):
         shoalrun.compute(runs)
     flagged = shoalrun.compute(runs, errors="flag")
     assert list(flagged["status"]) == ["computed", "rejected", "rejected"]
-    assert "SMITH METHOD CANNOT BE USED" in flagged["message"][1]
+    assert list(flagged["message"][1:]) == ["wave_height: 0 is not above 0 where method is 6",
+                                            "wave_height: 0 is not above 0 where friction is 2"]
 
 
 @pytest.mark.parametrize("column,values,says", [
@@ -303,7 +309,7 @@ def test_not_computable_is_a_status():
                          {**BASE, "method": 1}])
     out = shoalrun.compute(runs)  # no exception, also with errors="raise"
     assert list(out["status"]) == ["computed", "not_computable", "computed"]
-    assert "FINE SEDIMENT" in out["message"][1]
+    assert out["message"][1].startswith("grain_size: 4e-05 m is too fine for the Ackers-White method")
     assert np.isnan(out["mass_rate"][1]) and out["mass_rate"][[0, 2]].notna().all()
     same(out.iloc[[0, 2]], shoalrun.compute(runs.iloc[[0, 2]]))
 

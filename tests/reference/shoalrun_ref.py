@@ -612,6 +612,16 @@ class Program:
                     setattr(r, f, v)
                 continue
             break
+        # a method code outside 1 to 7 is computed as method 1, a friction
+        # code outside 1 and 2 as Grant and Madsen (1): the run keeps its
+        # numbers and the report warns, naming the value and what it was
+        # computed as
+        if not 1 <= r.IP1 <= 7:
+            self.o('', '', ' ***WARNING*** - IP1 = %d IS NOT A TRANSPORT METHOD (1 TO 7)' % r.IP1,
+                   rec(18, 'FOR IRUN = ', fI(r.IRUN, 3), ', THE RUN IS COMPUTED WITH IP1 = 1 (ENGELUND-HANSEN)'))
+        if not 1 <= r.IP2 <= 2:
+            self.o('', '', ' ***WARNING*** - IP2 = %d IS NOT A FRICTION METHOD (1 OR 2)' % r.IP2,
+                   rec(18, 'FOR IRUN = ', fI(r.IRUN, 3), ', THE RUN IS COMPUTED WITH IP2 = 1 (GRANT AND MADSEN)'))
         d50 = r.D50
         ip1 = r.IP1
         if ip1 == 2:

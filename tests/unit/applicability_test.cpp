@@ -136,7 +136,7 @@ TEST(Applicability, GrainSizeWarningsHaveTheirCode) {
         {1, 0.00014, 0.00016}, {2, 0.00029, 0.00031}, {2, 0.0287, 0.0285},
         {3, 0.00017, 0.00019}, {3, 0.00046, 0.00044}, {4, 0.00019, 0.00021},
         {5, 0.000049, 0.000051}, {5, 0.0292, 0.029}, {6, 0.00006, 0.000065},
-        {7, 0.000011, 0.000009}, {8, 0.00014, 0.00016},
+        {7, 0.000011, 0.000009},
     };
     for (const auto& c : cases) {
         // Waves for the Smith method, which needs them.
@@ -145,8 +145,10 @@ TEST(Applicability, GrainSizeWarningsHaveTheirCode) {
         EXPECT_TRUE(out.hasWarning("grain_size_outside_range")) << c.method << " " << c.outside;
         EXPECT_FALSE(in.hasWarning("grain_size_outside_range")) << c.method << " " << c.inside;
         const Warning* w = find(out, "grain_size_outside_range");
+        // The warning is a sentence that names the grain size given.
         if (w) {
-            EXPECT_NE(w->text.find("***WARNING*** - "), std::string::npos) << w->text;
+            EXPECT_EQ(w->text.rfind("grain_size: ", 0), 0u) << w->text;
+            EXPECT_EQ(w->text.find('\n'), std::string::npos) << w->text;
         }
     }
 }

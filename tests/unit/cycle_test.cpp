@@ -271,7 +271,8 @@ TEST(WaveCycle, RunsWithoutACycleSayWhy) {
 
     const WaveCycle fine = waveCycle(run(10, 1, 0, 0, 0.00002, 5));
     EXPECT_EQ(fine.status, RunStatus::NotComputable);
-    EXPECT_EQ(fine.message, " FINE SEDIMENT - THEORY NOT APPLICABLE");
+    EXPECT_EQ(fine.message, fine.result.message);
+    EXPECT_NE(fine.message.find("too fine for the Ackers-White method"), std::string::npos) << fine.message;
     EXPECT_TRUE(fine.samples.empty());
 
     const WaveCycle cohesive = waveCycle(run(10, 0.5, 1, 8, 0.00001, 7));

@@ -4,6 +4,7 @@
 // batch routine (READBCH and computeBatchRun on one record, as SHRBATCH runs
 // them) leaves for the same file, and the rows of dropped and rejected runs
 // against the batch reader's own count and warnings.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,8 +333,21 @@ ReplayCount replay(const fs::path& indata) {
             }
             continue;
         }
-        const RunResult& x = results[i];
-        if (x.status == RunStatus::Rejected) {
+        const RunResult* x = &results[i];
+        // A method or friction code outside its set is refused by the
+        // library; the batch computes it as method 1 (Grant and Madsen for
+        // the friction), so the run as the batch reads it is computed here.
+        RunResult readAs;
+        if (x->status == RunStatus::Rejected && !x->rejected_fields.empty() &&
+            std::all_of(x->rejected_fields.begin(), x->rejected_fields.end(),
+                        [](const std::string& f) { return f == "IP1" || f == "IP2"; })) {
+            RunInput in = row.input;
+            if (in.method < 1 || in.method > 7) in.method = 1;
+            if (in.friction != 2) in.friction = 1;
+            readAs = compute(in);
+            x = &readAs;
+        }
+        if (x->status == RunStatus::Rejected) {
             ++n.rejected;
             continue;
         }
@@ -343,14 +357,14 @@ ReplayCount replay(const fs::path& indata) {
         }
         const BatchRun& b = batch.runs[next++];
         compareInput(row.input, b.before, what);
-        EXPECT_EQ(x.status == RunStatus::Computed, b.computed) << what << ": " << x.message;
+        EXPECT_EQ(x->status == RunStatus::Computed, b.computed) << what << ": " << x->message;
         if (b.computed) {
             ++n.computed;
-            compareResult(x, b.after, b.touched, what);
+            compareResult(*x, b.after, b.touched, what);
         } else {
             ++n.notComputable;
-            EXPECT_EQ(x.status, RunStatus::NotComputable) << what;
-            EXPECT_BITS(x.roughness_height_used, b.after.RH, what);
+            EXPECT_EQ(x->status, RunStatus::NotComputable) << what;
+            EXPECT_BITS(x->roughness_height_used, b.after.RH, what);
         }
         if (failures() != failuresBefore) return n;  // one faulty run tells the story
     }

@@ -73,7 +73,9 @@ TEST(Library, RunsThatCannotBeComputedAreStatuses) {
     // 0.02 mm: DGR = D50 * (g (s-1) / nu^2)^(1/3) is about 0.5 for sea water.
     const RunResult fine = compute(run(10, 1, 0, 0, 0.00002, 5));
     EXPECT_EQ(fine.status, RunStatus::NotComputable);
-    EXPECT_EQ(fine.message, " FINE SEDIMENT - THEORY NOT APPLICABLE");
+    // One sentence naming the grain size and why it cannot be computed.
+    EXPECT_EQ(fine.message.rfind("grain_size: 2e-05 m is too fine for the Ackers-White method", 0), 0u)
+        << fine.message;
     EXPECT_EQ(fine.mass_rate, 0);
 
     const RunResult ok = compute(run(10, 1, 0, 0, 0.0003, 5));
@@ -103,11 +105,12 @@ TEST(Library, BatchWithAStoppingRunInTheMiddle) {
 }
 
 // A rejected run names each refused field, in INDATA order, and its message
-// is the report's.
+// is one sentence for each: the column name, the value and the rule broken.
 TEST(Library, RejectedRunNamesItsFields) {
     struct Case {
         RunInput in;
         std::vector<std::string> fields;
+        std::string message;
     };
     RunInput negativeDepth = run(-5, 1, 0, 0, 0.0003, 1);
     RunInput noPeriod = run(10, 1, 1, 0, 0.0003, 1);
@@ -115,16 +118,18 @@ TEST(Library, RejectedRunNamesItsFields) {
     lightSand.sediment_density = 1000;
     RunInput several = run(0, -1, 0, 0, 0, 1);
     RunInput notFinite = run(10, NAN, 0, 0, 0.0003, 1);
-    const Case cases[] = {{negativeDepth, {"D"}},
-                          {noPeriod, {"PER"}},
-                          {lightSand, {"RHOS"}},
-                          {several, {"D", "U", "D50"}},
-                          {notFinite, {"U"}}};
+    const Case cases[] = {
+        {negativeDepth, {"D"}, "depth: -5 is not above 0"},
+        {noPeriod, {"PER"}, "wave_period: 0 is not above 0 where wave_height is above 0"},
+        {lightSand, {"RHOS"}, "sediment_density: 1000 is not above water_density (1025)"},
+        {several, {"D", "U", "D50"},
+         "depth: 0 is not above 0; current_speed: -1 is not at least 0; grain_size: 0 is not above 0"},
+        {notFinite, {"U"}, "current_speed: NaN is not a finite number"}};
     for (const auto& c : cases) {
         const RunResult r = compute(c.in);
         EXPECT_EQ(r.status, RunStatus::Rejected);
         EXPECT_EQ(r.rejected_fields, c.fields);
-        EXPECT_NE(r.message.find("THE RUN IS NOT COMPUTED"), std::string::npos) << r.message;
+        EXPECT_EQ(r.message, c.message);
         EXPECT_TRUE(r.hasWarning("run_rejected"));
     }
     // The Smith method (suspended load or friction) without waves: the wave
@@ -134,11 +139,9 @@ TEST(Library, RejectedRunNamesItsFields) {
         EXPECT_EQ(r.status, RunStatus::Rejected) << method << " " << friction;
         EXPECT_EQ(r.rejected_fields, std::vector<std::string>{"WHT"}) << method << " " << friction;
         EXPECT_TRUE(r.hasWarning("smith_needs_waves"));
+        EXPECT_EQ(r.message, method == 6 ? "wave_height: 0 is not above 0 where method is 6"
+                                         : "wave_height: 0 is not above 0 where friction is 2");
     }
-    const RunResult depth = compute(negativeDepth);
-    EXPECT_NE(depth.message.find(" FOR BT#  1 D = -5  THE WATER DEPTH MUST BE GREATER THAN 0"),
-              std::string::npos)
-        << depth.message;
 
     // The Smith method without waves is refused too.
     const RunResult smith = compute(run(10, 1, 0, 0, 0.0003, 6));
@@ -174,7 +177,7 @@ TEST(Library, ThreadCountAndOrderDoNotChangeResults) {
     }
 }
 
-// Warnings carry their code and the text the report writes.
+// Warnings carry their code and a sentence naming the values concerned.
 TEST(Library, WarningsAsCodeAndText) {
     // 2 m waves of 10 s in 2 m of water break (H/d well above the limit).
     const RunResult r = compute(run(2, 0.3, 2, 10, 0.0003, 1));
@@ -182,9 +185,8 @@ TEST(Library, WarningsAsCodeAndText) {
     EXPECT_TRUE(r.breaking);
     for (const auto& w : r.warnings) {
         if (w.code == "breaking_waves") {
-            EXPECT_EQ(w.text,
-                      " ***WARNING***\n THIS CASE CORRESPONDS TO BREAKING WAVE CONDITIONS WHERE\n"
-                      " LINEAR WAVE THEORY IS NOT VALID");
+            EXPECT_EQ(w.text.rfind("wave_height: 2 m breaks in 2 m of water (wavelength ", 0), 0u) << w.text;
+            EXPECT_NE(w.text.find("): linear wave theory is not valid"), std::string::npos) << w.text;
         }
     }
     // A grain-size warning of the method (Einstein-Brown below 0.3 mm).

@@ -343,7 +343,16 @@ TEST(ReadbchGrainSize, ThresholdsAtAndBesideEachValue) {
                                  std::to_string(c.ip1) + " 1";
         const auto runs = readAll(line);
         ASSERT_EQ(runs.size(), 1u) << line;
-        EXPECT_EQ(channels().outdata, c.warns ? grainWarning(c.ip1) : "") << line;
+        // A code outside 1 to 7 is said to be computed as method 1 first, in
+        // the report's layout of the other warnings (two blank lines, the
+        // marked line, the rest from column 18).
+        const std::string readAs =
+            c.ip1 >= 1 && c.ip1 <= 7
+                ? ""
+                : "\n\n ***WARNING*** - IP1 = " + std::to_string(c.ip1) +
+                      " IS NOT A TRANSPORT METHOD (1 TO 7)\n" + std::string(17, ' ') +
+                      "FOR IRUN =   3, THE RUN IS COMPUTED WITH IP1 = 1 (ENGELUND-HANSEN)\n";
+        EXPECT_EQ(channels().outdata, readAs + (c.warns ? grainWarning(c.ip1) : "")) << line;
         EXPECT_EQ(channels().console, kClosing) << line;  // OUTDATA only
     }
 }

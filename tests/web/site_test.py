@@ -238,16 +238,15 @@ class Site(unittest.TestCase):
         self.assertEqual(sorted(marked), ["depth", "grain_size"])
         self.type_run(dict(MIXED, depth=-5))
         reason = self.driver.find_element(By.ID, "in-depth-reason").text
-        self.assertEqual(reason, "D = -5 THE WATER DEPTH MUST BE GREATER THAN 0")
+        self.assertEqual(reason, "depth: -5 is not above 0")
         self.assertEqual(self.driver.find_element(By.NAME, "depth").get_attribute("aria-invalid"), "true")
         self.assertEqual(self.driver.find_element(By.ID, "in-grain_size-reason").text, "")
         # Two refused values: each box with the warning that names it.
         self.type_run(dict(MIXED, depth=-5, grain_size=0))
         depth = self.driver.find_element(By.ID, "in-depth-reason").text
         grain = self.driver.find_element(By.ID, "in-grain_size-reason").text
-        self.assertTrue(depth.startswith("D = -5"), depth)
-        self.assertTrue(grain.startswith("D50 = 0"), grain)
-        self.assertIn("GRAIN SIZE", grain.upper())
+        self.assertEqual(depth, "depth: -5 is not above 0")
+        self.assertEqual(grain, "grain_size: 0 is not above 0")
         e = self.driver.find_element(By.NAME, "wave_period")
         e.send_keys(Keys.CONTROL, "a")
         e.send_keys("nine")

@@ -114,15 +114,12 @@
     if (!unreadable) {
       const run = M.compute(values);
       if (run.status === "rejected") {
-        // Each refused value with the line of the warning that names it
-        // ("FOR BT# 1 D = -5  THE WATER DEPTH MUST BE ..."), else the
-        // run's message.
-        const words = (text) => text.replace(/\*+WARNING\*+\s*/g, "").replace(/FOR BT# *\S+/, "").replace(/\s+/g, " ").trim();
-        const lines = run.warnings.flatMap((w) => w.text.split("\n"));
+        // Each refused value with the sentence of the message that names
+        // it ("depth: -5 is not above 0"), else the run's message.
+        const sentences = run.message.split("; ");
         for (const record of run.rejected) {
           const f = byRecord.get(record);
-          const line = lines.find((x) => new RegExp("(^|\\s)" + record + " = ").test(x));
-          if (f) problems[f.name] = words(line || run.message);
+          if (f) problems[f.name] = sentences.find((x) => x.startsWith(f.name + ": ")) || run.message;
         }
       }
     }
