@@ -294,6 +294,30 @@ ReplayCount replay(const fs::path& indata) {
         if (failures() != failuresBefore) return n;  // one faulty run tells the story
     }
     EXPECT_EQ(next, batch.runs.size()) << indata << ": runs the batch computed that have no row";
+    // The reader itself computes nothing: a caller that computes its rows in
+    // file order and carries the roughness height from its own results gets
+    // the rows readIndata gives.
+    IndataReader reader(indata.string());
+    RoughnessCarry carry;
+    InputRow row;
+    std::size_t i = 0;
+    for (; reader.next(row); ++i) {
+        if (i >= file.rows.size()) break;
+        const InputRow& expected = file.rows[i];
+        const std::string what = indata.string() + " row " + std::to_string(i) + " in order";
+        EXPECT_EQ(row.roughness_carried, expected.roughness_carried) << what;
+        if (row.status == RunStatus::Unreadable) {
+            EXPECT_EQ(row.message, expected.message) << what;
+            continue;
+        }
+        carry.fill(row);
+        RunRecord held;
+        putInput(expected.input, held);
+        compareInput(row.input, held, what);
+        carry.note(results[i]);
+        if (failures() != failuresBefore) return n;
+    }
+    EXPECT_EQ(i, file.rows.size()) << indata;
     EXPECT_EQ(nextDropped, batch.dropped.size()) << indata;
     EXPECT_EQ(static_cast<long long>(n.unreadable - (n.unreadable > batch.dropped.size() ? 1 : 0)),
               batch.progress.runsDropped) << indata;
@@ -389,6 +413,39 @@ TEST(LibraryReplay, LinesNullsAndTheEndOfTheFile) {
     EXPECT_EQ(f.rows[5].status, RunStatus::Unreadable);
     EXPECT_EQ(f.rows[5].message,
               "line 10: the file ends before the value of WDIR (wave_direction): the run is incomplete");
+    replay(indata);
+}
+
+// A null roughness height after a run of Smith's friction in combined flow:
+// that run's friction step replaces the roughness height given (1 cm) with
+// the grain roughness it converges to, the grain diameter (the roughness
+// length found is a fraction of it, RKB = Z0 / (Z0 / D50)), so the next run
+// takes 0.0003 m, not the 0.01 given. The reader alone holds the 0.01 and
+// marks the row; readIndata and the batch take the friction step's.
+TEST(LibraryReplay, RoughnessCarriedAfterSmithFriction) {
+    shoalrun::test::TempFolder tmp;
+    const fs::path indata = tmp.path() / "INDATA";
+    shoalrun::test::writeFile(indata, std::string(kHeader) +
+                      "  1 10 0.5 1 0 1 8 0 0.0003 0.01 1 2650 1025 1 2\n"
+                      "  2 12,,,,,,,,, 1 2650 1025 1 2\n"
+                      "  3 12,,,,,,,,, 1 2650 1025 1 1\n");
+    const InputFile f = readIndata(indata.string());
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_FALSE(f.rows[0].roughness_carried);
+    EXPECT_TRUE(f.rows[1].roughness_carried);
+    EXPECT_NEAR(f.rows[1].input.roughness_height, 0.0003, 1e-15);
+    EXPECT_EQ(f.rows[1].input.roughness_height, compute(f.rows[0].input).roughness_height_used);
+    EXPECT_EQ(f.rows[2].input.roughness_height, compute(f.rows[1].input).roughness_height_used);
+
+    IndataReader reader(indata.string());
+    InputRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_TRUE(reader.lastRowAccepted());
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_TRUE(row.roughness_carried);
+    EXPECT_EQ(row.input.roughness_height, 0.01);
+    EXPECT_EQ(row.input.depth, 12.0);
+    EXPECT_EQ(row.input.grain_size, 0.0003);
     replay(indata);
 }
 
