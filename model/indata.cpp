@@ -134,13 +134,15 @@ bool IndataReader::next(InputRow& row) {
             row.input = std::move(run.input);
             row.roughness_carried = run.roughnessCarried;
             row.status = RunStatus::Unreadable;
-            row.message = incompleteRunSentence(run);
+            row.message = incompleteRunSentence(run.fault);
+            row.fault = std::move(run.fault);
             return true;
         case ReadOutcome::Unreadable:
             row.input = std::move(run.input);
             row.roughness_carried = run.roughnessCarried;
             row.status = RunStatus::Unreadable;
             row.message = readFaultSentence(run.fault);
+            row.fault = std::move(run.fault);
             return true;
         case ReadOutcome::Run:
             break;

@@ -109,18 +109,23 @@ ReadOutcome readRun(std::istream& in, const RunInput& carried, std::int64_t& lin
         if (given == kFields) return ReadOutcome::End;  // nothing but blanks before the end
         std::size_t missing = kFields;
         while (missing > 0 && !v[missing - 1].assigned) --missing;
-        run.missingField = missing;
+        run.fault = ReadFault{};
+        run.fault.kind = ReadFault::Kind::Incomplete;
+        run.fault.field = missing < kFields ? missing : kFields - 1;
+        run.fault.line = run.firstLine;
+        run.fault.first_line = run.firstLine;
         return ReadOutcome::Incomplete;
     }
     if (status == FreeStatus::Unreadable) {
         ReadFault& f = run.fault;
+        f.kind = ReadFault::Kind::Unreadable;
         f.field = fault.field < kFields ? fault.field : 0;
         f.text = std::move(fault.text);
         f.length = fault.length;
         f.line = before + fault.line;
-        f.firstLine = before + fault.firstLine;
-        f.runNumberGiven = f.field > 0 && v[0].assigned;
-        f.runNumber = v[0].integer;
+        f.first_line = before + fault.firstLine;
+        f.run_number_given = f.field > 0 && v[0].assigned;
+        f.run_number = v[0].integer;
         return ReadOutcome::Unreadable;
     }
     return ReadOutcome::Run;
@@ -131,10 +136,10 @@ std::vector<std::string> readFaultReportLines(const ReadFault& f) {
     what.A(std::to_string(f.line)).A(": ").A(shownText(f.text, f.length))
         .A(" CANNOT BE READ AS ").A(kRunFieldNames[f.field])
         .A(isIntegerField(f.field) ? " (AN INTEGER)" : " (A REAL NUMBER)");
-    Rec dropped(f.firstLine == f.line ? " THE RUN OF LINE " + std::to_string(f.line)
-                                      : " THE RUN OF LINES " + std::to_string(f.firstLine) + " TO " +
-                                            std::to_string(f.line));
-    if (f.runNumberGiven) dropped.A(" (BT#").I(3, f.runNumber).A(")");
+    Rec dropped(f.first_line == f.line ? " THE RUN OF LINE " + std::to_string(f.line)
+                                       : " THE RUN OF LINES " + std::to_string(f.first_line) + " TO " +
+                                             std::to_string(f.line));
+    if (f.run_number_given) dropped.A(" (BT#").I(3, f.run_number).A(")");
     dropped.A(" IS DROPPED; READING GOES ON AT LINE ").A(std::to_string(f.line + 1));
     return {"", "", " ***WARNING***", what.str(), dropped.str()};
 }
@@ -145,9 +150,9 @@ std::string readFaultSentence(const ReadFault& f) {
            (isIntegerField(f.field) ? "an integer" : "a real number") + "): the run is dropped";
 }
 
-std::string incompleteRunSentence(const ReadRun& run) {
-    const std::size_t k = run.missingField < kFields ? run.missingField : kFields - 1;
-    return "line " + std::to_string(run.firstLine) + ": the file ends before the value of " +
+std::string incompleteRunSentence(const ReadFault& f) {
+    const std::size_t k = f.field < kFields ? f.field : kFields - 1;
+    return "line " + std::to_string(f.first_line) + ": the file ends before the value of " +
            kRunFieldNames[k] + " (" + kRunColumnNames[k] + "): the run is incomplete";
 }
 

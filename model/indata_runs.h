@@ -11,20 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "shoalrun/indata.h"
 #include "shoalrun/run.h"
 
 namespace shoalrun {
-
-// A value of a run that cannot be read as its field's type.
-struct ReadFault {
-    std::size_t field = 0;         // the field in INDATA order (0: IRUN ... 14: IP2)
-    std::string text;              // the value's text as it stands (its first bytes)
-    std::size_t length = 0;        // the length of the whole text
-    std::int64_t line = 0;         // the INDATA line it stands on
-    std::int64_t firstLine = 0;    // the INDATA line of the run's first value
-    bool runNumberGiven = false;   // the run's number was read before the fault
-    std::int32_t runNumber = 0;
-};
 
 // What reading the next run of INDATA gave.
 enum class ReadOutcome {
@@ -40,8 +30,7 @@ struct ReadRun {
     RunInput input;                 // the values given, over the carried ones
     bool roughnessCarried = false;  // the run left its roughness height null: it holds the carried one
     std::int64_t firstLine = 0;     // the INDATA line of its first value
-    std::size_t missingField = 0;   // Incomplete: the first field the file ends before
-    ReadFault fault;                // Unreadable: the value that cannot be read
+    ReadFault fault;                // Unreadable and Incomplete: what could not be read
 };
 
 // Reads the next run of `in` (positioned at the start of a line after the
@@ -62,6 +51,6 @@ extern const char* const kRunColumnNames[15];
 std::vector<std::string> readFaultReportLines(const ReadFault& fault);
 std::string readFaultSentence(const ReadFault& fault);
 // The sentence of a run the file ends in.
-std::string incompleteRunSentence(const ReadRun& run);
+std::string incompleteRunSentence(const ReadFault& fault);
 
 }  // namespace shoalrun

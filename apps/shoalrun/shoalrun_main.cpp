@@ -10,10 +10,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +20,6 @@
 #include "csv_input.h"
 #include "input_buffer.h"
 #include "options.h"
-#include "parallel_batch.h"
 #include "progress.h"
 #include "row_output.h"
 #include "run_source.h"
@@ -30,7 +28,7 @@
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
-#include "shrbat.h"
+#include "shoalrun/report.h"
 
 #if __has_include("cycle_command.h")
 #include "cycle_command.h"
@@ -304,7 +302,7 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         writeErrno = errno;
     }
 
-    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
+    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     ProgressLine progress(err, !o.quiet && stderrIsTerminal(), progressDelay());
     // A block is at most kBlockRuns runs, and fewer where their carried
     // cells are many (a wide file); at most maxInFlight blocks and
@@ -398,129 +396,6 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return notComputed == 0 ? kOk : kPartial;
 }
 
-// A folder of its own for the INDATA of a CSV input; removed when it goes.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        std::error_code ec;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const auto p = std::filesystem::temp_directory_path(ec) /
-                           ("shoalrun-report-" + std::to_string(random()));
-            if (!ec && std::filesystem::create_directory(p, ec)) path_ = p;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The runs of a CSV file as INDATA (every value given, at full precision,
-// which the batch reader reads back to the same doubles) and their cohesive
-// parameters as COHESIVE, for the batch program's report. Every row must be
-// readable and all rows must share one set of cohesive parameters, as one
-// batch of SHRBATCH has. Returns "" or why not.
-std::string csvAsIndata(CsvRunReader& reader, const std::filesystem::path& folder) {
-    if (!reader.error().empty()) return reader.error();
-    const std::string& csvPath = reader.name();
-    std::FILE* f = std::fopen((folder / "INDATA").string().c_str(), "wb");
-    if (f == nullptr) return (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
-    std::string text = " IRUN D U Z DIR WHT PER WDIR D50 RH F RHOS RHOW IP1 IP2\n";
-    InputRow row;
-    std::vector<std::string> extras;
-    CohesiveInput cohesive;
-    std::int64_t first = 0;
-    std::string problem;
-    auto same = [](const CohesiveInput& a, const CohesiveInput& b) {
-        return a.initial_concentration == b.initial_concentration && a.erosion_stress == b.erosion_stress &&
-               a.deposition_stress == b.deposition_stress && a.settling_velocity == b.settling_velocity &&
-               a.resuspension_probability == b.resuspension_probability &&
-               a.erosion_coefficient == b.erosion_coefficient;
-    };
-    while (problem.empty() && reader.next(row, extras)) {
-        if (row.status == RunStatus::Unreadable) {
-            problem = row.message + " (a report needs every row readable)";
-            break;
-        }
-        if (first == 0) {
-            first = row.line;
-            cohesive = row.input.cohesive;
-        } else if (!same(cohesive, row.input.cohesive)) {
-            problem = csvPath + ", line " + std::to_string(row.line) +
-                      ": other cohesive parameters than on line " + std::to_string(first) +
-                      " (a report is one batch, with one set of them)";
-            break;
-        }
-        const RunInput& in = row.input;
-        text += std::to_string(in.run_number);
-        for (double v : {in.depth, in.current_speed, in.current_height, in.current_direction,
-                         in.wave_height, in.wave_period, in.wave_direction, in.grain_size,
-                         in.roughness_height, in.fraction, in.sediment_density, in.water_density}) {
-            text += ' ';
-            appendNumber(text, v);
-        }
-        text += ' ' + std::to_string(in.method) + ' ' + std::to_string(in.friction) + '\n';
-        if (text.size() > (1u << 20)) {
-            if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) problem = "cannot write INDATA";
-            text.clear();
-        }
-    }
-    if (problem.empty() && !reader.error().empty()) problem = reader.error();
-    if (problem.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size())
-        problem = (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
-    if (std::fclose(f) != 0 && problem.empty())
-        problem = (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
-    if (!problem.empty()) return problem;
-    std::string values;
-    for (double v : {cohesive.initial_concentration, cohesive.erosion_stress, cohesive.deposition_stress,
-                     cohesive.settling_velocity, cohesive.resuspension_probability,
-                     cohesive.erosion_coefficient}) {
-        appendNumber(values, v);
-        values += ' ';
-    }
-    values.back() = '\n';
-    std::ofstream(folder / "COHESIVE", std::ios::binary) << values;
-    return "";
-}
-
-// An INDATA that is no regular file (a pipe, standard input, a device)
-// copied whole into the folder, with the COHESIVE beside it (for standard
-// input the current folder's), so that the batch program reads it as it
-// reads a file. Returns "" or why not.
-std::string copyAsIndata(InputBuffer& input, const std::filesystem::path& folder) {
-    const std::string target = (folder / "INDATA").string();
-    std::FILE* f = std::fopen(target.c_str(), "wb");
-    if (f == nullptr) return target + ": cannot be written: " + std::strerror(errno);
-    std::string problem;
-    char chunk[1 << 16];
-    try {
-        for (;;) {
-            const std::streamsize n = input.sgetn(chunk, sizeof chunk);
-            if (n <= 0) break;
-            if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n)) {
-                problem = target + ": cannot be written: " + std::strerror(errno);
-                break;
-            }
-        }
-    } catch (const std::exception&) {
-        problem = input.error() + " (no run is computed)";
-    }
-    if (std::fclose(f) != 0 && problem.empty()) problem = target + ": cannot be written: " + std::strerror(errno);
-    if (!problem.empty()) return problem;
-    const std::filesystem::path cohesive = input.isStandardInput()
-                                               ? std::filesystem::path("COHESIVE")
-                                               : std::filesystem::path(input.name()).parent_path() / "COHESIVE";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(cohesive, ec))
-        std::filesystem::copy_file(cohesive, folder / "COHESIVE", ec);
-    return "";
-}
-
 // Reads the input to its end: "" when every line is within the limit (and
 // it could be read), else why not.
 std::string longLineIn(InputBuffer& input) {
@@ -534,57 +409,165 @@ std::string longLineIn(InputBuffer& input) {
     return "";
 }
 
+// The rows of a CSV file for a report: every row must be readable and all
+// rows must share one set of cohesive parameters, as one batch of SHRBATCH
+// has. Returns "" or why not.
+std::string csvReportRows(CsvRunReader& reader, std::vector<InputRow>& rows) {
+    if (!reader.error().empty()) return reader.error();
+    InputRow row;
+    std::vector<std::string> extras;
+    auto same = [](const CohesiveInput& a, const CohesiveInput& b) {
+        return a.initial_concentration == b.initial_concentration && a.erosion_stress == b.erosion_stress &&
+               a.deposition_stress == b.deposition_stress && a.settling_velocity == b.settling_velocity &&
+               a.resuspension_probability == b.resuspension_probability &&
+               a.erosion_coefficient == b.erosion_coefficient;
+    };
+    while (reader.next(row, extras)) {
+        if (row.status == RunStatus::Unreadable) return row.message + " (a report needs every row readable)";
+        if (!rows.empty() && !same(rows.front().input.cohesive, row.input.cohesive))
+            return reader.name() + ", line " + std::to_string(row.line) +
+                   ": other cohesive parameters than on line " + std::to_string(rows.front().line) +
+                   " (a report is one batch, with one set of them)";
+        rows.push_back(std::move(row));
+    }
+    return reader.error();
+}
+
+// OUTDATA and SEDOUT of a report, in a folder. Both are first opened as they
+// stand (a missing one created) and only emptied when both can be written,
+// so that a file that cannot be written leaves the other one as it was.
+class ReportFiles {
+public:
+    bool open(const std::filesystem::path& folder) {
+        const std::filesystem::path names[2] = {folder / "OUTDATA", folder / "SEDOUT"};
+        bool created[2] = {false, false};
+        for (int k = 0; k < 2; ++k) {
+            std::error_code ec;
+            created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
+            files_[k] = std::fopen(names[k].string().c_str(), "ab");
+            if (files_[k] == nullptr) {
+                const int e = errno;
+                for (int j = 0; j < k; ++j) {
+                    std::fclose(files_[j]);
+                    files_[j] = nullptr;
+                    if (created[j]) std::filesystem::remove(names[j], ec);
+                }
+                errno = e;
+                return false;
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            // (A file just created is empty already: it is kept open as it is.)
+            if (created[k]) continue;
+            std::fclose(files_[k]);
+            files_[k] = std::fopen(names[k].string().c_str(), "wb");
+            if (files_[k] == nullptr) {
+                const int e = errno;
+                close();
+                errno = e;
+                return false;
+            }
+        }
+        return true;
+    }
+    // Writes report text (OUTDATA before SEDOUT); false, with errno, when a
+    // file cannot be written.
+    bool put(const std::string& outdata, const std::string& sedout) {
+        errno = 0;
+        if (!write(files_[0], outdata) || !write(files_[1], sedout)) {
+            error_ = errno != 0 ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
+    bool flush() {
+        errno = 0;
+        for (std::FILE* f : files_)
+            if (f != nullptr && std::fflush(f) != 0) {
+                error_ = errno != 0 ? errno : EIO;
+                return false;
+            }
+        return true;
+    }
+    int error() const { return error_; }
+    bool close() {
+        bool ok = true;
+        for (std::FILE*& f : files_) {
+            if (f != nullptr && std::fclose(f) != 0 && ok) {
+                ok = false;
+                if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+            }
+            f = nullptr;
+        }
+        return ok;
+    }
+    ~ReportFiles() { close(); }
+
+private:
+    static bool write(std::FILE* f, const std::string& text) {
+        return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    }
+    std::FILE* files_[2] = {nullptr, nullptr};
+    int error_ = 0;
+};
+
 int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (o.output == "-") {
         err << "shoalrun: run: the report is two files, OUTDATA and SEDOUT, written into a folder: "
                "-o names the folder (\"-\", standard output, is none)\n";
         return kNoBatch;
     }
-    std::string input = o.input;
-    std::optional<ScratchFolder> scratch;
-    {
-        // The input is opened once: a CSV file is read into the INDATA of a
-        // folder of its own, and so is an INDATA that is no regular file (a
-        // pipe would not survive a second reader); a regular INDATA the
-        // batch program reads itself.
-        auto buffer = std::make_unique<InputBuffer>(o.input);
-        if (!buffer->error().empty()) {
-            err << "shoalrun: " << buffer->error() << "\n";
+    // The input is opened once. A CSV file's rows are read whole before
+    // anything is written (a report needs them all readable, with one set
+    // of cohesive parameters); an INDATA is read a series of runs at a time
+    // as the report is written, a regular file after its lines are checked
+    // against the limit, so that a file refused leaves no report.
+    auto buffer = std::make_unique<InputBuffer>(o.input);
+    if (!buffer->error().empty()) {
+        err << "shoalrun: " << buffer->error() << "\n";
+        return kNoBatch;
+    }
+    std::error_code ec;
+    const bool csv = looksLikeCsv(o.input, buffer->firstLine());
+    const bool standardInput = buffer->isStandardInput();
+    std::vector<InputRow> csvRows;
+    std::unique_ptr<IndataReader> indata;
+    if (csv) {
+        CsvRunReader reader(std::move(buffer));
+        const std::string problem = csvReportRows(reader, csvRows);
+        if (!problem.empty()) {
+            err << "shoalrun: " << problem << "\n";
             return kNoBatch;
         }
-        std::error_code ec;
-        const bool csv = looksLikeCsv(o.input, buffer->firstLine());
-        const bool regular = !buffer->isStandardInput() && std::filesystem::is_regular_file(o.input, ec);
-        if (csv || !regular) {
-            scratch.emplace();
-            if (scratch->path().empty()) {
-                err << "shoalrun: no temporary folder for the INDATA of " << buffer->name() << "\n";
-                return kNoBatch;
-            }
-            std::string problem;
-            if (csv) {
-                CsvRunReader reader(std::move(buffer));
-                problem = csvAsIndata(reader, scratch->path());
-            } else {
-                problem = copyAsIndata(*buffer, scratch->path());
-            }
-            if (!problem.empty()) {
-                err << "shoalrun: " << problem << "\n";
-                return kNoBatch;
-            }
-            input = (scratch->path() / "INDATA").string();
-        } else {
-            // The batch program reads a regular INDATA itself; its lines are
-            // held to the same limit as every other input's first.
+    } else {
+        if (!standardInput && std::filesystem::is_regular_file(o.input, ec)) {
             const std::string problem = longLineIn(*buffer);
             if (!problem.empty()) {
                 err << "shoalrun: " << problem << "\n";
                 return kNoBatch;
             }
+            buffer = std::make_unique<InputBuffer>(o.input);
+        }
+        indata = std::make_unique<IndataReader>(std::move(buffer));
+        if (!indata->error().empty()) {
+            // As the batch program says it of its INDATA.
+            const std::filesystem::path input(standardInput ? std::string("-") : o.input);
+            const std::string where = std::filesystem::absolute(input, ec).parent_path().string();
+            const std::string& e = indata->error();
+            auto endsWith = [&](const std::string& tail) {
+                return e.size() >= tail.size() && e.compare(e.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            if (endsWith(": is empty: it has no header line") || endsWith(": cannot be read")) {
+                out << " INPUT FILE " << input.filename().string() << " IN " << where
+                    << (endsWith("no header line") ? " IS EMPTY: IT HAS NO HEADER LINE" : " CANNOT BE READ")
+                    << "\n";
+            } else {
+                err << "shoalrun: " << e << "\n";
+            }
+            return kNoBatch;
         }
     }
     const std::string folder = o.output.empty() ? std::string(".") : o.output;
-    std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "shoalrun: " << folder << ": is not a folder that OUTDATA and SEDOUT can be written into\n";
@@ -596,9 +579,97 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
             return kNoBatch;
         }
     }
-    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
-    out.flush();  // (the console text of the batch goes to standard output)
-    return SHRBAT(input, folder, jobs);
+    const std::string outWhere = std::filesystem::absolute(folder, ec).string();
+    ReportFiles files;
+    if (!files.open(folder)) {
+        out << " CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " << outWhere << ": "
+            << std::strerror(errno) << "\n";
+        return kNoBatch;
+    }
+    // A report whose files cannot be written ends at once with a message,
+    // never with the status of a complete batch.
+    auto writeFailed = [&] {
+        out << " CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " << outWhere << ": "
+            << std::strerror(files.error()) << "\n";
+        out.flush();
+        return kNoBatch;
+    };
+    ReportWriter report;
+    ReportText text;
+    std::string cohesive;
+    if (indata)
+        cohesive = standardInput ? std::string("COHESIVE")
+                                 : (std::filesystem::path(o.input).parent_path() / "COHESIVE").string();
+    report.begin(text, cohesive);
+    if (!files.put(text.outdata, text.sedout)) return writeFailed();
+    out << text.console;
+
+    // The rows a series at a time, in three stages that overlap: a series
+    // is read here while the one before is computed (on the library's
+    // threads) and the one before that written, in file order (the files of
+    // each series before its console lines).
+    constexpr std::size_t kSeries = 4096;
+    std::vector<InputRow> series[3];
+    std::vector<ReportText> texts[3];
+    std::future<void> computing;  // the series before, being computed
+    std::future<bool> writing;    // the series before that, being written
+    auto writeSeries = [&](const std::vector<ReportText>& done) {
+        std::string console;
+        bool ok = true;
+        for (const ReportText& t : done) {
+            if (!files.put(t.outdata, t.sedout)) {
+                ok = false;
+                break;
+            }
+            console += t.console;
+        }
+        ok = ok && files.flush();
+        out << console;
+        out.flush();
+        return ok;
+    };
+    auto computeSeries = [&](std::size_t k) { report.write(series[k], texts[k], o.jobs); };
+    std::size_t nextCsv = 0;
+    bool failed = false;
+    for (std::size_t k = 0;; k = (k + 1) % 3) {
+        std::vector<InputRow>& rows = series[k];
+        rows.clear();
+        if (indata) {
+            InputRow row;
+            while (rows.size() < kSeries && indata->next(row)) rows.push_back(std::move(row));
+        } else {
+            for (; rows.size() < kSeries && nextCsv < csvRows.size(); ++nextCsv)
+                rows.push_back(std::move(csvRows[nextCsv]));
+        }
+        if (computing.valid()) {
+            computing.get();
+            if (writing.valid() && !writing.get()) {
+                failed = true;
+                break;
+            }
+            writing = std::async(std::launch::async, writeSeries, std::cref(texts[(k + 2) % 3]));
+        }
+        if (rows.empty()) break;
+        texts[k].resize(rows.size());
+        computing = std::async(std::launch::async, computeSeries, k);
+    }
+    if (computing.valid()) computing.get();
+    if (writing.valid() && !writing.get()) failed = true;
+    if (failed) return writeFailed();
+    // INDATA that could not be read to its end: the runs after the failure
+    // are missing, which is no normal end.
+    if (indata && !indata->error().empty()) {
+        files.close();
+        out.flush();
+        err << "shoalrun: " << indata->error() << "\n";
+        return kNoBatch;
+    }
+    text.clear();
+    const int status = report.end(text);
+    if (!files.close()) return writeFailed();
+    out << text.console;
+    out.flush();
+    return status;
 }
 
 bool parseCount(const std::string& text, unsigned& value) {

@@ -3,6 +3,7 @@
 // program computes for that file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,24 @@
 #include "shoalrun/run.h"
 
 namespace shoalrun {
+
+// What could not be read of a run of INDATA, as data (InputRow::message and
+// the batch program's report word it each in its own style).
+struct ReadFault {
+    enum class Kind {
+        None,        // the run was read
+        Unreadable,  // a value is not a number of its field's type: the run is dropped
+        Incomplete,  // the file ends in the middle of the run
+    };
+    Kind kind = Kind::None;
+    std::size_t field = 0;            // the field in INDATA order (0 IRUN ... 14 IP2); Incomplete: the first missing
+    std::string text;                 // Unreadable: the value's text as it stands (its first 256 bytes)
+    std::size_t length = 0;           // Unreadable: the length of the whole text
+    std::int64_t line = 0;            // the line the value stands on (Incomplete: the run's first line)
+    std::int64_t first_line = 0;      // the line of the run's first value
+    bool run_number_given = false;    // the run's number was read before the fault
+    std::int32_t run_number = 0;
+};
 
 // One run of an input file.
 struct InputRow {
@@ -24,6 +43,7 @@ struct InputRow {
     // in; IndataReader, which computes nothing, leaves the one the last
     // accepted run was given, for the caller to replace (see RoughnessCarry).
     bool roughness_carried = false;
+    ReadFault fault;           // Unreadable rows of INDATA: what could not be read
 };
 
 struct InputFile {

@@ -8,4 +8,5 @@
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
 #include "shoalrun/reference.h"
+#include "shoalrun/report.h"
 #include "shoalrun/run.h"
