@@ -13,7 +13,7 @@
 #include "channels.h"
 #include "cohesive.h"
 #include "indata_runs.h"
-#include "input_buffer.h"
+#include "shoalrun/input_buffer.h"
 #include "readbch.h"
 #include "shoalrun/compute.h"
 

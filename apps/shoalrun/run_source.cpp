@@ -1,6 +1,6 @@
 #include "run_source.h"
 
-#include "input_buffer.h"
+#include "shoalrun/input_buffer.h"
 
 namespace shoalrun {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "csv_input.h"
-#include "input_buffer.h"
+#include "shoalrun/input_buffer.h"
 #include "options.h"
 #include "progress.h"
 #include "row_output.h"
