@@ -176,7 +176,9 @@ void RoughnessCarry::fillOnItsOwn(InputRow& row, bool accepted) {
             note(compute(lastAccepted_));
             pending_ = false;
         }
-        if (!pending_) fill(row);
+        // (A dropped row shows the last accepted row's value while its
+        // result is not known, as the run record holds it then.)
+        row.input.roughness_height = pending_ ? lastAccepted_.roughness_height : roughness_;
     }
     if (accepted) {
         lastAccepted_ = row.input;

@@ -1,18 +1,14 @@
 #include "shoalrun_main.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,68 +91,17 @@ struct Block {
     bool done = false;
 };
 
-class BlockPipeline {
+// Computes the runs of a block and writes them as text, in whichever of the
+// library's threads takes the block.
+class BlockComputer {
 public:
-    BlockPipeline(unsigned jobs, RowFormat format, const std::vector<std::string>& extraNames,
-                  const MethodChoice& methods)
-        : format_(format), extraNames_(extraNames), methods_(methods) {
-        for (unsigned k = 0; k < jobs; ++k) workers_.emplace_back([this] { work(); });
-    }
-    ~BlockPipeline() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            closing_ = true;
-        }
-        ready_.notify_all();
-        for (auto& t : workers_) t.join();
-    }
-    void submit(std::unique_ptr<Block> b) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            todo_.push_back(b.get());
-            inFlight_.push_back(std::move(b));
-        }
-        ready_.notify_one();
-    }
-    std::size_t inFlight() {
-        std::lock_guard<std::mutex> lock(m_);
-        return inFlight_.size();
-    }
-    // The oldest block once it is done (waiting for it when `wait`), or
-    // nullptr.
-    std::unique_ptr<Block> takeFront(bool wait) {
-        std::unique_lock<std::mutex> lock(m_);
-        if (inFlight_.empty()) return nullptr;
-        if (wait) done_.wait(lock, [&] { return inFlight_.front()->done; });
-        if (!inFlight_.front()->done) return nullptr;
-        auto b = std::move(inFlight_.front());
-        inFlight_.pop_front();
-        return b;
-    }
+    BlockComputer(RowFormat format, const std::vector<std::string>& extraNames, const MethodChoice& methods)
+        : format_(format), extraNames_(extraNames), methods_(methods) {}
 
-private:
-    void work() {
-        std::vector<RunInput> inputs;
-        std::vector<RunResult> results;
-        for (;;) {
-            Block* b;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                ready_.wait(lock, [&] { return closing_ || !todo_.empty(); });
-                if (todo_.empty()) return;
-                b = todo_.front();
-                todo_.pop_front();
-            }
-            process(*b, inputs, results);
-            {
-                std::lock_guard<std::mutex> lock(m_);
-                b->done = true;
-            }
-            done_.notify_all();
-        }
-    }
-    void process(Block& b, std::vector<RunInput>& inputs, std::vector<RunResult>& results) {
+    void process(Block& b) const {
         thread_local std::vector<std::string> extras;
+        thread_local std::vector<RunInput> inputs;
+        thread_local std::vector<RunResult> results;
         extras.resize(extraNames_.size());
         inputs.clear();
         // The runs of each row (one per method asked for) follow each other.
@@ -197,15 +142,10 @@ private:
         b.cellEnds = {};
     }
 
+private:
     RowFormat format_;
     const std::vector<std::string>& extraNames_;
     const MethodChoice& methods_;
-    std::mutex m_;
-    std::condition_variable ready_, done_;
-    std::deque<std::unique_ptr<Block>> inFlight_;
-    std::deque<Block*> todo_;
-    bool closing_ = false;
-    std::vector<std::thread> workers_;
 };
 
 double progressDelay() {
@@ -302,16 +242,19 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         writeErrno = errno;
     }
 
+    // Threads of the library's (0: one per processor).
     const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     ProgressLine progress(err, !o.quiet && stderrIsTerminal(), progressDelay());
     // A block is at most kBlockRuns runs, and fewer where their carried
-    // cells are many (a wide file); at most maxInFlight blocks and
-    // kMaxInFlightCost bytes of them are read ahead, so memory stays flat
-    // whatever the width of the file and the number of threads.
+    // cells are many (a wide file); the blocks are read a series at a time,
+    // at most seriesBlocks blocks and kSeriesCost bytes of them, and at most
+    // three series are held (one read, one computed, one written), so
+    // memory stays flat whatever the width of the file and the number of
+    // threads.
     constexpr std::size_t kBlockRuns = 256;
     constexpr std::size_t kBlockCost = std::size_t{1} << 20;
-    constexpr std::size_t kMaxInFlightCost = std::size_t{64} << 20;
-    const std::size_t maxInFlight = 4 * static_cast<std::size_t>(jobs) + 2;
+    constexpr std::size_t kSeriesCost = std::size_t{24} << 20;
+    const std::size_t seriesBlocks = 2 * static_cast<std::size_t>(jobs) + 1;
     // What a row costs beyond its cells: in JSON Lines every row repeats
     // the names of the carried columns.
     std::size_t rowCost = sizeof(InputRow) + 512;
@@ -321,54 +264,84 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const std::size_t runsPerRow = o.methods.runsPerRow();
     rowCost *= runsPerRow;
     std::int64_t read = 0, written = 0, notComputed = 0;
-    std::size_t inFlightCost = 0;
     {
-        BlockPipeline pipeline(jobs, format, source.extraNames(), o.methods);
-        // Blocks are written as soon as they and all before them are done.
-        auto write = [&](std::unique_ptr<Block> b) {
-            if (!writeFailed) {
+        const BlockComputer computer(format, source.extraNames(), o.methods);
+        // Three stages that overlap: a series is read here while the one
+        // before is computed (its blocks side by side on the library's
+        // threads) and the one before that written, in input order.
+        std::vector<std::unique_ptr<Block>> series[3];
+        std::future<void> computing;  // the series before, being computed
+        std::future<bool> writing;    // the series before that, being written
+        auto writeSeries = [&](const std::vector<std::unique_ptr<Block>>& done) {
+            for (const auto& b : done)
                 if (!put(b->text)) {
-                    writeFailed = true;
                     writeErrno = errno;
+                    return false;
                 }
-            }
-            written += static_cast<std::int64_t>(b->runs);
-            notComputed += static_cast<std::int64_t>(b->notComputed);
-            inFlightCost -= b->cost;
+            return true;
         };
-        auto block = std::make_unique<Block>();
+        auto countWritten = [&](const std::vector<std::unique_ptr<Block>>& done) {
+            for (const auto& b : done) {
+                written += static_cast<std::int64_t>(b->runs);
+                notComputed += static_cast<std::int64_t>(b->notComputed);
+            }
+        };
         InputRow row;
         std::vector<std::string> extras;
-        while (!writeFailed && source.next(row, extras)) {
-            block->rows.push_back(std::move(row));
-            for (const auto& e : extras) {
-                block->carried += e;
-                block->cellEnds.push_back(block->carried.size());
+        bool more = true;
+        for (std::size_t k = 0;; k = (k + 1) % 3) {
+            // The next series.
+            std::vector<std::unique_ptr<Block>>& blocks = series[k];
+            blocks.clear();
+            std::size_t cost = 0;
+            while (more && blocks.size() < seriesBlocks && cost < kSeriesCost) {
+                auto block = std::make_unique<Block>();
+                while (block->rows.size() < kBlockRuns && block->cost < kBlockCost &&
+                       (more = source.next(row, extras))) {
+                    block->rows.push_back(std::move(row));
+                    for (const auto& e : extras) {
+                        block->carried += e;
+                        block->cellEnds.push_back(block->carried.size());
+                    }
+                    block->cost += rowCost + 2 * extras.size() * sizeof(std::size_t);
+                    for (const auto& e : extras) block->cost += (1 + runsPerRow) * e.size();
+                    ++read;
+                }
+                if (block->rows.empty()) break;
+                block->runs = block->rows.size();
+                cost += block->cost;
+                blocks.push_back(std::move(block));
             }
-            block->cost += rowCost + 2 * extras.size() * sizeof(std::size_t);
-            for (const auto& e : extras) block->cost += (1 + runsPerRow) * e.size();
-            ++read;
-            if (block->rows.size() < kBlockRuns && block->cost < kBlockCost) continue;
-            block->runs = block->rows.size();
-            inFlightCost += block->cost;
-            pipeline.submit(std::move(block));
-            block = std::make_unique<Block>();
-            while (pipeline.inFlight() >= maxInFlight || (inFlightCost > kMaxInFlightCost && pipeline.inFlight() > 0))
-                write(pipeline.takeFront(true));
-            while (auto b = pipeline.takeFront(false)) write(std::move(b));
+            if (computing.valid()) {
+                computing.get();
+                if (writing.valid()) {
+                    if (!writing.get()) {
+                        writeFailed = true;
+                        break;
+                    }
+                    countWritten(series[(k + 1) % 3]);
+                    series[(k + 1) % 3].clear();
+                }
+                writing = std::async(std::launch::async, writeSeries, std::cref(series[(k + 2) % 3]));
+            }
             // The total is estimated from the part of the file read so far.
-            const std::int64_t estimate = estimatedTotal(read, source.bytesRead(), source.size());
-            progress.update(written, estimate, false);
+            progress.update(written, more ? estimatedTotal(read, source.bytesRead(), source.size()) : read,
+                            false);
+            if (blocks.empty()) break;
+            computing = std::async(std::launch::async, [&computer, &blocks, jobs] {
+                forEachBlock(blocks.size(), jobs, 1, [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i) computer.process(*blocks[i]);
+                });
+            });
         }
-        if (!block->rows.empty()) {
-            block->runs = block->rows.size();
-            inFlightCost += block->cost;
-            pipeline.submit(std::move(block));
+        if (computing.valid()) computing.get();
+        if (writing.valid()) {
+            if (!writing.get())
+                writeFailed = true;
+            else
+                for (const auto& s : series) countWritten(s);
         }
-        while (pipeline.inFlight() > 0) {
-            write(pipeline.takeFront(true));
-            progress.update(written, read, true);
-        }
+        progress.update(written, read, true);
     }
     progress.finish();
     if (!writeFailed) {

@@ -449,6 +449,30 @@ TEST(LibraryReplay, RoughnessCarriedAfterSmithFriction) {
     replay(indata);
 }
 
+// A dropped run that leaves its roughness height null shows the one the run
+// record holds then: run 1's friction step turns its RH of 0 into the grain
+// size, 0.0002 m, which run 2 takes; the dropped run 3 comes before any run
+// is computed from run 2's values, so it shows run 2's roughness height, the
+// 0.0002 it took (not the 0 given on line 2).
+TEST(LibraryReplay, DroppedRunShowsTheCarriedRoughness) {
+    shoalrun::test::TempFolder tmp;
+    const fs::path indata = tmp.path() / "INDATA";
+    shoalrun::test::writeFile(indata, std::string(kHeader) +
+                      "  1 10 0.5 1 0 0 0 0 0.0002 0 1 2650 1025 1 1\n"
+                      "  2 12,,,,,,,,, 1 2650 1025 1 1\n"
+                      "  3 12 X,,,,,,,, 1 2650 1025 1 1\n");
+    const InputFile f = readIndata(indata.string());
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_EQ(f.rows[1].input.roughness_height, 0.0002);
+    EXPECT_EQ(f.rows[2].status, RunStatus::Unreadable);
+    EXPECT_TRUE(f.rows[2].roughness_carried);
+    EXPECT_EQ(f.rows[2].input.roughness_height, 0.0002);
+    EXPECT_EQ(f.rows[2].fault.kind, ReadFault::Kind::Unreadable);
+    EXPECT_EQ(f.rows[2].fault.field, 2u);
+    EXPECT_EQ(f.rows[2].fault.text, "X");
+    replay(indata);
+}
+
 TEST(LibraryReplay, FilesThatCannotBeRead) {
     shoalrun::test::TempFolder tmp;
     EXPECT_NE(readIndata((tmp.path() / "none").string()).error.find("none: cannot be opened for reading: No such file"),
