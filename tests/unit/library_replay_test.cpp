@@ -6,6 +6,7 @@
 // against the batch reader's own count and warnings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -282,6 +283,11 @@ ReplayCount replay(const fs::path& indata) {
         }
         const BatchRun& b = batch.runs[next++];
         compareInput(row.input, b.before, what);
+        // What the reader's checks of a run that carries its roughness height
+        // rest on: the friction step of an accepted run leaves a finite
+        // roughness height of 0 or more, as the checks ask of one given.
+        EXPECT_TRUE(std::isfinite(x.roughness_height_used) && x.roughness_height_used >= 0)
+            << what << ": " << x.roughness_height_used;
         EXPECT_EQ(x.status == RunStatus::Computed, b.computed) << what << ": " << x.message;
         if (b.computed) {
             ++n.computed;
@@ -353,6 +359,7 @@ TEST(LibraryReplay, RandomCorpus) {
     };
     const Corpus corpora[] = {{"mixed 6000 --seed 16", 6000},
                               {"hostile 4000 --seed 17", 4000},
+                              {"smith 2000 --seed 19", 2000},
                               {"hostile 2000 --seed 18 --stop 700", 2000}};
     ReplayCount total;
     int k = 0;
@@ -361,7 +368,7 @@ TEST(LibraryReplay, RandomCorpus) {
         fs::create_directory(dir);
         const fs::path indata = dir / "INDATA";
         ASSERT_EQ(std::system((gen + " " + c.args + " > '" + indata.string() + "'").c_str()), 0);
-        if (k == 3) shoalrun::test::writeFile(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
+        if (k == 4) shoalrun::test::writeFile(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
         SCOPED_TRACE(c.args);
         const ReplayCount n = replay(indata);
         total.computed += n.computed;
