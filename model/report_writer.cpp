@@ -86,55 +86,77 @@ void ReportWriter::begin(ReportText& text, const std::string& cohesivePath) {
 }
 
 void ReportWriter::write(std::span<const InputRow> rows, std::span<ReportText> texts, unsigned threads) {
-    const std::size_t n = std::min(rows.size(), texts.size());
-    // The reader's part, one row after another: what it writes, and which
-    // runs are computed. A run that carries its roughness height waits for
-    // the run it takes it from: runs are computed in rounds, each run in the
-    // round after that run's (level), every run of a round side by side.
-    level_.assign(n, -1);
+    std::size_t n = std::min(rows.size(), texts.size());
+    for (std::size_t i = 0; i < n; ++i) texts[i].clear();
+    if (ended_) return;
+    // The batch ends at a run the file ends in, without a word.
+    for (std::size_t i = 0; i < n; ++i)
+        if (rows[i].status == RunStatus::Unreadable && rows[i].fault.kind == ReadFault::Kind::Incomplete) {
+            n = i;
+            ended_ = true;
+            break;
+        }
+    // Each row on its own, side by side: the reader's lines (a value that
+    // cannot be read, the checks) and, for an accepted run that gives its
+    // roughness height, the run itself. A run that carries its roughness
+    // height waits for the run it takes it from: those are computed in
+    // rounds after these, each in the round after that run's (level).
+    accepted_.assign(n, 0);
+    notComputed_.assign(n, 0);
     roughnessAfter_.assign(n, 0);
-    std::vector<std::ptrdiff_t> from(n, -1);  // the run of this call a run takes its roughness height from
-    std::ptrdiff_t last = -1;                 // the last accepted run of this call
-    int levels = 0;
-    {
+    auto computeRun = [&](std::size_t i, double carried) {
+        const InputRow& row = rows[i];
+        RunRecord r;
+        putInput(row.input, r);
+        // The roughness height the last accepted run's friction step left.
+        if (row.roughness_carried) r.RH = carried;
+        notComputed_[i] = computeBatchRun(r) ? 0 : 1;
+        // (A run that cannot be computed leaves the roughness height as it
+        // was when the run ended.)
+        roughnessAfter_[i] = r.RH;
+        OwnChannels::moveInto(texts[i]);
+    };
+    forEachBlock(n, threads, kRunsPerBlock, [&](std::size_t begin, std::size_t end) {
         OwnChannels own;
-        for (std::size_t i = 0; i < n; ++i) {
-            texts[i].clear();
-            if (ended_) continue;
+        for (std::size_t i = begin; i < end; ++i) {
             const InputRow& row = rows[i];
             if (row.status == RunStatus::Unreadable) {
-                if (row.fault.kind == ReadFault::Kind::Incomplete) {
-                    // The batch ends at a run the file ends in, without a word.
-                    ended_ = true;
-                    continue;
-                }
                 const std::vector<std::string> lines =
                     row.fault.kind == ReadFault::Kind::Unreadable
                         ? readFaultReportLines(row.fault)
                         : std::vector<std::string>{"", "", " ***WARNING***", " " + row.message, ""};
                 warning("unreadable_value", {lines[0], lines[1], lines[2], lines[3], lines[4]});
-                ++tally_.dropped;
                 OwnChannels::moveInto(texts[i]);
                 continue;
             }
-            ++tally_.taken;
-            const bool accepted = acceptRun(valuesOf(row.input)) == RunAcceptance::Accepted;
+            accepted_[i] = acceptRun(valuesOf(row.input)) == RunAcceptance::Accepted ? 1 : 0;
             OwnChannels::moveInto(texts[i]);
-            if (!accepted) continue;
-            ++tally_.accepted;
-            if (row.roughness_carried && last >= 0) {
-                from[i] = last;
-                level_[i] = level_[static_cast<std::size_t>(last)] + 1;
-            } else {
-                level_[i] = 0;
-            }
-            levels = std::max(levels, level_[i] + 1);
-            last = static_cast<std::ptrdiff_t>(i);
+            if (accepted_[i] && !row.roughness_carried) computeRun(i, 0);
         }
+    });
+    // The count, and the runs each carried roughness height comes from.
+    level_.assign(n, -1);
+    std::vector<std::ptrdiff_t> from(n, -1);  // the run of this call a run takes its roughness height from
+    std::ptrdiff_t last = -1;                 // the last accepted run of this call
+    int levels = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rows[i].status == RunStatus::Unreadable) {
+            ++tally_.dropped;
+            continue;
+        }
+        ++tally_.taken;
+        if (!accepted_[i]) continue;
+        ++tally_.accepted;
+        level_[i] = 0;
+        if (rows[i].roughness_carried) {
+            from[i] = last;
+            level_[i] = last >= 0 ? level_[static_cast<std::size_t>(last)] + 1 : 1;
+            levels = std::max(levels, level_[i] + 1);
+        }
+        last = static_cast<std::ptrdiff_t>(i);
     }
-    // The runs, round after round.
-    std::vector<char> notComputed(n, 0);
-    for (int round = 0; round < levels; ++round) {
+    // The runs that carry their roughness height, round after round.
+    for (int round = 1; round < levels; ++round) {
         order_.clear();
         for (std::size_t i = 0; i < n; ++i)
             if (level_[i] == round) order_.push_back(i);
@@ -142,21 +164,11 @@ void ReportWriter::write(std::span<const InputRow> rows, std::span<ReportText> t
             OwnChannels own;
             for (std::size_t k = begin; k < end; ++k) {
                 const std::size_t i = order_[k];
-                const InputRow& row = rows[i];
-                RunRecord r;
-                putInput(row.input, r);
-                // The roughness height the last accepted run's friction step left.
-                if (row.roughness_carried)
-                    r.RH = from[i] >= 0 ? roughnessAfter_[static_cast<std::size_t>(from[i])] : roughness_;
-                notComputed[i] = computeBatchRun(r) ? 0 : 1;
-                // (A run that cannot be computed leaves the roughness height
-                // as it was when the run ended.)
-                roughnessAfter_[i] = r.RH;
-                OwnChannels::moveInto(texts[i]);
+                computeRun(i, from[i] >= 0 ? roughnessAfter_[static_cast<std::size_t>(from[i])] : roughness_);
             }
         });
     }
-    for (std::size_t i = 0; i < n; ++i) tally_.notComputed += notComputed[i];
+    for (std::size_t i = 0; i < n; ++i) tally_.notComputed += notComputed_[i];
     if (last >= 0) roughness_ = roughnessAfter_[static_cast<std::size_t>(last)];
 }
 

@@ -73,8 +73,10 @@ private:
     bool ended_ = false;           // a run the file ends in was met: nothing after it is read
     double roughness_ = 0;         // the roughness height the last accepted run's friction step left
                                    // (before any: the run record's, 0)
-    std::vector<std::size_t> order_;   // (kept from call to call for their room)
+    // (Kept from call to call for their room.)
+    std::vector<std::size_t> order_;
     std::vector<int> level_;
+    std::vector<char> accepted_, notComputed_;
     std::vector<double> roughnessAfter_;
 };
 
