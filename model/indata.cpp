@@ -1,6 +1,6 @@
-// The runs of an INDATA file as data: the batch reader's line and value
-// rules (readLine, readFreeForm) and its acceptance checks (acceptRun), with
-// the run record's carrying of null values kept in a RunInput.
+// The runs of an INDATA file as data: the batch reader's runs (readRun) and
+// its acceptance checks (acceptRun), with the run record's carrying of null
+// values kept in a RunInput.
 #include "shoalrun/indata.h"
 
 #include <cerrno>
@@ -12,21 +12,14 @@
 
 #include "channels.h"
 #include "cohesive.h"
-#include "input_buffer.h"
+#include "indata_runs.h"
+#include "shoalrun/input_buffer.h"
 #include "readbch.h"
 #include "shoalrun/compute.h"
 
 namespace shoalrun {
 
 namespace {
-
-// The fields of a run in INDATA order: record name and column name.
-constexpr const char* kRecordNames[15] = {"IRUN", "D",  "U",  "Z",    "DIR",  "WHT", "PER", "WDIR",
-                                          "D50",  "RH", "F",  "RHOS", "RHOW", "IP1", "IP2"};
-constexpr const char* kColumnNames[15] = {
-    "run_number", "depth",     "current_speed",    "current_height", "current_direction",
-    "wave_height", "wave_period", "wave_direction", "grain_size",   "roughness_height",
-    "fraction",   "sediment_density", "water_density", "method",     "friction"};
 
 // The run record before the first run: every field zero.
 RunInput zeroRecord() {
@@ -40,31 +33,6 @@ RunInput zeroRecord() {
     return in;
 }
 
-// The assigned values over the carried ones.
-void takeValues(const std::vector<FreeValue>& v, RunInput& in) {
-    auto real = [&](std::size_t k, double& field) {
-        if (v[k].assigned) field = v[k].real;
-    };
-    auto integer = [&](std::size_t k, std::int32_t& field) {
-        if (v[k].assigned) field = v[k].integer;
-    };
-    integer(0, in.run_number);
-    real(1, in.depth);
-    real(2, in.current_speed);
-    real(3, in.current_height);
-    real(4, in.current_direction);
-    real(5, in.wave_height);
-    real(6, in.wave_period);
-    real(7, in.wave_direction);
-    real(8, in.grain_size);
-    real(9, in.roughness_height);
-    real(10, in.fraction);
-    real(11, in.sediment_density);
-    real(12, in.water_density);
-    integer(13, in.method);
-    integer(14, in.friction);
-}
-
 // Whether the batch reader would hand the run on to be computed. Its checks
 // write their messages to the channels: these are set aside and the caller's
 // channels left as they were.
@@ -76,38 +44,6 @@ bool accepted(const RunInput& in) {
     const bool ok = acceptRun(in) == RunAcceptance::Accepted;
     std::swap(c, scratch);
     return ok;
-}
-
-// Blanks and blank lines ahead of a run's first value (they separate values
-// and nothing else): skipped so that the run's first line is known. Returns
-// the number of whole lines skipped.
-std::int64_t skipBlankLines(std::istream& in) {
-    using traits = std::char_traits<char>;
-    std::streambuf* sb = in.rdbuf();
-    std::int64_t lines = 0;
-    if (!in.good() || sb == nullptr) return 0;
-    try {
-        for (;;) {
-            const auto c = sb->sgetc();
-            if (traits::eq_int_type(c, traits::eof())) return lines;
-            const char ch = traits::to_char_type(c);
-            if (ch == ' ' || ch == '\t') {
-                sb->sbumpc();
-            } else if (ch == '\n') {
-                sb->sbumpc();
-                ++lines;
-            } else if (ch == '\r') {
-                sb->sbumpc();
-                if (traits::eq_int_type(sb->sgetc(), traits::to_int_type('\n'))) sb->sbumpc();
-                ++lines;
-            } else {
-                return lines;
-            }
-        }
-    } catch (const std::exception&) {
-        in.setstate(std::ios::badbit);
-        return lines;
-    }
 }
 
 }  // namespace
@@ -167,78 +103,92 @@ std::int64_t IndataReader::bytesRead() {
 }
 
 bool IndataReader::next(InputRow& row) {
-    using V = FreeValue;
-    thread_local std::vector<FreeValue> v = {
-        V::integerField(), V::realField(), V::realField(), V::realField(),    V::realField(),
-        V::realField(),    V::realField(), V::realField(), V::realField(),    V::realField(),
-        V::realField(),    V::realField(), V::realField(), V::integerField(), V::integerField()};
-    while (!ended_) {
-        lines_ += skipBlankLines(in_);
-        const std::int64_t first = lines_ + 1;
-        int lines = 0;
-        FreeFault fault;
-        const FreeStatus status = readFreeForm(in_, v, &lines, &fault);
-        const std::int64_t before = lines_;
-        lines_ += lines;
-        row = InputRow{};
-        row.line = first;
-        if (status == FreeStatus::EndOfFile) {
+    lastAccepted_ = false;
+    if (ended_) return false;
+    thread_local ReadRun run;
+    const std::int64_t before = lines_;
+    const ReadOutcome outcome = readRun(in_, last_, lines_, run);
+    row = InputRow{};
+    row.line = run.firstLine;
+    switch (outcome) {
+        case ReadOutcome::End:
             ended_ = true;
-            if (in_.bad()) {
-                error_ = buffer_->lineTooLong()
-                             ? buffer_->error() + " (the runs after line " + std::to_string(before) +
-                                   " are missing)"
-                             : path_ + ": could not be read to its end: the runs after line " +
-                                   std::to_string(before) + " are missing";
-                return false;
-            }
-            std::size_t given = 0;
-            while (given < v.size() && !v[given].assigned) ++given;
-            if (given == v.size()) return false;  // nothing but blanks before the end
-            std::size_t missing = v.size();
-            while (missing > 0 && !v[missing - 1].assigned) --missing;
-            row.input = last_;
-            takeValues(v, row.input);
+            return false;
+        case ReadOutcome::ReadError:
+            ended_ = true;
+            error_ = buffer_->lineTooLong()
+                         ? buffer_->error() + " (the runs after line " + std::to_string(before) +
+                               " are missing)"
+                         : path_ + ": could not be read to its end: the runs after line " +
+                               std::to_string(before) + " are missing";
+            return false;
+        case ReadOutcome::Incomplete:
+            ended_ = true;
+            row.input = std::move(run.input);
+            row.roughness_carried = run.roughnessCarried;
             row.status = RunStatus::Unreadable;
-            row.message = "line " + std::to_string(first) + ": the file ends before the value of " +
-                          kRecordNames[missing] + " (" + kColumnNames[missing] +
-                          "): the run is incomplete";
+            row.message = incompleteRunSentence(run.fault);
+            row.fault = std::move(run.fault);
             return true;
-        }
-        if (status == FreeStatus::Unreadable) {
-            const std::size_t k = fault.field < 15 ? fault.field : 0;
-            row.input = last_;
-            takeValues(v, row.input);
+        case ReadOutcome::Unreadable:
+            row.input = std::move(run.input);
+            row.roughness_carried = run.roughnessCarried;
             row.status = RunStatus::Unreadable;
-            row.message = "line " + std::to_string(before + fault.line) + ": " +
-                          shownText(fault.text, fault.length) + " cannot be read as " +
-                          kRecordNames[k] + " (" + kColumnNames[k] + ", " +
-                          (v[k].kind == FreeValue::Kind::Integer ? "an integer" : "a real number") +
-                          "): the run is dropped";
+            row.message = readFaultSentence(run.fault);
+            row.fault = std::move(run.fault);
             return true;
-        }
-        // A null roughness height takes the one the friction step left for
-        // the last accepted run.
-        if (!v[9].assigned && roughnessPending_) {
-            last_.roughness_height = compute(asBatchComputes(last_)).roughness_height_used;
-            roughnessPending_ = false;
-        }
-        row.input = last_;
-        takeValues(v, row.input);
-        if (accepted(row.input)) {
-            last_ = row.input;
-            roughnessPending_ = true;
-        }
-        return true;
+        case ReadOutcome::Run:
+            break;
     }
-    return false;
+    row.input = std::move(run.input);
+    row.roughness_carried = run.roughnessCarried;
+    // The checks take the carried roughness height as it stands (the one
+    // the last accepted run was given): they pass for it as for any the
+    // friction step leaves (see RoughnessCarry).
+    if (accepted(row.input)) {
+        last_ = row.input;
+        lastAccepted_ = true;
+    }
+    return true;
+}
+
+void RoughnessCarry::fill(InputRow& row) const {
+    if (row.roughness_carried) row.input.roughness_height = roughness_;
+}
+
+void RoughnessCarry::note(const RunResult& result) {
+    if (result.status == RunStatus::Computed || result.status == RunStatus::NotComputable)
+        roughness_ = result.roughness_height_used;
+}
+
+void RoughnessCarry::fillOnItsOwn(InputRow& row, bool accepted) {
+    if (row.roughness_carried) {
+        // The last accepted row is computed only for a row that carries its
+        // roughness height, once.
+        if (row.status != RunStatus::Unreadable && pending_) {
+            note(compute(asBatchComputes(lastAccepted_)));
+            pending_ = false;
+        }
+        // (A dropped row shows the last accepted row's value while its
+        // result is not known, as the run record holds it then.)
+        row.input.roughness_height = pending_ ? lastAccepted_.roughness_height : roughness_;
+    }
+    if (accepted) {
+        lastAccepted_ = row.input;
+        pending_ = true;
+    }
 }
 
 InputFile readIndata(const std::string& path) {
     InputFile file;
     IndataReader reader(path);
     InputRow row;
-    while (reader.next(row)) file.rows.push_back(std::move(row));
+    // The rows are handed out to be computed each on its own.
+    RoughnessCarry carry;
+    while (reader.next(row)) {
+        carry.fillOnItsOwn(row, reader.lastRowAccepted());
+        file.rows.push_back(std::move(row));
+    }
     file.error = reader.error();
     file.warning = reader.cohesiveWarning();
     return file;

@@ -1,7 +1,7 @@
-// READBCH: reads the runs of INDATA one after another with the free-form
-// reader, keeps the last accepted run's values where a run leaves one null,
-// drops a run with a value that cannot be read, and hands on the runs that
-// pass the checks.
+// READBCH: reads the runs of INDATA one after another with the reader of
+// every INDATA (indata_runs.h), keeps the last accepted run's values where a
+// run leaves one null, drops a run with a value that cannot be read, and
+// hands on the runs that pass the checks.
 #include "readbch.h"
 
 #include "record.h"
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "channels.h"
+#include "indata_runs.h"
 #include "precision.h"
 #include "record_format.h"
 #include "steps.h"
@@ -26,34 +27,6 @@ IndataProgress& indataProgress() {
     thread_local IndataProgress progress;
     return progress;
 }
-
-namespace {
-
-// The fields of a run in INDATA order, as the messages name them.
-constexpr const char* kRunFields[] = {"IRUN", "D",   "U",  "Z", "DIR",  "WHT",  "PER", "WDIR",
-                                      "D50",  "RH",  "F",  "RHOS", "RHOW", "IP1", "IP2"};
-
-// The warning on a run dropped for a value that cannot be read: the INDATA
-// line and text of the value and the field it was read for, the lines of the
-// run, and where reading goes on (the line after the bad value's).
-void unreadableValueWarning(const FreeFault& fault, const std::vector<FreeValue>& v,
-                            long long linesBefore) {
-    const long long line = linesBefore + fault.line;
-    const long long first = linesBefore + fault.firstLine;
-    const std::size_t k = fault.field < std::size(kRunFields) ? fault.field : 0;
-    Rec what(" INDATA LINE ");
-    what.A(std::to_string(line)).A(": ").A(shownText(fault.text, fault.length))
-        .A(" CANNOT BE READ AS ").A(kRunFields[k])
-        .A(v[k].kind == FreeValue::Kind::Integer ? " (AN INTEGER)" : " (A REAL NUMBER)");
-    Rec dropped(first == line ? " THE RUN OF LINE " + std::to_string(line)
-                              : " THE RUN OF LINES " + std::to_string(first) + " TO " +
-                                    std::to_string(line));
-    if (k > 0 && v[0].assigned) dropped.A(" (BT#").I(3, v[0].integer).A(")");
-    dropped.A(" IS DROPPED; READING GOES ON AT LINE ").A(std::to_string(line + 1));
-    warning("unreadable_value", {"", "", " ***WARNING***", what.str(), dropped.str()});
-}
-
-}  // namespace
 
 RunInput runValuesOf(const RunRecord& r) {
     RunInput v;
@@ -101,64 +74,51 @@ CarriedRoughness& carriedRoughness() {
 bool READBCH(INT& IRUN, double& D, double& U, double& Z, double& DIR, double& WHT, double& PER,
              double& WDIR, double& D50, double& RH, double& F, double& RHOS, double& RHOW, INT& IP1,
              INT& IP2) {
-    using V = FreeValue;
-    // The fifteen fields of a run (readFreeForm marks each as not assigned
-    // before it reads), kept from run to run.
-    thread_local std::vector<FreeValue> v = {
-        V::integerField(), V::realField(), V::realField(), V::realField(),    V::realField(),
-        V::realField(),    V::realField(), V::realField(), V::realField(),    V::realField(),
-        V::realField(),    V::realField(), V::realField(), V::integerField(), V::integerField()};
     IndataProgress& progress = indataProgress();
-    FreeFault fault;
+    // The values a null value keeps: the record's, those of the last
+    // accepted run (the roughness height as its friction step left it).
+    RunInput carried;
+    carried.run_number = IRUN;
+    carried.depth = D;
+    carried.current_speed = U;
+    carried.current_height = Z;
+    carried.current_direction = DIR;
+    carried.wave_height = WHT;
+    carried.wave_period = PER;
+    carried.wave_direction = WDIR;
+    carried.grain_size = D50;
+    carried.roughness_height = RH;
+    carried.fraction = F;
+    carried.sediment_density = RHOS;
+    carried.water_density = RHOW;
+    carried.method = IP1;
+    carried.friction = IP2;
+    thread_local ReadRun run;
     for (;;) {
-        int lines = 0;
-        const FreeStatus status = indataStream()
-                                      ? readFreeForm(*indataStream(), v, &lines, &fault)
-                                      : FreeStatus::EndOfFile;
-        const long long linesBefore = progress.lines;
-        progress.lines += lines;
-        if (status == FreeStatus::EndOfFile) {
-            // A read error is no end of INDATA: the driver reports it.
-            if (indataStream() && indataStream()->bad()) return false;
+        std::int64_t lines = progress.lines;
+        const ReadOutcome outcome =
+            indataStream() ? readRun(*indataStream(), carried, lines, run) : ReadOutcome::End;
+        progress.lines = lines;
+        // A read error is no end of INDATA: the driver reports it.
+        if (outcome == ReadOutcome::ReadError) return false;
+        if (outcome == ReadOutcome::End || outcome == ReadOutcome::Incomplete) {
+            // (A run the file ends in the middle of ends the batch as the end does.)
             toConsole("");
             toConsole("ALL DONE, THANK YOU FOR USING SHOALRUN92.");
             return false;
         }
-        if (status == FreeStatus::Unreadable) {
+        if (outcome == ReadOutcome::Unreadable) {
             // Dropped with a warning; reading goes on on the next line.
-            unreadableValueWarning(fault, v, linesBefore);
+            const std::vector<std::string> lines = readFaultReportLines(run.fault);
+            warning("unreadable_value", {lines[0], lines[1], lines[2], lines[3], lines[4]});
             ++progress.runsDropped;
             continue;
         }
         ++progress.runsTaken;
-
-        // Null values keep what the record holds: the last accepted run's value
-        // (the roughness height as its friction step left it).
-        auto real = [&](std::size_t k, double old) { return v[k].assigned ? v[k].real : old; };
-        auto integer = [&](std::size_t k, INT old) { return v[k].assigned ? v[k].integer : old; };
-        CarriedRoughness& carried = carriedRoughness();
-        const double roughness = v[9].assigned ? v[9].real
-                                 : carried.get  ? carried.get(carried.context)
-                                                : RH;
-        RunInput r;
-        r.run_number = integer(0, IRUN);
-        r.depth = real(1, D);
-        r.current_speed = real(2, U);
-        r.current_height = real(3, Z);
-        r.current_direction = real(4, DIR);
-        r.wave_height = real(5, WHT);
-        r.wave_period = real(6, PER);
-        r.wave_direction = real(7, WDIR);
-        r.grain_size = real(8, D50);
-        r.roughness_height = roughness;
-        r.fraction = real(10, F);
-        r.sediment_density = real(11, RHOS);
-        r.water_density = real(12, RHOW);
-        r.method = integer(13, IP1);
-        r.friction = integer(14, IP2);
+        const RunInput& r = run.input;
 
         if (acceptRun(r) != RunAcceptance::Accepted) continue;
-        carried.carried = !v[9].assigned;
+        carriedRoughness().carried = run.roughnessCarried;
 
         IRUN = r.run_number;
         D = r.depth;

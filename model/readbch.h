@@ -19,18 +19,20 @@ struct IndataProgress {
 };
 IndataProgress& indataProgress();
 
-// Where READBCH takes the roughness height of a run that leaves it null, in
-// the calling thread. Without a source (nullptr, as SHRBATCH reads and
-// computes one run after another) it is the record's, which the friction step
-// of the last accepted run may have replaced. A reader that runs ahead of the
-// computation (the parallel batch) gives a function that returns that
-// roughness height (or one that stands for it, see the parallel batch); it is
-// asked only for a run that leaves the roughness height null. READBCH notes
-// in `carried` whether the run it hands on left it null.
+// Whether the run READBCH last handed on, in the calling thread, left its
+// roughness height null. Such a run takes the roughness height the friction
+// step left for the last accepted run, which READBCH takes from the record
+// (where the batch computes one run after another, the friction step of the
+// last run left it there). A reader that runs ahead of the computation (the
+// parallel batch) hands such a run on with the record's value, one that the
+// last accepted run was given, and the computation puts in the one its
+// friction step left; the checks do not depend on which: every friction
+// method leaves a finite roughness height of 0 or more for a run that passed
+// them (the one given, the grain size for 0, or the grain roughness of
+// Smith's method; a combined flow without a solution is computed again from
+// the one given).
 struct CarriedRoughness {
-    double (*get)(void* context) = nullptr;
-    void* context = nullptr;
-    bool carried = false;  // the run READBCH last handed on left its roughness height null
+    bool carried = false;
 };
 CarriedRoughness& carriedRoughness();
 

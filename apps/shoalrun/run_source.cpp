@@ -1,6 +1,6 @@
 #include "run_source.h"
 
-#include "input_buffer.h"
+#include "shoalrun/input_buffer.h"
 
 namespace shoalrun {
 
@@ -14,7 +14,9 @@ RunSource::RunSource(const std::string& path, CsvReadOptions csvOptions) {
 
 bool RunSource::next(InputRow& row, std::vector<std::string>& extras) {
     if (csv_) return csv_->next(row, extras);
-    return indata_->next(row);
+    if (!indata_->next(row)) return false;
+    if (fillRoughness_) carry_.fillOnItsOwn(row, indata_->lastRowAccepted());
+    return true;
 }
 
 const std::string& RunSource::error() const { return csv_ ? csv_->error() : indata_->error(); }

@@ -16,7 +16,12 @@ namespace shoalrun {
 class RunSource {
 public:
     explicit RunSource(const std::string& path, CsvReadOptions csvOptions = {});
+    // The next row. An INDATA row that leaves its roughness height null
+    // gets the one the last accepted row's friction step left (see
+    // RoughnessCarry::fillOnItsOwn), unless the caller fills it itself
+    // from the results it computes in order (leaveCarriedRoughness).
     bool next(InputRow& row, std::vector<std::string>& extras);
+    void leaveCarriedRoughness() { fillRoughness_ = false; }
     // Why the input could not be opened or read on ("" while it could).
     const std::string& error() const;
     // Names of the CSV columns carried through (none for INDATA).
@@ -30,6 +35,8 @@ public:
 private:
     std::unique_ptr<CsvRunReader> csv_;
     std::unique_ptr<IndataReader> indata_;
+    RoughnessCarry carry_;
+    bool fillRoughness_ = true;
 };
 
 }  // namespace shoalrun

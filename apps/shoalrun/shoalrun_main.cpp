@@ -1,28 +1,22 @@
 #include "shoalrun_main.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "atomic_file.h"
 #include "csv_input.h"
-#include "input_buffer.h"
+#include "shoalrun/input_buffer.h"
 #include "options.h"
-#include "parallel_batch.h"
 #include "progress.h"
 #include "row_output.h"
 #include "run_source.h"
@@ -31,7 +25,7 @@
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
-#include "shrbat.h"
+#include "shoalrun/report.h"
 
 #if __has_include("cycle_command.h")
 #include "cycle_command.h"
@@ -98,71 +92,17 @@ struct Block {
     bool done = false;
 };
 
-class BlockPipeline {
+// Computes the runs of a block and writes them as text, in whichever of the
+// library's threads takes the block.
+class BlockComputer {
 public:
-    BlockPipeline(unsigned jobs, RowFormat format, const std::vector<std::string>& extraNames,
-                  const MethodChoice& methods)
-        : format_(format), extraNames_(extraNames), methods_(methods) {
-        for (unsigned k = 0; k < jobs; ++k) workers_.emplace_back([this] { work(); });
-    }
-    ~BlockPipeline() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            closing_ = true;
-            // Blocks no worker has begun are dropped: a batch stopped by a
-            // signal waits only for the blocks being computed.
-            todo_.clear();
-        }
-        ready_.notify_all();
-        for (auto& t : workers_) t.join();
-    }
-    void submit(std::unique_ptr<Block> b) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            todo_.push_back(b.get());
-            inFlight_.push_back(std::move(b));
-        }
-        ready_.notify_one();
-    }
-    std::size_t inFlight() {
-        std::lock_guard<std::mutex> lock(m_);
-        return inFlight_.size();
-    }
-    // The oldest block once it is done (waiting for it when `wait`), or
-    // nullptr.
-    std::unique_ptr<Block> takeFront(bool wait) {
-        std::unique_lock<std::mutex> lock(m_);
-        if (inFlight_.empty()) return nullptr;
-        if (wait) done_.wait(lock, [&] { return inFlight_.front()->done; });
-        if (!inFlight_.front()->done) return nullptr;
-        auto b = std::move(inFlight_.front());
-        inFlight_.pop_front();
-        return b;
-    }
+    BlockComputer(RowFormat format, const std::vector<std::string>& extraNames, const MethodChoice& methods)
+        : format_(format), extraNames_(extraNames), methods_(methods) {}
 
-private:
-    void work() {
-        std::vector<RunInput> inputs;
-        std::vector<RunResult> results;
-        for (;;) {
-            Block* b;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                ready_.wait(lock, [&] { return closing_ || !todo_.empty(); });
-                if (todo_.empty()) return;
-                b = todo_.front();
-                todo_.pop_front();
-            }
-            process(*b, inputs, results);
-            {
-                std::lock_guard<std::mutex> lock(m_);
-                b->done = true;
-            }
-            done_.notify_all();
-        }
-    }
-    void process(Block& b, std::vector<RunInput>& inputs, std::vector<RunResult>& results) {
+    void process(Block& b) const {
         thread_local std::vector<std::string> extras;
+        thread_local std::vector<RunInput> inputs;
+        thread_local std::vector<RunResult> results;
         extras.resize(extraNames_.size());
         inputs.clear();
         // The runs of each row (one per method asked for) follow each other.
@@ -205,15 +145,10 @@ private:
         b.cellEnds = {};
     }
 
+private:
     RowFormat format_;
     const std::vector<std::string>& extraNames_;
     const MethodChoice& methods_;
-    std::mutex m_;
-    std::condition_variable ready_, done_;
-    std::deque<std::unique_ptr<Block>> inFlight_;
-    std::deque<Block*> todo_;
-    bool closing_ = false;
-    std::vector<std::thread> workers_;
 };
 
 double progressDelay() {
@@ -315,16 +250,19 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         writeErrno = errno;
     }
 
-    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
+    // Threads of the library's (0: one per processor).
+    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     ProgressLine progress(err, !o.quiet && stderrIsTerminal(), progressDelay());
     // A block is at most kBlockRuns runs, and fewer where their carried
-    // cells are many (a wide file); at most maxInFlight blocks and
-    // kMaxInFlightCost bytes of them are read ahead, so memory stays flat
-    // whatever the width of the file and the number of threads.
+    // cells are many (a wide file); the blocks are read a series at a time,
+    // at most seriesBlocks blocks and kSeriesCost bytes of them, and at most
+    // three series are held (one read, one computed, one written), so
+    // memory stays flat whatever the width of the file and the number of
+    // threads.
     constexpr std::size_t kBlockRuns = 256;
     constexpr std::size_t kBlockCost = std::size_t{1} << 20;
-    constexpr std::size_t kMaxInFlightCost = std::size_t{64} << 20;
-    const std::size_t maxInFlight = 4 * static_cast<std::size_t>(jobs) + 2;
+    constexpr std::size_t kSeriesCost = std::size_t{24} << 20;
+    const std::size_t seriesBlocks = 2 * static_cast<std::size_t>(jobs) + 1;
     // What a row costs beyond its cells: in JSON Lines every row repeats
     // the names of the carried columns.
     std::size_t rowCost = sizeof(InputRow) + 512;
@@ -334,54 +272,87 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const std::size_t runsPerRow = o.methods.runsPerRow();
     rowCost *= runsPerRow;
     std::int64_t read = 0, written = 0, notComputed = 0;
-    std::size_t inFlightCost = 0;
     {
-        BlockPipeline pipeline(jobs, format, source.extraNames(), o.methods);
-        // Blocks are written as soon as they and all before them are done.
-        auto write = [&](std::unique_ptr<Block> b) {
-            if (!writeFailed) {
+        const BlockComputer computer(format, source.extraNames(), o.methods);
+        // Three stages that overlap: a series is read here while the one
+        // before is computed (its blocks side by side on the library's
+        // threads) and the one before that written, in input order.
+        std::vector<std::unique_ptr<Block>> series[3];
+        std::future<void> computing;  // the series before, being computed
+        std::future<bool> writing;    // the series before that, being written
+        auto writeSeries = [&](const std::vector<std::unique_ptr<Block>>& done) {
+            for (const auto& b : done)
                 if (!put(b->text)) {
-                    writeFailed = true;
                     writeErrno = errno;
+                    return false;
                 }
-            }
-            written += static_cast<std::int64_t>(b->runs);
-            notComputed += static_cast<std::int64_t>(b->notComputed);
-            inFlightCost -= b->cost;
+            return true;
         };
-        auto block = std::make_unique<Block>();
+        auto countWritten = [&](const std::vector<std::unique_ptr<Block>>& done) {
+            for (const auto& b : done) {
+                written += static_cast<std::int64_t>(b->runs);
+                notComputed += static_cast<std::int64_t>(b->notComputed);
+            }
+        };
         InputRow row;
         std::vector<std::string> extras;
-        while (!writeFailed && !interrupted() && source.next(row, extras)) {
-            block->rows.push_back(std::move(row));
-            for (const auto& e : extras) {
-                block->carried += e;
-                block->cellEnds.push_back(block->carried.size());
+        bool more = true;
+        for (std::size_t k = 0;; k = (k + 1) % 3) {
+            // The next series.
+            std::vector<std::unique_ptr<Block>>& blocks = series[k];
+            blocks.clear();
+            std::size_t cost = 0;
+            // A batch stopped by a signal reads and computes no more.
+            while (more && !interrupted() && blocks.size() < seriesBlocks && cost < kSeriesCost) {
+                auto block = std::make_unique<Block>();
+                while (block->rows.size() < kBlockRuns && block->cost < kBlockCost &&
+                       (more = source.next(row, extras))) {
+                    block->rows.push_back(std::move(row));
+                    for (const auto& e : extras) {
+                        block->carried += e;
+                        block->cellEnds.push_back(block->carried.size());
+                    }
+                    block->cost += rowCost + 2 * extras.size() * sizeof(std::size_t);
+                    for (const auto& e : extras) block->cost += (1 + runsPerRow) * e.size();
+                    ++read;
+                }
+                if (block->rows.empty()) break;
+                block->runs = block->rows.size();
+                cost += block->cost;
+                blocks.push_back(std::move(block));
             }
-            block->cost += rowCost + 2 * extras.size() * sizeof(std::size_t);
-            for (const auto& e : extras) block->cost += (1 + runsPerRow) * e.size();
-            ++read;
-            if (block->rows.size() < kBlockRuns && block->cost < kBlockCost) continue;
-            block->runs = block->rows.size();
-            inFlightCost += block->cost;
-            pipeline.submit(std::move(block));
-            block = std::make_unique<Block>();
-            while (pipeline.inFlight() >= maxInFlight || (inFlightCost > kMaxInFlightCost && pipeline.inFlight() > 0))
-                write(pipeline.takeFront(true));
-            while (auto b = pipeline.takeFront(false)) write(std::move(b));
+            if (computing.valid()) {
+                computing.get();
+                if (writing.valid()) {
+                    if (!writing.get()) {
+                        writeFailed = true;
+                        break;
+                    }
+                    countWritten(series[(k + 1) % 3]);
+                    series[(k + 1) % 3].clear();
+                }
+                writing = std::async(std::launch::async, writeSeries, std::cref(series[(k + 2) % 3]));
+            }
             // The total is estimated from the part of the file read so far.
-            const std::int64_t estimate = estimatedTotal(read, source.bytesRead(), source.size());
-            progress.update(written, estimate, false);
+            progress.update(written, more ? estimatedTotal(read, source.bytesRead(), source.size()) : read,
+                            false);
+            if (blocks.empty() || interrupted()) break;
+            computing = std::async(std::launch::async, [&computer, &blocks, &interrupted, jobs] {
+                forEachBlock(blocks.size(), jobs, 1, [&](std::size_t begin, std::size_t end) {
+                    // Blocks not begun when a signal came are not computed.
+                    if (interrupted()) return;
+                    for (std::size_t i = begin; i < end; ++i) computer.process(*blocks[i]);
+                });
+            });
         }
-        if (!block->rows.empty() && !interrupted()) {
-            block->runs = block->rows.size();
-            inFlightCost += block->cost;
-            pipeline.submit(std::move(block));
+        if (computing.valid()) computing.get();
+        if (writing.valid()) {
+            if (!writing.get())
+                writeFailed = true;
+            else
+                for (const auto& s : series) countWritten(s);
         }
-        while (pipeline.inFlight() > 0 && !interrupted()) {
-            write(pipeline.takeFront(true));
-            progress.update(written, read, true);
-        }
+        progress.update(written, read, true);
     }
     progress.finish();
     const std::string earlier = file.leftBehind(outName);
@@ -428,129 +399,6 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return notComputed == 0 ? kOk : kPartial;
 }
 
-// A folder of its own for the INDATA of a CSV input; removed when it goes.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        std::error_code ec;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const auto p = std::filesystem::temp_directory_path(ec) /
-                           ("shoalrun-report-" + std::to_string(random()));
-            if (!ec && std::filesystem::create_directory(p, ec)) path_ = p;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The runs of a CSV file as INDATA (every value given, at full precision,
-// which the batch reader reads back to the same doubles) and their cohesive
-// parameters as COHESIVE, for the batch program's report. Every row must be
-// readable and all rows must share one set of cohesive parameters, as one
-// batch of SHRBATCH has. Returns "" or why not.
-std::string csvAsIndata(CsvRunReader& reader, const std::filesystem::path& folder) {
-    if (!reader.error().empty()) return reader.error();
-    const std::string& csvPath = reader.name();
-    std::FILE* f = std::fopen((folder / "INDATA").string().c_str(), "wb");
-    if (f == nullptr) return (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
-    std::string text = " IRUN D U Z DIR WHT PER WDIR D50 RH F RHOS RHOW IP1 IP2\n";
-    InputRow row;
-    std::vector<std::string> extras;
-    CohesiveInput cohesive;
-    std::int64_t first = 0;
-    std::string problem;
-    auto same = [](const CohesiveInput& a, const CohesiveInput& b) {
-        return a.initial_concentration == b.initial_concentration && a.erosion_stress == b.erosion_stress &&
-               a.deposition_stress == b.deposition_stress && a.settling_velocity == b.settling_velocity &&
-               a.resuspension_probability == b.resuspension_probability &&
-               a.erosion_coefficient == b.erosion_coefficient;
-    };
-    while (problem.empty() && reader.next(row, extras)) {
-        if (row.status == RunStatus::Unreadable) {
-            problem = row.message + " (a report needs every row readable)";
-            break;
-        }
-        if (first == 0) {
-            first = row.line;
-            cohesive = row.input.cohesive;
-        } else if (!same(cohesive, row.input.cohesive)) {
-            problem = csvPath + ", line " + std::to_string(row.line) +
-                      ": other cohesive parameters than on line " + std::to_string(first) +
-                      " (a report is one batch, with one set of them)";
-            break;
-        }
-        const RunInput& in = row.input;
-        text += std::to_string(in.run_number);
-        for (double v : {in.depth, in.current_speed, in.current_height, in.current_direction,
-                         in.wave_height, in.wave_period, in.wave_direction, in.grain_size,
-                         in.roughness_height, in.fraction, in.sediment_density, in.water_density}) {
-            text += ' ';
-            appendNumber(text, v);
-        }
-        text += ' ' + std::to_string(in.method) + ' ' + std::to_string(in.friction) + '\n';
-        if (text.size() > (1u << 20)) {
-            if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) problem = "cannot write INDATA";
-            text.clear();
-        }
-    }
-    if (problem.empty() && !reader.error().empty()) problem = reader.error();
-    if (problem.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size())
-        problem = (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
-    if (std::fclose(f) != 0 && problem.empty())
-        problem = (folder / "INDATA").string() + ": cannot be written: " + std::strerror(errno);
-    if (!problem.empty()) return problem;
-    std::string values;
-    for (double v : {cohesive.initial_concentration, cohesive.erosion_stress, cohesive.deposition_stress,
-                     cohesive.settling_velocity, cohesive.resuspension_probability,
-                     cohesive.erosion_coefficient}) {
-        appendNumber(values, v);
-        values += ' ';
-    }
-    values.back() = '\n';
-    std::ofstream(folder / "COHESIVE", std::ios::binary) << values;
-    return "";
-}
-
-// An INDATA that is no regular file (a pipe, standard input, a device)
-// copied whole into the folder, with the COHESIVE beside it (for standard
-// input the current folder's), so that the batch program reads it as it
-// reads a file. Returns "" or why not.
-std::string copyAsIndata(InputBuffer& input, const std::filesystem::path& folder) {
-    const std::string target = (folder / "INDATA").string();
-    std::FILE* f = std::fopen(target.c_str(), "wb");
-    if (f == nullptr) return target + ": cannot be written: " + std::strerror(errno);
-    std::string problem;
-    char chunk[1 << 16];
-    try {
-        for (;;) {
-            const std::streamsize n = input.sgetn(chunk, sizeof chunk);
-            if (n <= 0) break;
-            if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n)) {
-                problem = target + ": cannot be written: " + std::strerror(errno);
-                break;
-            }
-        }
-    } catch (const std::exception&) {
-        problem = input.error() + " (no run is computed)";
-    }
-    if (std::fclose(f) != 0 && problem.empty()) problem = target + ": cannot be written: " + std::strerror(errno);
-    if (!problem.empty()) return problem;
-    const std::filesystem::path cohesive = input.isStandardInput()
-                                               ? std::filesystem::path("COHESIVE")
-                                               : std::filesystem::path(input.name()).parent_path() / "COHESIVE";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(cohesive, ec))
-        std::filesystem::copy_file(cohesive, folder / "COHESIVE", ec);
-    return "";
-}
-
 // Reads the input to its end: "" when every line is within the limit (and
 // it could be read), else why not.
 std::string longLineIn(InputBuffer& input) {
@@ -564,57 +412,165 @@ std::string longLineIn(InputBuffer& input) {
     return "";
 }
 
+// The rows of a CSV file for a report: every row must be readable and all
+// rows must share one set of cohesive parameters, as one batch of SHRBATCH
+// has. Returns "" or why not.
+std::string csvReportRows(CsvRunReader& reader, std::vector<InputRow>& rows) {
+    if (!reader.error().empty()) return reader.error();
+    InputRow row;
+    std::vector<std::string> extras;
+    auto same = [](const CohesiveInput& a, const CohesiveInput& b) {
+        return a.initial_concentration == b.initial_concentration && a.erosion_stress == b.erosion_stress &&
+               a.deposition_stress == b.deposition_stress && a.settling_velocity == b.settling_velocity &&
+               a.resuspension_probability == b.resuspension_probability &&
+               a.erosion_coefficient == b.erosion_coefficient;
+    };
+    while (reader.next(row, extras)) {
+        if (row.status == RunStatus::Unreadable) return row.message + " (a report needs every row readable)";
+        if (!rows.empty() && !same(rows.front().input.cohesive, row.input.cohesive))
+            return reader.name() + ", line " + std::to_string(row.line) +
+                   ": other cohesive parameters than on line " + std::to_string(rows.front().line) +
+                   " (a report is one batch, with one set of them)";
+        rows.push_back(std::move(row));
+    }
+    return reader.error();
+}
+
+// OUTDATA and SEDOUT of a report, in a folder. Both are first opened as they
+// stand (a missing one created) and only emptied when both can be written,
+// so that a file that cannot be written leaves the other one as it was.
+class ReportFiles {
+public:
+    bool open(const std::filesystem::path& folder) {
+        const std::filesystem::path names[2] = {folder / "OUTDATA", folder / "SEDOUT"};
+        bool created[2] = {false, false};
+        for (int k = 0; k < 2; ++k) {
+            std::error_code ec;
+            created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
+            files_[k] = std::fopen(names[k].string().c_str(), "ab");
+            if (files_[k] == nullptr) {
+                const int e = errno;
+                for (int j = 0; j < k; ++j) {
+                    std::fclose(files_[j]);
+                    files_[j] = nullptr;
+                    if (created[j]) std::filesystem::remove(names[j], ec);
+                }
+                errno = e;
+                return false;
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            // (A file just created is empty already: it is kept open as it is.)
+            if (created[k]) continue;
+            std::fclose(files_[k]);
+            files_[k] = std::fopen(names[k].string().c_str(), "wb");
+            if (files_[k] == nullptr) {
+                const int e = errno;
+                close();
+                errno = e;
+                return false;
+            }
+        }
+        return true;
+    }
+    // Writes report text (OUTDATA before SEDOUT); false, with errno, when a
+    // file cannot be written.
+    bool put(const std::string& outdata, const std::string& sedout) {
+        errno = 0;
+        if (!write(files_[0], outdata) || !write(files_[1], sedout)) {
+            error_ = errno != 0 ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
+    bool flush() {
+        errno = 0;
+        for (std::FILE* f : files_)
+            if (f != nullptr && std::fflush(f) != 0) {
+                error_ = errno != 0 ? errno : EIO;
+                return false;
+            }
+        return true;
+    }
+    int error() const { return error_; }
+    bool close() {
+        bool ok = true;
+        for (std::FILE*& f : files_) {
+            if (f != nullptr && std::fclose(f) != 0 && ok) {
+                ok = false;
+                if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+            }
+            f = nullptr;
+        }
+        return ok;
+    }
+    ~ReportFiles() { close(); }
+
+private:
+    static bool write(std::FILE* f, const std::string& text) {
+        return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    }
+    std::FILE* files_[2] = {nullptr, nullptr};
+    int error_ = 0;
+};
+
 int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (o.output == "-") {
         err << "shoalrun: run: the report is two files, OUTDATA and SEDOUT, written into a folder: "
                "-o names the folder (\"-\", standard output, is none)\n";
         return kNoBatch;
     }
-    std::string input = o.input;
-    std::optional<ScratchFolder> scratch;
-    {
-        // The input is opened once: a CSV file is read into the INDATA of a
-        // folder of its own, and so is an INDATA that is no regular file (a
-        // pipe would not survive a second reader); a regular INDATA the
-        // batch program reads itself.
-        auto buffer = std::make_unique<InputBuffer>(o.input);
-        if (!buffer->error().empty()) {
-            err << "shoalrun: " << buffer->error() << "\n";
+    // The input is opened once. A CSV file's rows are read whole before
+    // anything is written (a report needs them all readable, with one set
+    // of cohesive parameters); an INDATA is read a series of runs at a time
+    // as the report is written, a regular file after its lines are checked
+    // against the limit, so that a file refused leaves no report.
+    auto buffer = std::make_unique<InputBuffer>(o.input);
+    if (!buffer->error().empty()) {
+        err << "shoalrun: " << buffer->error() << "\n";
+        return kNoBatch;
+    }
+    std::error_code ec;
+    const bool csv = looksLikeCsv(o.input, buffer->firstLine());
+    const bool standardInput = buffer->isStandardInput();
+    std::vector<InputRow> csvRows;
+    std::unique_ptr<IndataReader> indata;
+    if (csv) {
+        CsvRunReader reader(std::move(buffer), o.csv);
+        const std::string problem = csvReportRows(reader, csvRows);
+        if (!problem.empty()) {
+            err << "shoalrun: " << problem << "\n";
             return kNoBatch;
         }
-        std::error_code ec;
-        const bool csv = looksLikeCsv(o.input, buffer->firstLine());
-        const bool regular = !buffer->isStandardInput() && std::filesystem::is_regular_file(o.input, ec);
-        if (csv || !regular) {
-            scratch.emplace();
-            if (scratch->path().empty()) {
-                err << "shoalrun: no temporary folder for the INDATA of " << buffer->name() << "\n";
-                return kNoBatch;
-            }
-            std::string problem;
-            if (csv) {
-                CsvRunReader reader(std::move(buffer), o.csv);
-                problem = csvAsIndata(reader, scratch->path());
-            } else {
-                problem = copyAsIndata(*buffer, scratch->path());
-            }
-            if (!problem.empty()) {
-                err << "shoalrun: " << problem << "\n";
-                return kNoBatch;
-            }
-            input = (scratch->path() / "INDATA").string();
-        } else {
-            // The batch program reads a regular INDATA itself; its lines are
-            // held to the same limit as every other input's first.
+    } else {
+        if (!standardInput && std::filesystem::is_regular_file(o.input, ec)) {
             const std::string problem = longLineIn(*buffer);
             if (!problem.empty()) {
                 err << "shoalrun: " << problem << "\n";
                 return kNoBatch;
             }
+            buffer = std::make_unique<InputBuffer>(o.input);
+        }
+        indata = std::make_unique<IndataReader>(std::move(buffer));
+        if (!indata->error().empty()) {
+            // As the batch program says it of its INDATA.
+            const std::filesystem::path input(standardInput ? std::string("-") : o.input);
+            const std::string where = std::filesystem::absolute(input, ec).parent_path().string();
+            const std::string& e = indata->error();
+            auto endsWith = [&](const std::string& tail) {
+                return e.size() >= tail.size() && e.compare(e.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            if (endsWith(": is empty: it has no header line") || endsWith(": cannot be read")) {
+                out << " INPUT FILE " << input.filename().string() << " IN " << where
+                    << (endsWith("no header line") ? " IS EMPTY: IT HAS NO HEADER LINE" : " CANNOT BE READ")
+                    << "\n";
+            } else {
+                err << "shoalrun: " << e << "\n";
+            }
+            return kNoBatch;
         }
     }
     const std::string folder = o.output.empty() ? std::string(".") : o.output;
-    std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "shoalrun: " << folder << ": is not a folder that OUTDATA and SEDOUT can be written into\n";
@@ -626,9 +582,97 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
             return kNoBatch;
         }
     }
-    const unsigned jobs = o.jobs != 0 ? o.jobs : std::max(1u, batchWorkers());
-    out.flush();  // (the console text of the batch goes to standard output)
-    return SHRBAT(input, folder, jobs);
+    const std::string outWhere = std::filesystem::absolute(folder, ec).string();
+    ReportFiles files;
+    if (!files.open(folder)) {
+        out << " CANNOT OPEN THE OUTPUT FILES OUTDATA AND SEDOUT IN " << outWhere << ": "
+            << std::strerror(errno) << "\n";
+        return kNoBatch;
+    }
+    // A report whose files cannot be written ends at once with a message,
+    // never with the status of a complete batch.
+    auto writeFailed = [&] {
+        out << " CANNOT WRITE THE OUTPUT FILES OUTDATA AND SEDOUT IN " << outWhere << ": "
+            << std::strerror(files.error()) << "\n";
+        out.flush();
+        return kNoBatch;
+    };
+    ReportWriter report;
+    ReportText text;
+    std::string cohesive;
+    if (indata)
+        cohesive = standardInput ? std::string("COHESIVE")
+                                 : (std::filesystem::path(o.input).parent_path() / "COHESIVE").string();
+    report.begin(text, cohesive);
+    if (!files.put(text.outdata, text.sedout)) return writeFailed();
+    out << text.console;
+
+    // The rows a series at a time, in three stages that overlap: a series
+    // is read here while the one before is computed (on the library's
+    // threads) and the one before that written, in file order (the files of
+    // each series before its console lines).
+    constexpr std::size_t kSeries = 4096;
+    std::vector<InputRow> series[3];
+    std::vector<ReportText> texts[3];
+    std::future<void> computing;  // the series before, being computed
+    std::future<bool> writing;    // the series before that, being written
+    auto writeSeries = [&](const std::vector<ReportText>& done) {
+        std::string console;
+        bool ok = true;
+        for (const ReportText& t : done) {
+            if (!files.put(t.outdata, t.sedout)) {
+                ok = false;
+                break;
+            }
+            console += t.console;
+        }
+        ok = ok && files.flush();
+        out << console;
+        out.flush();
+        return ok;
+    };
+    auto computeSeries = [&](std::size_t k) { report.write(series[k], texts[k], o.jobs); };
+    std::size_t nextCsv = 0;
+    bool failed = false;
+    for (std::size_t k = 0;; k = (k + 1) % 3) {
+        std::vector<InputRow>& rows = series[k];
+        rows.clear();
+        if (indata) {
+            InputRow row;
+            while (rows.size() < kSeries && indata->next(row)) rows.push_back(std::move(row));
+        } else {
+            for (; rows.size() < kSeries && nextCsv < csvRows.size(); ++nextCsv)
+                rows.push_back(std::move(csvRows[nextCsv]));
+        }
+        if (computing.valid()) {
+            computing.get();
+            if (writing.valid() && !writing.get()) {
+                failed = true;
+                break;
+            }
+            writing = std::async(std::launch::async, writeSeries, std::cref(texts[(k + 2) % 3]));
+        }
+        if (rows.empty()) break;
+        texts[k].resize(rows.size());
+        computing = std::async(std::launch::async, computeSeries, k);
+    }
+    if (computing.valid()) computing.get();
+    if (writing.valid() && !writing.get()) failed = true;
+    if (failed) return writeFailed();
+    // INDATA that could not be read to its end: the runs after the failure
+    // are missing, which is no normal end.
+    if (indata && !indata->error().empty()) {
+        files.close();
+        out.flush();
+        err << "shoalrun: " << indata->error() << "\n";
+        return kNoBatch;
+    }
+    text.clear();
+    const int status = report.end(text);
+    if (!files.close()) return writeFailed();
+    out << text.console;
+    out.flush();
+    return status;
 }
 
 bool parseCount(const std::string& text, unsigned& value) {

@@ -47,7 +47,8 @@ struct alignas(64) Slot {  // (its own cache lines: neighbouring runs go to diff
     double roughnessAfter = 0;
     std::atomic<bool> roughnessKnown{false};
     // The run (its place in the batch) whose roughness height this run
-    // takes, -1 when the reader gave it (its own, or one it waited for).
+    // takes, -1 when the reader gave it (its own, or the record's before
+    // the first accepted run).
     std::ptrdiff_t roughnessOf = -1;
 };
 
@@ -142,9 +143,9 @@ public:
             for (unsigned i = 0; i < workers_; ++i) pool.emplace_back([this] { computeRuns(); });
         }
         BatchEnd end = writeRuns(out);
-        // Every waiter is woken to see the end: a worker (or the reader)
-        // may be asleep waiting for the roughness height of a run that no
-        // worker will compute now.
+        // Every waiter is woken to see the end: a worker may be asleep
+        // waiting for the roughness height of a run that no worker will
+        // compute now, the reader for room in the ring.
         abort_.store(true);
         roomFree_.notify();
         runRead_.notify();
@@ -167,11 +168,9 @@ private:
     // roughness height (the friction step may replace it), so a run that
     // leaves its roughness height null takes the one its predecessor's
     // friction step left, which the worker of the run takes from the
-    // predecessor's slot once that run is computed. What the reader checks
-    // of the run does not depend on that value as long as it is a finite
-    // number of 0 or more, as every friction method but Smith's in combined
-    // flow leaves it (the grain size for 0, else the value given); after a
-    // run that may take Smith's, the reader waits for the true value.
+    // predecessor's slot once that run is computed. READBCH checks such a
+    // run with the roughness height its predecessor was given, for which
+    // the checks pass as for any the friction step leaves (see readbch.h).
     void readRuns() {
         BlockReader blocks(*in_.rdbuf());
         std::istream blockStream(&blocks);
@@ -181,36 +180,14 @@ private:
         if (blockStream.bad()) in_.setstate(std::ios::badbit);
     }
 
-    // The last accepted run as the reader knows it.
-    struct Previous {
-        Batch* batch;
-        const RunRecord* record;   // the reader's record: the values a null value keeps
-        bool exists = false;       // no run accepted yet: the record's roughness height
-        std::size_t seq = 0;       // its place in the batch
-        bool mayTakeSmith = false; // its friction step may be Smith's in combined flow
-        std::size_t read = 0;      // runs read so far
-    };
-
-    // The roughness height READBCH checks for a run that leaves it null.
-    static double roughnessForChecks(void* context) {
-        Previous& p = *static_cast<Previous*>(context);
-        if (!p.exists) return p.record->RH;
-        if (!p.mayTakeSmith) return 0;  // stands for any roughness height of 0 or more
-        Batch& b = *p.batch;
-        b.publish(p.read);  // the runs read so far wait for nothing here
-        Slot& s = b.slot(p.seq);
-        b.computed_.wait([&] { return b.abort_.load() || s.roughnessKnown.load(); });
-        return s.roughnessKnown.load() ? s.roughnessAfter : p.record->RH;
-    }
-
     void readRuns(std::istream& in) {
         indataStream() = &in;
         indataProgress() = IndataProgress{};
         RunRecord r = carried_;
-        Previous previous{this, &r};
-        CarriedRoughness& source = shoalrun::carriedRoughness();
-        source = CarriedRoughness{&Batch::roughnessForChecks, &previous};
-        std::size_t& read = previous.read;  // runs read (filled_: runs the workers may see)
+        const CarriedRoughness& source = shoalrun::carriedRoughness();
+        bool anyAccepted = false;   // a run was accepted (before: the record's roughness height)
+        std::size_t previous = 0;   // the place in the batch of the last accepted run
+        std::size_t read = 0;       // runs read (filled_: runs the workers may see)
         for (;;) {
             if (abort_.load()) break;
             channels().clear();
@@ -230,20 +207,16 @@ private:
                 break;
             }
             s.values = runValuesOf(r);
-            // A null roughness height with a predecessor whose value the
-            // reader did not wait for: the worker takes it from that run.
-            s.roughnessOf = source.carried && previous.exists && !previous.mayTakeSmith
-                                ? static_cast<std::ptrdiff_t>(previous.seq)
-                                : -1;
+            // A null roughness height after an accepted run: the worker
+            // takes it from that run.
+            s.roughnessOf = source.carried && anyAccepted ? static_cast<std::ptrdiff_t>(previous) : -1;
             s.roughnessKnown.store(false);
-            previous.exists = true;
-            previous.seq = seq;
-            previous.mayTakeSmith = r.IP2 == 2 && r.U != 0 && r.WHT != 0;
+            anyAccepted = true;
+            previous = seq;
             // Runs are made visible a few at a time: each time costs the
             // reader a store that every waiting worker's look has to give up.
             if (++read - filled_.load() >= kPublished) publish(read);
         }
-        source = CarriedRoughness{};
         publish(read);
         readerDone_.store(true);
         runRead_.notify();
@@ -400,7 +373,7 @@ private:
     std::atomic<bool> abort_{false};       // the writer has ended the batch
     Wakeup runRead_;   // workers wait for a run to compute
     Wakeup roomFree_;  // the reader waits for a free slot
-    Wakeup computed_;  // waits for the roughness height of a run computed
+    Wakeup computed_;  // workers wait for the roughness height of a run computed
 };
 
 }  // namespace

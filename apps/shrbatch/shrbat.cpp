@@ -16,6 +16,7 @@
 #include "output_files.h"
 #include "platform.h"
 #include "readbch.h"
+#include "shoalrun/report.h"
 #include "steps.h"
 #include "channels.h"
 
@@ -68,11 +69,12 @@ struct Outputs {
 int SHRBAT() { return SHRBAT(batchWorkers()); }
 
 std::string batchCountLine(const BatchTally& t) {
-    const long long read = t.read.runsTaken + t.read.runsDropped;
-    return " RUNS READ " + std::to_string(read) + ", COMPUTED " +
-           std::to_string(t.accepted - t.notComputed) + ", REJECTED " +
-           std::to_string(t.read.runsTaken - t.accepted) + ", DROPPED " +
-           std::to_string(t.read.runsDropped) + ", NOT COMPUTED " + std::to_string(t.notComputed);
+    ReportTally tally;
+    tally.taken = t.read.runsTaken;
+    tally.dropped = t.read.runsDropped;
+    tally.accepted = t.accepted;
+    tally.notComputed = t.notComputed;
+    return reportCountLine(tally);
 }
 
 int endOfBatch(const BatchTally& tally, std::string& console) {

@@ -3,6 +3,7 @@
 // program computes for that file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,24 @@
 #include "shoalrun/run.h"
 
 namespace shoalrun {
+
+// What could not be read of a run of INDATA, as data (InputRow::message and
+// the batch program's report word it each in its own style).
+struct ReadFault {
+    enum class Kind {
+        None,        // the run was read
+        Unreadable,  // a value is not a number of its field's type: the run is dropped
+        Incomplete,  // the file ends in the middle of the run
+    };
+    Kind kind = Kind::None;
+    std::size_t field = 0;            // the field in INDATA order (0 IRUN ... 14 IP2); Incomplete: the first missing
+    std::string text;                 // Unreadable: the value's text as it stands (its first 256 bytes)
+    std::size_t length = 0;           // Unreadable: the length of the whole text
+    std::int64_t line = 0;            // the line the value stands on (Incomplete: the run's first line)
+    std::int64_t first_line = 0;      // the line of the run's first value
+    bool run_number_given = false;    // the run's number was read before the fault
+    std::int32_t run_number = 0;
+};
 
 // One run of an input file.
 struct InputRow {
@@ -23,6 +42,12 @@ struct InputRow {
     // that cannot be read, a cell that a short row lacks): bit k stands for
     // the k-th field of fields(). The output leaves their cells empty.
     std::uint64_t noValue = 0;
+    // The run left its roughness height null: it takes the roughness height
+    // the friction step left for the last accepted run. readIndata fills it
+    // in; IndataReader, which computes nothing, leaves the one the last
+    // accepted run was given, for the caller to replace (see RoughnessCarry).
+    bool roughness_carried = false;
+    ReadFault fault;           // Unreadable rows of INDATA: what could not be read
 };
 
 struct InputFile {
@@ -36,7 +61,9 @@ struct InputFile {
 // the cohesive parameters from the file COHESIVE in the same folder, as
 // SHRBATCH reads it from its folder). A null roughness height takes the
 // roughness height the friction step left for the last accepted run
-// (RunResult::roughness_height_used), as the run record carries it.
+// (RunResult::roughness_height_used), as the run record carries it: that
+// run is computed for it (only where a run that follows it leaves its
+// roughness height null), so that each row can be computed on its own.
 // A run that the file ends in the middle of (some of its values given, the
 // rest missing) gets an Unreadable row; the batch program ends there without
 // a word about it.
@@ -44,10 +71,48 @@ InputFile readIndata(const std::string& path);
 
 class InputBuffer;
 
+// The roughness height a run that leaves it null takes: the one the friction
+// step left for the last accepted run (its roughness_height_used), 0 before
+// any. A caller that computes the rows of an IndataReader in file order
+// notes each row's result and fills each row before computing it:
+//     RoughnessCarry carry;
+//     while (reader.next(row)) {
+//         carry.fill(row);
+//         const RunResult r = compute(row.input);
+//         carry.note(r);
+//     }
+// A row the reader accepted is never rejected by compute() (computed, or
+// not computable), so a result that is neither is one the carried value
+// does not come from.
+class RoughnessCarry {
+public:
+    // Puts the carried roughness height into a row that carries it
+    // (InputRow::roughness_carried); leaves any other row as it is.
+    void fill(InputRow& row) const;
+    // Notes the result of a row computed (in file order, after fill).
+    void note(const RunResult& result);
+    double roughness() const { return roughness_; }
+
+    // For a caller that computes each row on its own, or not at all (as
+    // readIndata's callers do): fills a row that carries its roughness
+    // height, computing the last accepted row for it where its result is
+    // not known yet, and notes the row as the last accepted one when the
+    // reader accepted it (IndataReader::lastRowAccepted). A dropped row
+    // that carries it holds the one the reader held for it.
+    void fillOnItsOwn(InputRow& row, bool accepted);
+
+private:
+    double roughness_ = 0;
+    RunInput lastAccepted_;
+    bool pending_ = false;  // lastAccepted_'s result is not noted yet
+};
+
 // The same, one run at a time, for files too large to hold: rows come in
-// file order and need nothing but the rows before them. A line longer than
-// InputBuffer::kMaxLineBytes (16 MiB) ends the reading with an error that
-// names it.
+// file order and need nothing but the rows before them; a row that leaves
+// its roughness height null is marked (roughness_carried) and holds the one
+// the last accepted run was given, as the reader computes nothing. A line
+// longer than InputBuffer::kMaxLineBytes (16 MiB) ends the reading with an
+// error that names it.
 class IndataReader {
 public:
     // Opens the file and reads its header line; error() says why it could not.
@@ -64,6 +129,10 @@ public:
     // The next run; false at the end of the file or when it cannot be read
     // on (then error() is set).
     bool next(InputRow& row);
+    // Whether the reader's checks passed for the row next() gave last: its
+    // values are the ones the next rows' null values keep (false for a row
+    // that compute() rejects and for one that could not be read).
+    bool lastRowAccepted() const { return lastAccepted_; }
     // Why the file could not be opened or read to its end ("" while it could).
     const std::string& error() const { return error_; }
     // The lines read so far, the header included.
@@ -86,8 +155,8 @@ private:
     std::int64_t lines_ = 0;
     std::int64_t size_ = 0;
     bool ended_ = false;
-    RunInput last_;              // the values of the last accepted run (the run record's)
-    bool roughnessPending_ = false;  // last_'s roughness height is still the one given, not the one used
+    RunInput last_;              // the values of the last accepted run (the roughness height as given)
+    bool lastAccepted_ = false;
     CohesiveInput cohesive_;
     std::string cohesiveWarning_;
 };

@@ -7,5 +7,7 @@
 #include "shoalrun/cycle.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
+#include "shoalrun/input_buffer.h"
 #include "shoalrun/reference.h"
+#include "shoalrun/report.h"
 #include "shoalrun/run.h"

@@ -357,6 +357,11 @@ ReplayCount replay(const fs::path& indata) {
         }
         const BatchRun& b = batch.runs[next++];
         compareInput(row.input, b.before, what);
+        // What the reader's checks of a run that carries its roughness height
+        // rest on: the friction step of an accepted run leaves a finite
+        // roughness height of 0 or more, as the checks ask of one given.
+        EXPECT_TRUE(std::isfinite(x->roughness_height_used) && x->roughness_height_used >= 0)
+            << what << ": " << x->roughness_height_used;
         EXPECT_EQ(x->status == RunStatus::Computed, b.computed) << what << ": " << x->message;
         if (b.computed) {
             ++n.computed;
@@ -369,6 +374,30 @@ ReplayCount replay(const fs::path& indata) {
         if (failures() != failuresBefore) return n;  // one faulty run tells the story
     }
     EXPECT_EQ(next, batch.runs.size()) << indata << ": runs the batch computed that have no row";
+    // The reader itself computes nothing: a caller that computes its rows in
+    // file order and carries the roughness height from its own results gets
+    // the rows readIndata gives.
+    IndataReader reader(indata.string());
+    RoughnessCarry carry;
+    InputRow row;
+    std::size_t i = 0;
+    for (; reader.next(row); ++i) {
+        if (i >= file.rows.size()) break;
+        const InputRow& expected = file.rows[i];
+        const std::string what = indata.string() + " row " + std::to_string(i) + " in order";
+        EXPECT_EQ(row.roughness_carried, expected.roughness_carried) << what;
+        if (row.status == RunStatus::Unreadable) {
+            EXPECT_EQ(row.message, expected.message) << what;
+            continue;
+        }
+        carry.fill(row);
+        RunRecord held;
+        putInput(expected.input, held);
+        compareInput(row.input, held, what);
+        carry.note(results[i]);
+        if (failures() != failuresBefore) return n;
+    }
+    EXPECT_EQ(i, file.rows.size()) << indata;
     EXPECT_EQ(nextDropped, batch.dropped.size()) << indata;
     EXPECT_EQ(static_cast<long long>(n.unreadable - (n.unreadable > batch.dropped.size() ? 1 : 0)),
               batch.progress.runsDropped) << indata;
@@ -404,6 +433,7 @@ TEST(LibraryReplay, RandomCorpus) {
     };
     const Corpus corpora[] = {{"mixed 6000 --seed 16", 6000},
                               {"hostile 4000 --seed 17", 4000},
+                              {"smith 2000 --seed 19", 2000},
                               {"hostile 2000 --seed 18 --stop 700", 2000}};
     ReplayCount total;
     int k = 0;
@@ -412,7 +442,7 @@ TEST(LibraryReplay, RandomCorpus) {
         fs::create_directory(dir);
         const fs::path indata = dir / "INDATA";
         ASSERT_EQ(std::system((gen + " " + c.args + " > '" + indata.string() + "'").c_str()), 0);
-        if (k == 3) shoalrun::test::writeFile(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
+        if (k == 4) shoalrun::test::writeFile(dir / "COHESIVE", "100, 0.1 0.08\n2*0.0005 2.5E-4\n");
         SCOPED_TRACE(c.args);
         const ReplayCount n = replay(indata);
         total.computed += n.computed;
@@ -464,6 +494,63 @@ TEST(LibraryReplay, LinesNullsAndTheEndOfTheFile) {
     EXPECT_EQ(f.rows[5].status, RunStatus::Unreadable);
     EXPECT_EQ(f.rows[5].message,
               "line 10: the file ends before the value of WDIR (wave_direction): the run is incomplete");
+    replay(indata);
+}
+
+// A null roughness height after a run of Smith's friction in combined flow:
+// that run's friction step replaces the roughness height given (1 cm) with
+// the grain roughness it converges to, the grain diameter (the roughness
+// length found is a fraction of it, RKB = Z0 / (Z0 / D50)), so the next run
+// takes 0.0003 m, not the 0.01 given. The reader alone holds the 0.01 and
+// marks the row; readIndata and the batch take the friction step's.
+TEST(LibraryReplay, RoughnessCarriedAfterSmithFriction) {
+    shoalrun::test::TempFolder tmp;
+    const fs::path indata = tmp.path() / "INDATA";
+    shoalrun::test::writeFile(indata, std::string(kHeader) +
+                      "  1 10 0.5 1 0 1 8 0 0.0003 0.01 1 2650 1025 1 2\n"
+                      "  2 12,,,,,,,,, 1 2650 1025 1 2\n"
+                      "  3 12,,,,,,,,, 1 2650 1025 1 1\n");
+    const InputFile f = readIndata(indata.string());
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_FALSE(f.rows[0].roughness_carried);
+    EXPECT_TRUE(f.rows[1].roughness_carried);
+    EXPECT_NEAR(f.rows[1].input.roughness_height, 0.0003, 1e-15);
+    EXPECT_EQ(f.rows[1].input.roughness_height, compute(f.rows[0].input).roughness_height_used);
+    EXPECT_EQ(f.rows[2].input.roughness_height, compute(f.rows[1].input).roughness_height_used);
+
+    IndataReader reader(indata.string());
+    InputRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_TRUE(reader.lastRowAccepted());
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_TRUE(row.roughness_carried);
+    EXPECT_EQ(row.input.roughness_height, 0.01);
+    EXPECT_EQ(row.input.depth, 12.0);
+    EXPECT_EQ(row.input.grain_size, 0.0003);
+    replay(indata);
+}
+
+// A dropped run that leaves its roughness height null shows the one the run
+// record holds then: run 1's friction step turns its RH of 0 into the grain
+// size, 0.0002 m, which run 2 takes; the dropped run 3 comes before any run
+// is computed from run 2's values, so it shows run 2's roughness height, the
+// 0.0002 it took (not the 0 given on line 2).
+TEST(LibraryReplay, DroppedRunShowsTheCarriedRoughness) {
+    shoalrun::test::TempFolder tmp;
+    const fs::path indata = tmp.path() / "INDATA";
+    shoalrun::test::writeFile(indata, std::string(kHeader) +
+                      "  1 10 0.5 1 0 0 0 0 0.0002 0 1 2650 1025 1 1\n"
+                      "  2 12,,,,,,,,, 1 2650 1025 1 1\n"
+                      "  3 12 X,,,,,,,, 1 2650 1025 1 1\n");
+    const InputFile f = readIndata(indata.string());
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_EQ(f.rows[1].input.roughness_height, 0.0002);
+    EXPECT_EQ(f.rows[2].status, RunStatus::Unreadable);
+    EXPECT_TRUE(f.rows[2].roughness_carried);
+    EXPECT_EQ(f.rows[2].input.roughness_height, 0.0002);
+    EXPECT_EQ(f.rows[2].fault.kind, ReadFault::Kind::Unreadable);
+    EXPECT_EQ(f.rows[2].fault.field, 2u);
+    EXPECT_EQ(f.rows[2].fault.text, "X");
     replay(indata);
 }
 
