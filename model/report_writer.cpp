@@ -53,13 +53,6 @@ private:
     Channels saved_;
 };
 
-RunValues valuesOf(const RunInput& in) {
-    return RunValues{in.run_number,   in.depth,       in.current_speed, in.current_height,
-                     in.current_direction, in.wave_height, in.wave_period, in.wave_direction,
-                     in.grain_size,   in.roughness_height, in.fraction, in.sediment_density,
-                     in.water_density, in.method,     in.friction};
-}
-
 // Runs computed in a block of the library's threads: a few, as a run takes
 // tens of microseconds and its report some more.
 constexpr std::size_t kRunsPerBlock = 8;
@@ -129,7 +122,7 @@ void ReportWriter::write(std::span<const InputRow> rows, std::span<ReportText> t
                 OwnChannels::moveInto(texts[i]);
                 continue;
             }
-            accepted_[i] = acceptRun(valuesOf(row.input)) == RunAcceptance::Accepted ? 1 : 0;
+            accepted_[i] = acceptRun(row.input) == RunAcceptance::Accepted ? 1 : 0;
             OwnChannels::moveInto(texts[i]);
             if (accepted_[i] && !row.roughness_carried) computeRun(i, 0);
         }

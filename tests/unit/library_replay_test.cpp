@@ -394,7 +394,13 @@ ReplayCount replay(const fs::path& indata) {
         RunRecord held;
         putInput(expected.input, held);
         compareInput(row.input, held, what);
-        carry.note(results[i]);
+        // A code the library refuses and the batch computes as 1 carries the
+        // roughness height of the run as the batch computes it.
+        const RunResult& own = results[i];
+        const bool readAsOne = own.status == RunStatus::Rejected && !own.rejected_fields.empty() &&
+                               std::all_of(own.rejected_fields.begin(), own.rejected_fields.end(),
+                                           [](const std::string& f) { return f == "IP1" || f == "IP2"; });
+        carry.note(readAsOne ? compute(asBatchComputes(row.input)) : own);
         if (failures() != failuresBefore) return n;
     }
     EXPECT_EQ(i, file.rows.size()) << indata;
