@@ -1,5 +1,7 @@
 // The table of every input and result column.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -54,6 +56,16 @@ void compassComponents(double degrees, double& east, double& north) {
         east = north = std::numeric_limits<double>::quiet_NaN();
         return;
     }
+    // A run's columns ask for the parts of one direction in turn (those of
+    // its mass rate, then of its volume rate): the direction asked for last
+    // on this thread is kept with its parts.
+    thread_local std::uint64_t lastBits = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN());
+    thread_local double lastEast = 0, lastNorth = 0;
+    if (std::bit_cast<std::uint64_t>(degrees) == lastBits) {
+        east = lastEast;
+        north = lastNorth;
+        return;
+    }
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;
     const double quarter = std::nearbyint(turn / 90.0);
@@ -65,6 +77,9 @@ void compassComponents(double degrees, double& east, double& north) {
         case 2: east = -s; north = -c; break;
         default: east = -c; north = s; break;
     }
+    lastBits = std::bit_cast<std::uint64_t>(degrees);
+    lastEast = east;
+    lastNorth = north;
 }
 
 // A rate (signed where the method gives a sign) times the east or north part
