@@ -150,3 +150,26 @@ def test_columns_read_through_any_stride():
                 assert np.array_equal(x.view(np.int64), y.view(np.int64)), c
             else:
                 assert list(x) == list(y), c
+
+
+def test_calls_from_two_threads_at_once(corpus):
+    # Each call fills its own columns from the texts kept as it began, and
+    # keeps its new texts as it ends; neither disturbs the other.
+    import threading
+    df, ref = corpus
+    outs, failures = [None, None], []
+
+    def run(k):
+        try:
+            outs[k] = shoalrun.compute(df, errors="flag", threads=2)
+        except Exception as e:  # reported below, in the test's thread
+            failures.append(e)
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(timeout=120)
+    assert not failures and not any(t.is_alive() for t in threads)
+    for out in outs:
+        assert_same_as_reference(out, ref)
