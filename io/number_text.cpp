@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -235,6 +236,109 @@ std::from_chars_result fromCharsDouble(const char* first, const char* last, doub
     return {p, std::errc()};
 }
 
+namespace {
+
+// The significant digits (trailing zeros dropped) and the decimal exponent
+// of a finite value written in scientific form with `precision` decimals:
+// |value| ~ d.ddd x 10^exponent.
+struct ScientificParts {
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+ScientificParts scientificParts(double value, int precision) {
+    char buf[400];
+    const auto r = toCharsScientific(buf, buf + sizeof buf, value, precision);
+    ScientificParts parts;
+    const char* p = buf;
+    if (*p == '-') {
+        parts.negative = true;
+        ++p;
+    }
+    const char* end = r.ptr;
+    const char* e = std::find(p, end, 'e');
+    for (const char* q = p; q < e; ++q)
+        if (*q != '.') parts.digits += *q;
+    while (parts.digits.size() > 1 && parts.digits.back() == '0') parts.digits.pop_back();
+    parts.exponent = std::atoi(std::string(e + 1, end).c_str());
+    return parts;
+}
+
+std::string scientificText(const ScientificParts& s) {
+    std::string out = s.negative ? "-" : "";
+    out += s.digits[0];
+    if (s.digits.size() > 1) out += "." + s.digits.substr(1);
+    const int x = s.exponent < 0 ? -s.exponent : s.exponent;
+    out += s.exponent < 0 ? "e-" : "e+";
+    if (x < 10) out += '0';
+    out += std::to_string(x);
+    return out;
+}
+
+std::string fixedText(const ScientificParts& s) {
+    std::string out = s.negative ? "-" : "";
+    const int n = static_cast<int>(s.digits.size());
+    if (s.exponent >= 0) {
+        if (n <= s.exponent + 1) {
+            out += s.digits + std::string(static_cast<std::size_t>(s.exponent + 1 - n), '0');
+        } else {
+            out += s.digits.substr(0, static_cast<std::size_t>(s.exponent + 1)) + "." +
+                   s.digits.substr(static_cast<std::size_t>(s.exponent + 1));
+        }
+    } else {
+        out += "0." + std::string(static_cast<std::size_t>(-s.exponent - 1), '0') + s.digits;
+    }
+    return out;
+}
+
+std::to_chars_result putSpecial(char* first, char* last, double value) {
+    if (std::isnan(value)) return put(first, last, std::signbit(value) ? "-nan" : "nan");
+    return put(first, last, value < 0 ? "-inf" : "inf");
+}
+
+}  // namespace
+
+std::to_chars_result toCharsShortest(char* first, char* last, double value) {
+    if (!std::isfinite(value)) return putSpecial(first, last, value);
+    if (value == 0) return put(first, last, std::signbit(value) ? "-0" : "0");
+    // The fewest significant digits that read back to the same double: the
+    // correctly rounded ones of that many digits are the nearest such text.
+    ScientificParts parts;
+    for (int precision = 0; precision <= 16; ++precision) {
+        char buf[400];
+        const auto r = toCharsScientific(buf, buf + sizeof buf, value, precision);
+        double back = 0;
+        fromCharsDouble(buf, r.ptr, back);
+        if (back == value || precision == 16) {
+            parts = scientificParts(value, precision);
+            break;
+        }
+    }
+    const std::string fixed = fixedText(parts), scientific = scientificText(parts);
+    if (scientific.size() < fixed.size()) return put(first, last, scientific);
+    // A whole number written in fixed form is written exactly (its digits
+    // beyond the shortest ones are those of the double, not zeros).
+    if (parts.exponent + 1 > static_cast<int>(parts.digits.size()))
+        return toCharsFixed(first, last, value, 0);
+    return put(first, last, fixed);
+}
+
+std::to_chars_result toCharsGeneral(char* first, char* last, double value, int precision) {
+    if (!std::isfinite(value)) return putSpecial(first, last, value);
+    const int p = precision == 0 ? 1 : precision;
+    // printf's %g: the exponent X of the value rounded to P digits decides:
+    // fixed with P - 1 - X decimals where P > X >= -4, else scientific;
+    // trailing zeros dropped either way.
+    ScientificParts parts = scientificParts(value, p - 1);
+    if (value == 0) parts.exponent = 0;
+    if (p > parts.exponent && parts.exponent >= -4) {
+        if (value == 0) return put(first, last, std::signbit(value) ? "-0" : "0");
+        return put(first, last, fixedText(parts));
+    }
+    return put(first, last, scientificText(parts));
+}
+
 }  // namespace portable
 
 #if SHOALRUN_STANDARD_CHARCONV
@@ -247,6 +351,12 @@ std::to_chars_result toCharsScientific(char* first, char* last, double value, in
 std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value) {
     return std::from_chars(first, last, value);
 }
+std::to_chars_result toCharsShortest(char* first, char* last, double value) {
+    return std::to_chars(first, last, value);
+}
+std::to_chars_result toCharsGeneral(char* first, char* last, double value, int precision) {
+    return std::to_chars(first, last, value, std::chars_format::general, precision);
+}
 #else
 std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision) {
     return portable::toCharsFixed(first, last, value, precision);
@@ -256,6 +366,12 @@ std::to_chars_result toCharsScientific(char* first, char* last, double value, in
 }
 std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value) {
     return portable::fromCharsDouble(first, last, value);
+}
+std::to_chars_result toCharsShortest(char* first, char* last, double value) {
+    return portable::toCharsShortest(first, last, value);
+}
+std::to_chars_result toCharsGeneral(char* first, char* last, double value, int precision) {
+    return portable::toCharsGeneral(first, last, value, precision);
 }
 #endif
 

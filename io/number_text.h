@@ -23,6 +23,14 @@ std::to_chars_result toCharsScientific(char* first, char* last, double value, in
 // the range of doubles.
 std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value);
 
+// As std::to_chars(first, last, value): the shortest text that reads back
+// to the same double, in fixed or scientific form, whichever is shorter
+// (fixed on a tie).
+std::to_chars_result toCharsShortest(char* first, char* last, double value);
+// As std::to_chars(first, last, value, std::chars_format::general,
+// precision): printf's %.*g.
+std::to_chars_result toCharsGeneral(char* first, char* last, double value, int precision);
+
 // Adds one unit in the last place of a string of decimal digits; true when
 // the carry runs out of the front ("999" -> "000"): the caller then puts a
 // leading 1.
@@ -34,6 +42,8 @@ namespace portable {
 std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision);
 std::to_chars_result toCharsScientific(char* first, char* last, double value, int precision);
 std::from_chars_result fromCharsDouble(const char* first, const char* last, double& value);
+std::to_chars_result toCharsShortest(char* first, char* last, double value);
+std::to_chars_result toCharsGeneral(char* first, char* last, double value, int precision);
 }  // namespace portable
 
 }  // namespace shoalrun

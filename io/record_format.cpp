@@ -76,7 +76,10 @@ constexpr Tens128 kTens128;
 // The binary form of a finite x >= 0: x = m 2^e exactly, with an integer m
 // below 2^53 (not normalised for the smallest values; m = 0 for x = 0).
 void binaryForm(double ax, std::uint64_t& m, int& e) {
-    const auto bits = std::bit_cast<std::uint64_t>(ax);
+    // (memcpy rather than std::bit_cast, which the WebAssembly toolchain's
+    // library lacks.)
+    std::uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
     const int biased = static_cast<int>(bits >> 52);  // (the sign bit is 0)
     m = bits & ((std::uint64_t{1} << 52) - 1);
     if (biased == 0) {

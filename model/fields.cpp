@@ -1,10 +1,13 @@
 // The table of every input and result column.
 #include <charconv>
+#include <cstring>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "number_text.h"
 #include "shoalrun/fields.h"
 
 namespace shoalrun {
@@ -55,6 +58,23 @@ void compassComponents(double degrees, double& east, double& north) {
         east = north = std::numeric_limits<double>::quiet_NaN();
         return;
     }
+    // A run's columns ask for the parts of one direction in turn (those of
+    // its mass rate, then of its volume rate): the direction asked for last
+    // on this thread is kept with its parts.
+    // (The bits compared, so that -0 and +0 stay apart; memcpy, as the
+    // WebAssembly toolchain's library has no std::bit_cast.)
+    auto bitsOf = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    thread_local std::uint64_t lastBits = bitsOf(std::numeric_limits<double>::quiet_NaN());
+    thread_local double lastEast = 0, lastNorth = 0;
+    if (bitsOf(degrees) == lastBits) {
+        east = lastEast;
+        north = lastNorth;
+        return;
+    }
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;
     const double quarter = std::nearbyint(turn / 90.0);
@@ -66,6 +86,9 @@ void compassComponents(double degrees, double& east, double& north) {
         case 2: east = -s; north = -c; break;
         default: east = -c; north = s; break;
     }
+    lastBits = bitsOf(degrees);
+    lastEast = east;
+    lastNorth = north;
 }
 
 // A rate (signed where the method gives a sign) times the east or north part
@@ -336,7 +359,7 @@ std::string shortestValueText(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char buf[40];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const auto end = toCharsShortest(buf, buf + sizeof buf, v).ptr;
     return std::string(buf, end);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "number_text.h"
 #include "transpo.h"
 
 namespace shoalrun {
@@ -33,12 +34,12 @@ public:
     Sentence& operator<<(Given g) {
         char buf[40];
         if (std::isnan(g.v)) return *this << "NaN";
-        s_.append(buf, std::to_chars(buf, buf + sizeof buf, g.v).ptr);
+        s_.append(buf, toCharsShortest(buf, buf + sizeof buf, g.v).ptr);
         return *this;
     }
     Sentence& operator<<(Digits4 d) {
         char buf[40];
-        s_.append(buf, std::to_chars(buf, buf + sizeof buf, d.v, std::chars_format::general, 4).ptr);
+        s_.append(buf, toCharsGeneral(buf, buf + sizeof buf, d.v, 4).ptr);
         return *this;
     }
     std::string take() { return std::move(s_); }

@@ -1,6 +1,7 @@
 // The input columns a caller gives the binding as NumPy arrays.
 #include "input_arrays.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +39,19 @@ std::vector<InputColumn> inputColumns(const py::dict& given, std::size_t n,
         columns.push_back(c);
     }
     return columns;
+}
+
+void prefetchRows(const std::vector<InputColumn>& columns, std::size_t first, std::size_t count) {
+    constexpr std::ptrdiff_t kLine = 64;
+    for (const auto& c : columns) {
+        if (!c.data || count == 0) continue;
+        // One address in each line the rows lie on (a broadcast scalar: one).
+        const std::ptrdiff_t stride = c.stride < 0 ? -c.stride : c.stride;
+        const std::size_t step = stride == 0 ? count : std::max<std::size_t>(1, kLine / stride);
+        auto at = [&](std::size_t row) { return c.data + static_cast<std::ptrdiff_t>(row) * c.stride; };
+        for (std::size_t k = 0; k < count; k += step) __builtin_prefetch(at(first + k));
+        __builtin_prefetch(at(first + count - 1));
+    }
 }
 
 }  // namespace shoalrun::python

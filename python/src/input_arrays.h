@@ -18,4 +18,8 @@ namespace shoalrun::python {
 std::vector<InputColumn> inputColumns(const pybind11::dict& given, std::size_t n,
                                       std::vector<pybind11::array_t<double>>& keep);
 
+// Asks the processor for the values of the rows [first, first + count) of
+// the given columns, to be read soon (while other runs are computed).
+void prefetchRows(const std::vector<InputColumn>& columns, std::size_t first, std::size_t count);
+
 }  // namespace shoalrun::python

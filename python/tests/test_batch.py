@@ -111,7 +111,7 @@ def check_against_batch(folder, exe):
 
     # The library's fields, exactly as the library computes them from the
     # reader's rows with nothing of Python between them.
-    _, direct = _shoalrun.compute_indata_direct(str(folder / "INDATA"), 0)
+    _, direct = _shoalrun.compute_indata_direct(str(folder / "INDATA"))
     for name in shoalrun.RESULTS:
         mine, ref = out[name].to_numpy(), np.asarray(direct[name])
         if mine.dtype == np.float64:

@@ -135,6 +135,35 @@ TEST(NumberText, WritesAsTheStandardLibrary) {
     }
 }
 
+TEST(NumberText, ShortestAndGeneralAsTheStandardLibrary) {
+    // The shortest text that reads back (the messages' numbers) and printf's
+    // %g with 4 digits, over every magnitude, zeros of both signs and the
+    // values not finite.
+    std::vector<double> values = sampleValues();
+    for (double v : {0.0, -0.0, 1e21, 1e-7, 123456.0, 1234567.0, 0.0001, 0.00001, 9.9995, 99995.0,
+                     -3.0, 0.1, 1.0 / 3.0, 5e-324, std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        values.push_back(v);
+    char mine[64], theirs[64];
+    for (double v : values) {
+        auto a = portable::toCharsShortest(mine, mine + sizeof mine, v);
+        auto b = std::to_chars(theirs, theirs + sizeof theirs, v);
+        ASSERT_EQ(std::string(mine, a.ptr), std::string(theirs, b.ptr)) << "shortest of " << v;
+        for (int p : {1, 4, 6, 17}) {
+            a = portable::toCharsGeneral(mine, mine + sizeof mine, v, p);
+            b = std::to_chars(theirs, theirs + sizeof theirs, v, std::chars_format::general, p);
+            ASSERT_EQ(std::string(mine, a.ptr), std::string(theirs, b.ptr)) << "%." << p << "g of " << v;
+        }
+    }
+    // As worked out by hand.
+    const std::pair<double, const char*> shortest[] = {
+        {0.45, "0.45"}, {-3, "-3"}, {1e22, "1e+22"}, {123000, "123000"}, {1.5e-7, "1.5e-07"}};
+    for (const auto& [v, want] : shortest) {
+        const auto r = portable::toCharsShortest(mine, mine + sizeof mine, v);
+        EXPECT_EQ(std::string(mine, r.ptr), want);
+    }
+}
+
 TEST(NumberText, ReadsAsTheStandardLibrary) {
     char buf[64];
     for (double v : sampleValues()) {

@@ -1,0 +1,428 @@
+// The result columns of a batch of runs as NumPy arrays, filled row by row by
+// the threads that compute the runs.
+#include "result_columns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace py = pybind11;
+
+namespace shoalrun::python {
+
+std::uint64_t TextIndex::hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+std::int64_t TextIndex::find(std::string_view text, std::uint64_t h) const {
+    if (slots_.empty()) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s == 0) return -1;
+        if (hashes_[s - 1] == h && texts_[s - 1] == text) return s - 1;
+    }
+}
+
+std::uint32_t TextIndex::add(std::string_view text, std::uint64_t h) {
+    const auto entry = static_cast<std::uint32_t>(texts_.size());
+    texts_.emplace_back(text);
+    hashes_.push_back(h);
+    // At most half the slots taken, so that a search ends soon at a free one.
+    if (texts_.size() * 2 > slots_.size()) {
+        slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+        for (std::uint32_t e = 0; e < texts_.size(); ++e) place(e);
+    } else {
+        place(entry);
+    }
+    return entry;
+}
+
+void TextIndex::place(std::uint32_t entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hashes_[entry] & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = entry + 1;
+}
+
+namespace {
+
+// Texts kept from call to call in one column, at most: the columns whose
+// texts repeat from run to run hold a few dozen distinct ones (the bedform
+// names, the warning codes of a run), so that this bound is met only by a
+// caller whose texts do not repeat after all.
+constexpr std::size_t kKeptTexts = 4096;
+
+// The lists of a run, joined as the field table joins them, written at the
+// end of `to` (the texts a run does not hold as they stand).
+using AppendText = void (*)(const FieldInfo&, const RunInput&, const RunResult&, std::string& to);
+
+void appendMade(const FieldInfo& f, const RunInput& in, const RunResult& r, std::string& to) {
+    to += f.text(in, r);
+}
+
+void appendRejectedFields(const FieldInfo&, const RunInput&, const RunResult& r, std::string& to) {
+    const std::size_t start = to.size();
+    for (const auto& name : r.rejected_fields) {
+        if (to.size() != start) to += ';';
+        to += name;
+    }
+}
+
+void appendWarningCodes(const FieldInfo&, const RunInput&, const RunResult& r, std::string& to) {
+    const std::size_t start = to.size();
+    for (const auto& w : r.warnings) {
+        if (to.size() != start) to += ';';
+        to += w.code;
+    }
+}
+
+void appendWarningTexts(const FieldInfo&, const RunInput&, const RunResult& r, std::string& to) {
+    const std::size_t start = to.size();
+    for (const auto& w : r.warnings) {
+        if (to.size() != start) to += "\n\n";
+        to += w.text;
+    }
+}
+
+AppendText appendOf(const FieldInfo& f) {
+    const std::string_view name = f.name;
+    if (name == "rejected_fields") return appendRejectedFields;
+    if (name == "warning_codes") return appendWarningCodes;
+    if (name == "warnings") return appendWarningTexts;
+    return appendMade;
+}
+
+// The columns whose texts differ from run to run (they hold the run's
+// numbers): their texts are not kept for later calls.
+bool freeText(const FieldInfo& f) {
+    const std::string_view name = f.name;
+    return name == "message" || name == "warnings";
+}
+
+// The kept texts of every text column, by the field's place in fields().
+// Left to the end of the process (the objects outlive the module's
+// statics, which may be destroyed after the interpreter).
+std::vector<std::shared_ptr<const TextPool>>& keptPools() {
+    static auto* pools = new std::vector<std::shared_ptr<const TextPool>>(fields().size());
+    return *pools;
+}
+
+std::shared_ptr<const TextPool> keptPool(const FieldInfo& f) {
+    auto& slot = keptPools()[static_cast<std::size_t>(&f - fields().data())];
+    if (!slot) {
+        auto pool = std::make_shared<TextPool>();
+        PyObject* empty = PyUnicode_FromStringAndSize("", 0);
+        if (!empty) throw py::error_already_set();
+        pool->index.add("", TextIndex::hash(""));
+        pool->objects.push_back(empty);
+        slot = std::move(pool);
+    }
+    return slot;
+}
+
+// The text of a str as UTF-8; false where it has none (a lone surrogate).
+bool utf8Of(PyObject* o, std::string_view& text) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(o, &size);
+    if (!data) {
+        PyErr_Clear();
+        return false;
+    }
+    text = std::string_view(data, static_cast<std::size_t>(size));
+    return true;
+}
+
+// The str objects made in one call (on the interpreter's thread), each made
+// once for every text that repeats: an open-addressing table on the hashes
+// of the texts they were made from, compared by their UTF-8.
+class MadeTexts {
+public:
+    PyObject* find(std::string_view text, std::uint64_t h) const {
+        if (slots_.empty()) return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint32_t s = slots_[i];
+            if (s == 0) return nullptr;
+            std::string_view made;
+            if (hashes_[s - 1] == h && utf8Of(objects_[s - 1].ptr(), made) && made == text)
+                return objects_[s - 1].ptr();
+        }
+    }
+    // Keeps a new str (its reference is taken over).
+    void add(PyObject* o, std::uint64_t h) {
+        objects_.push_back(py::reinterpret_steal<py::object>(o));
+        hashes_.push_back(h);
+        if (objects_.size() * 2 > slots_.size()) {
+            slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+            for (std::uint32_t e = 0; e < objects_.size(); ++e) place(e);
+        } else {
+            place(static_cast<std::uint32_t>(objects_.size() - 1));
+        }
+    }
+    const std::vector<py::object>& objects() const { return objects_; }
+
+private:
+    void place(std::uint32_t e) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hashes_[e] & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = e + 1;
+    }
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<py::object> objects_;
+};
+
+}  // namespace
+
+struct ResultColumns::TextColumn {
+    const FieldInfo* field = nullptr;
+    // The run's text as it stands, or else how it is written.
+    std::string_view (*view)(const RunInput&, const RunResult&) = nullptr;
+    AppendText append = nullptr;
+    bool kept = false;                      // its new texts are kept for later calls
+    std::shared_ptr<const TextPool> pool;   // the kept texts as the call began
+    py::array array;
+    PyObject** cells = nullptr;
+    MadeTexts made;                         // the texts this call made str objects of
+};
+
+ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::object& wanted)
+    : rows_(rows), blockRuns_(std::max<std::size_t>(1, blockRuns)) {
+    std::vector<std::string> names;
+    if (!wanted.is_none())
+        for (const auto& w : wanted) names.push_back(py::str(w));
+    for (const auto& name : names) {
+        const FieldInfo* f = findField(name);
+        if (!f || f->kind != FieldInfo::Kind::Result)
+            throw py::value_error("'" + name + "' is not a result column");
+    }
+    const auto n = static_cast<py::ssize_t>(rows);
+    for (const auto& f : fields()) {
+        if (f.kind != FieldInfo::Kind::Result) continue;
+        if (!wanted.is_none() && std::find(names.begin(), names.end(), f.name) == names.end())
+            continue;
+        if (f.type == FieldInfo::Type::Text) {
+            auto c = std::make_unique<TextColumn>();
+            c->field = &f;
+            c->view = f.view;
+            c->append = appendOf(f);
+            c->kept = !freeText(f);
+            c->pool = keptPool(f);
+            // An object array's cells start empty (NULL).
+            c->array = py::array(py::dtype("O"), std::vector<py::ssize_t>{n});
+            c->cells = static_cast<PyObject**>(c->array.mutable_data());
+            texts_.push_back(std::move(c));
+            continue;
+        }
+        py::array a;
+        if (f.type == FieldInfo::Type::Boolean)
+            a = py::array_t<bool>(n);
+        else if (f.type == FieldInfo::Type::Integer)
+            a = py::array_t<std::int64_t>(n);
+        else
+            a = py::array_t<double>(n);
+        numbers_.push_back({&f, a.mutable_data()});
+        numberFields_.push_back(&f);
+        numberArrays_.push_back(std::move(a));
+    }
+    // The real columns first (those that are NaN for a run not computed).
+    std::stable_partition(numbers_.begin(), numbers_.end(),
+                          [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; });
+    realColumns_ = static_cast<std::size_t>(
+        std::count_if(numbers_.begin(), numbers_.end(),
+                      [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; }));
+    taken_.assign((rows + blockRuns_ - 1) / blockRuns_, 0);
+}
+
+ResultColumns::~ResultColumns() {
+    for (std::size_t b = 0; b < taken_.size(); ++b) {
+        if (taken_[b]) continue;
+        const std::size_t first = b * blockRuns_;
+        const std::size_t count = std::min(blockRuns_, rows_ - first);
+        for (auto& c : texts_) std::memset(c->cells + first, 0, count * sizeof(PyObject*));
+    }
+}
+
+std::unique_ptr<ResultColumns::Block> ResultColumns::beginBlock(std::size_t block) const {
+    auto b = std::make_unique<Block>();
+    b->index = block;
+    b->columns.resize(texts_.size());
+    for (std::size_t t = 0; t < texts_.size(); ++t) b->columns[t].uses.assign(texts_[t]->pool->objects.size(), 0);
+    return b;
+}
+
+void ResultColumns::setRows(Block& block, std::size_t first, std::span<const RunInput> ins,
+                            std::span<const RunResult> runs) const {
+    const std::size_t count = runs.size();
+    // The numbers run by run (each run's result read once, while it is in
+    // the processor's nearest cache), into the block's stage of a few runs,
+    // then column by column into the columns.
+    const std::size_t columns = numbers_.size();
+    block.stage.resize(columns * count);
+    double* stage = block.stage.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RunInput& in = ins[i];
+        const RunResult& r = runs[i];
+        std::size_t k = 0;
+        if (r.status == RunStatus::Computed) {
+            for (; k < realColumns_; ++k) stage[k * count + i] = numbers_[k].field->number(in, r);
+        } else {
+            for (; k < realColumns_; ++k) stage[k * count + i] = std::numeric_limits<double>::quiet_NaN();
+        }
+        for (; k < columns; ++k) stage[k * count + i] = numbers_[k].field->number(in, r);
+    }
+    for (std::size_t k = 0; k < columns; ++k) {
+        const double* from = stage + k * count;
+        switch (numbers_[k].field->type) {
+            case FieldInfo::Type::Boolean: {
+                bool* to = static_cast<bool*>(numbers_[k].data) + first;
+                for (std::size_t i = 0; i < count; ++i) to[i] = from[i] != 0;
+                break;
+            }
+            case FieldInfo::Type::Integer: {
+                auto* to = static_cast<std::int64_t*>(numbers_[k].data) + first;
+                for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<std::int64_t>(from[i]);
+                break;
+            }
+            default:
+                std::memcpy(static_cast<double*>(numbers_[k].data) + first, from, count * sizeof(double));
+        }
+    }
+
+    for (std::size_t t = 0; t < texts_.size(); ++t) {
+        const TextColumn& col = *texts_[t];
+        Block::Column& bc = block.columns[t];
+        const TextPool& pool = *col.pool;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t row = first + i;
+            // The text: the run's own, or written at the end of the block's
+            // texts (and taken back where it has a str already).
+            const std::size_t end = bc.bytes.size();
+            std::string_view text;
+            if (col.view) {
+                text = col.view(ins[i], runs[i]);
+            } else {
+                col.append(*col.field, ins[i], runs[i], bc.bytes);
+                text = std::string_view(bc.bytes).substr(end);
+            }
+            std::uint64_t h = 0;
+            const std::int64_t entry = text.empty() ? 0 : col.kept ? bc.find(pool, text, h) : -1;
+            if (entry >= 0) {
+                bc.bytes.resize(end);
+                col.cells[row] = pool.objects[static_cast<std::size_t>(entry)];
+                if (bc.uses[static_cast<std::size_t>(entry)]++ == 0)
+                    bc.used.push_back(static_cast<std::uint32_t>(entry));
+                continue;
+            }
+            // Neighbouring runs share most texts.
+            if (!bc.pending.empty()) {
+                const Block::Pending last = bc.pending.back();
+                if (std::string_view(bc.bytes).substr(last.offset, last.size) == text) {
+                    bc.bytes.resize(end);
+                    bc.pending.push_back({row, last.offset, last.size, last.hash});
+                    continue;
+                }
+            }
+            if (col.view) bc.bytes.append(text);
+            bc.pending.push_back({row, end, text.size(), h});
+        }
+    }
+}
+
+void ResultColumns::prefetchRows(std::size_t first, std::size_t count) const {
+    // A line of 64 bytes holds 8 numbers (or cells) of a column.
+    constexpr std::size_t kPerLine = 8;
+    auto rows = [&](const void* data, std::size_t itemSize) {
+        const char* at = static_cast<const char*>(data) + first * itemSize;
+        for (std::size_t k = 0; k < count * itemSize; k += kPerLine * 8) __builtin_prefetch(at + k, 1);
+    };
+    for (const auto& c : numbers_)
+        rows(c.data, c.field->type == FieldInfo::Type::Boolean ? sizeof(bool)
+                     : c.field->type == FieldInfo::Type::Integer ? sizeof(std::int64_t)
+                                                                 : sizeof(double));
+    for (const auto& c : texts_) rows(c->cells, sizeof(PyObject*));
+}
+
+std::int64_t ResultColumns::Block::Column::find(const TextPool& pool, std::string_view text, std::uint64_t& h) {
+    // A column holds a few distinct texts in most stretches of runs: those
+    // found last are compared first, before the text's hash is taken.
+    for (const auto& r : recent)
+        if (r.size == text.size() && r.data && std::memcmp(r.data, text.data(), r.size) == 0) return r.entry;
+    h = TextIndex::hash(text);
+    const std::int64_t entry = pool.index.find(text, h);
+    if (entry >= 0) {
+        const std::string_view kept = pool.index.text(static_cast<std::uint32_t>(entry));
+        recent[nextRecent] = {kept.data(), kept.size(), static_cast<std::uint32_t>(entry)};
+        nextRecent = (nextRecent + 1) % recent.size();
+    }
+    return entry;
+}
+
+void ResultColumns::takeBlock(std::unique_ptr<Block> block) {
+    // The references the worker wrote into the cells, counted now: nothing
+    // below may fail before the block is marked as taken.
+    for (std::size_t t = 0; t < texts_.size(); ++t) {
+        const TextPool& pool = *texts_[t]->pool;
+        const Block::Column& bc = block->columns[t];
+        for (std::uint32_t e : bc.used) {
+            PyObject* o = pool.objects[e];
+            Py_SET_REFCNT(o, Py_REFCNT(o) + static_cast<Py_ssize_t>(bc.uses[e]));
+        }
+    }
+    taken_[block->index] = 1;
+    for (std::size_t t = 0; t < texts_.size(); ++t) {
+        TextColumn& col = *texts_[t];
+        const Block::Column& bc = block->columns[t];
+        // The str of the pending row before, for the rows that repeat its text.
+        PyObject* last = nullptr;
+        std::size_t lastOffset = 0;
+        for (const auto& p : bc.pending) {
+            const std::string_view text(bc.bytes.data() + p.offset, p.size);
+            PyObject* o = last && p.offset == lastOffset ? last : nullptr;
+            // A text that repeats from run to run is made once in the call.
+            if (!o && col.kept) o = col.made.find(text, p.hash);
+            if (!o) {
+                o = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+                if (!o) throw py::error_already_set();
+                if (col.kept) {
+                    col.made.add(o, p.hash);  // holds the new reference
+                    Py_INCREF(o);
+                }
+            } else {
+                Py_INCREF(o);
+            }
+            col.cells[p.row] = o;
+            last = o;
+            lastOffset = p.offset;
+        }
+    }
+}
+
+py::dict ResultColumns::take() {
+    py::dict out;
+    for (std::size_t k = 0; k < numberFields_.size(); ++k) out[numberFields_[k]->name] = numberArrays_[k];
+    for (const auto& c : texts_) out[c->field->name] = c->array;
+    // The texts made in this call that the next calls will meet again.
+    for (const auto& c : texts_) {
+        if (!c->kept || c->made.objects().empty()) continue;
+        auto& slot = keptPools()[static_cast<std::size_t>(c->field - fields().data())];
+        auto next = std::make_shared<TextPool>(*slot);
+        for (const auto& o : c->made.objects()) {
+            if (next->objects.size() >= kKeptTexts) break;
+            std::string_view text;
+            if (!utf8Of(o.ptr(), text)) continue;
+            const std::uint64_t h = TextIndex::hash(text);
+            if (next->index.find(text, h) >= 0) continue;
+            next->index.add(text, h);
+            Py_INCREF(o.ptr());
+            next->objects.push_back(o.ptr());
+        }
+        slot = std::move(next);
+    }
+    return out;
+}
+
+}  // namespace shoalrun::python
