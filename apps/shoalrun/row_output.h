@@ -15,8 +15,8 @@ namespace shoalrun {
 
 enum class RowFormat { Csv, JsonLines };
 
-// The version of the JSON Lines schema (docs/schema/shoalrun-run-2.json).
-constexpr const char* kRunSchema = "shoalrun-run-2";
+// The version of the JSON Lines schema (docs/schema/shoalrun-run-3.json).
+constexpr const char* kRunSchema = "shoalrun-run-3";
 
 // The shortest text that reads back to the same double ("nan", "inf" and
 // "-inf" for values that are not finite).

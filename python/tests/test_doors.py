@@ -144,7 +144,7 @@ def test_every_door_gives_the_same_verdict(case, shrbatch, tmp_path):
     # compute() itself, on the runs of the same INDATA as the library's
     # reader takes them: the verdict and field of the other doors.
     if _shoalrun.have_indata:
-        _, direct = _shoalrun.compute_indata_direct(str(folder / "INDATA"), 1)
+        _, direct = _shoalrun.compute_indata_direct(str(folder / "INDATA"))
         assert list(direct["status"]) == ["computed", verdict]
         assert direct["rejected_fields"][1] == field
         assert direct["message"][1] == message

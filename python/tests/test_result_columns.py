@@ -128,7 +128,7 @@ def test_a_refused_row_leaves_the_shared_texts_as_they_were():
     computed = done["status"].iloc[0]
     before = sys.getrefcount(computed)
     for threads in (1, 4):
-        with pytest.raises(ValueError, match=f"column 'depth', row {n - 3}: -1.0 must be greater than 0"):
+        with pytest.raises(ValueError, match=f"column 'depth', row {n - 3}: -1.0 is not above 0"):
             shoalrun.compute(depth=depth, grain_size=3e-4, current_speed=0.6, threads=threads)
         assert sys.getrefcount(computed) == before
 

@@ -55,7 +55,7 @@ def schema_problems(row, schema):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    with open(os.path.join(HERE, "..", "..", "docs", "schema", "shoalrun-run-2.json")) as f:
+    with open(os.path.join(HERE, "..", "..", "docs", "schema", "shoalrun-run-3.json")) as f:
         schema = json.load(f)
     fails = []
     work = tempfile.mkdtemp(prefix="shoalrun_cells_")

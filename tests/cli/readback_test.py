@@ -2,7 +2,7 @@
 """shoalrun run's CSV and JSON Lines read back: every row of one is the row of
 the other (float() of a CSV cell is the JSON number, bit for bit; empty
 cells and null where a run was not computed; texts equal), every JSON row
-follows docs/schema/shoalrun-run-2.json, pandas reads the CSV to the same
+follows docs/schema/shoalrun-run-3.json, pandas reads the CSV to the same
 doubles with float_precision="round_trip", the columns are those of
 `shoalrun fields`, and an output CSV read again as input, with a column of
 the user's own, gives the same results with that column carried through.
