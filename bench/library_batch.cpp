@@ -2,14 +2,17 @@
 // read with readIndata first (not timed), then computed on all
 // processors (or --threads N) with compute(inputs, results, threads).
 //   library_batch INDATA [--threads N] [--repeat K]
-// Prints the runs, the wall time of the computation (median of K) and the
-// runs per second.
+// Prints the runs, the wall time of the computation (median of K), the runs
+// per second, and the processor time the process spent in it (median of K:
+// on a shared machine a thread held to one processor may have to wait for
+// it, which the wall time counts and the processor time does not).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include "shoalrun/compute.h"
@@ -38,15 +41,24 @@ int main(int argc, char** argv) {
     for (const auto& row : file.rows)
         if (row.status == RunStatus::Computed) inputs.push_back(row.input);
     std::vector<RunResult> results(inputs.size());
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
+    auto processorSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
     for (int k = 0; k < repeat; ++k) {
+        const double c0 = processorSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         compute(inputs, results, threads);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpuTimes.push_back(processorSeconds() - c0);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     const double wall = times[times.size() / 2];
-    std::printf("%zu runs, threads %u, wall %.3f s (median of %d), %.0f runs/s\n", inputs.size(),
-                threads, wall, repeat, inputs.size() / wall);
+    const double cpu = cpuTimes[cpuTimes.size() / 2];
+    std::printf("%zu runs, threads %u, wall %.4f s (median of %d), %.0f runs/s, cpu %.4f s\n",
+                inputs.size(), threads, wall, repeat, inputs.size() / wall, cpu);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bedform.h"
 #include "blcom.h"
 #include "channels.h"
 #include "readbch.h"
@@ -82,6 +83,30 @@ void takeResults(const RunRecord& r, RunResult& out) {
     out.bagnold_efficiency = r.EFFK;
 }
 
+// Makes `result` a fresh RunResult{} again while its texts and lists keep
+// their room (their contents are cleared, not freed).
+void resetResult(RunResult& result) {
+    std::string message = std::move(result.message);
+    std::vector<std::string> rejected = std::move(result.rejected_fields);
+    std::vector<Warning> warnings = std::move(result.warnings);
+    std::string wave = std::move(result.bedforms.waveBedforms);
+    std::string current = std::move(result.bedforms.currentBedforms);
+    std::string mixed = std::move(result.bedforms.mixedBedforms);
+    result = RunResult{};
+    message.clear();
+    rejected.clear();
+    warnings.clear();
+    wave.clear();
+    current.clear();
+    mixed.clear();
+    result.message = std::move(message);
+    result.rejected_fields = std::move(rejected);
+    result.warnings = std::move(warnings);
+    result.bedforms.waveBedforms = std::move(wave);
+    result.bedforms.currentBedforms = std::move(current);
+    result.bedforms.mixedBedforms = std::move(mixed);
+}
+
 // A run whose results are not all finite numbers is not computed: its
 // status says so and names the first quantity that is not finite; its
 // results are 0, as those of any run not computed (the roughness the
@@ -89,7 +114,7 @@ void takeResults(const RunRecord& r, RunResult& out) {
 void markNotFinite(const RunRecord& r, RunResult& result) {
     std::string why = notFiniteMessage(r);
     if (why.empty()) return;
-    result = RunResult{};
+    resetResult(result);
     result.roughness_height_used = r.RH;
     result.status = RunStatus::NotComputable;
     result.message = std::move(why);
@@ -100,16 +125,29 @@ void markNotFinite(const RunRecord& r, RunResult& result) {
 // afterwards (a caller may have lines of its own in them). The channels a run
 // writes to are kept from run to run, so that their room is not made anew
 // for every run.
+void exchange(Channels& a, Channels& b) {
+    a.console.swap(b.console);
+    a.outdata.swap(b.outdata);
+    a.sedout.swap(b.sedout);
+    a.warnings.swap(b.warnings);
+    std::swap(a.text, b.text);
+}
+
 template <class Work>
 void withOwnChannels(Work&& work) {
     thread_local Channels scratch;
     Channels& c = channels();
-    std::swap(c, scratch);
+    exchange(c, scratch);
     c.clear();
     c.text = false;
     work(c);
-    std::swap(c, scratch);
+    exchange(c, scratch);
 }
+
+// Whether a run reaches the Smith boundary layer (the Smith friction method
+// or the Smith suspended load): only such a run reads the shared
+// boundary-layer state, which it must find as at the start of a batch.
+bool usesBoundaryLayer(const RunInput& in) { return in.method == 6 || in.friction == 2; }
 
 }  // namespace
 
@@ -137,27 +175,31 @@ void putInput(const RunInput& in, RunRecord& r) {
     r.ERCOEF = in.cohesive.erosion_coefficient;
 }
 
-RunResult compute(const RunInput& input) {
-    RunResult result;
+void compute(const RunInput& input, RunResult& result, const ComputeOptions& options) {
+    resetResult(result);
     withOwnChannels([&](Channels& c) {
         RunRecord r;
         putInput(input, r);
-        // A fresh boundary-layer state too: nothing of another run is read.
-        BLCOM() = Blcom{};
+        // A fresh boundary-layer state too, for a run that reads it: nothing
+        // of another run is read.
+        if (usesBoundaryLayer(input)) BLCOM().clear();
         const RunValues values = valuesOf(r);
         try {
             const RunAcceptance accepted = acceptRun(values, &result.rejected_fields);
             if (accepted != RunAcceptance::Accepted) {
                 result.status = RunStatus::Rejected;
-                result.message = c.warnings.empty() ? std::string() : c.warnings.back().text;
+                if (!c.warnings.empty()) result.message = c.warnings.back().text;
             } else {
-                computeRun(r, &result.bedforms);
+                computeRun(r);
+                // The bedforms of step 9, as data (they write no warning).
+                classifyBedforms(result.bedforms, options.bedformTexts, r.U100, r.UA, r.UB, r.D50,
+                                 r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
                 takeResults(r, result);
                 fillReference(input, result);
                 markNotFinite(r, result);
             }
         } catch (const ProgramStop& stop) {
-            result = RunResult{};
+            resetResult(result);
             // The roughness the friction step chose stays in the record for
             // the next run of a batch, as after any run.
             result.roughness_height_used = r.RH;
@@ -172,6 +214,11 @@ RunResult compute(const RunInput& input) {
             for (auto& w : applicabilityWarnings(input)) result.warnings.push_back(std::move(w));
         }
     });
+}
+
+RunResult compute(const RunInput& input, const ComputeOptions& options) {
+    RunResult result;
+    compute(input, result, options);
     return result;
 }
 
@@ -207,12 +254,13 @@ void forEachBlock(std::size_t n, unsigned threads, std::size_t block,
     if (failure) std::rethrow_exception(failure);
 }
 
-void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads) {
+void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads,
+             const ComputeOptions& options) {
     const std::size_t n = std::min(inputs.size(), results.size());
     // Each result depends on its own input only, so the order in which
     // threads take the blocks does not matter.
     forEachBlock(n, threads, 64, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) results[i] = compute(inputs[i]);
+        for (std::size_t i = begin; i < end; ++i) compute(inputs[i], results[i], options);
     });
 }
 
