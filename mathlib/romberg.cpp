@@ -34,6 +34,14 @@ double FN8(const double& T, const double& UAX, const double& UAY, const double& 
     return m == 0 ? 0 : m * UAY;
 }
 
+RombergPair FN7FN8(const double& T, const double& UAX, const double& UAY, const double& UB,
+                   const double& W, const double& FGRK, const double& AWM) {
+    double ux = 0;
+    const double m = excessMobility(T, UAX, UAY, UB, W, FGRK, AWM, ux);
+    if (m == 0) return {0, 0};
+    return {m * ux, m * UAY};
+}
+
 void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN, const double& UAX,
            const double& UAY, const double& UB, const double& W, const double& FGRK,
            const double& AWM, const INT& MEXT, double& RSLT, double& ERR) {

@@ -5,6 +5,7 @@
 
 #include "precision.h"
 #include <cstdint>
+#include <type_traits>
 
 namespace shoalrun {
 
@@ -31,6 +32,26 @@ enum class RombergEnds {
     UpperFirst,  // f(up), then f(lo)       (the height integration ROMBZ)
 };
 
+// Two integrals over the same interval taken together: each point of the
+// scheme evaluates both integrands once, and every operation of the scheme
+// acts on each of the two as it would on one alone (the same bits as two
+// separate integrations).
+struct RombergPair {
+    double first = 0;
+    double second = 0;
+};
+inline RombergPair operator+(RombergPair a, RombergPair b) { return {a.first + b.first, a.second + b.second}; }
+inline RombergPair operator-(RombergPair a, RombergPair b) { return {a.first - b.first, a.second - b.second}; }
+inline RombergPair operator*(RombergPair a, double k) { return {a.first * k, a.second * k}; }
+inline RombergPair operator*(double k, RombergPair a) { return {k * a.first, k * a.second}; }
+inline RombergPair operator/(RombergPair a, double k) { return {a.first / k, a.second / k}; }
+inline RombergPair& operator+=(RombergPair& a, RombergPair b) { return a = a + b; }
+
+// The two Ackers-White integrands at time T together: FN7 into `first`, FN8
+// into `second`, from one evaluation of the mobility.
+RombergPair FN7FN8(const double& T, const double& UAX, const double& UAY, const double& UB,
+                   const double& W, const double& FGRK, const double& AWM);
+
 // Largest table of the scheme: at most 19 halvings and 20 columns.
 inline constexpr INT kRombergMax = 20;
 
@@ -51,13 +72,14 @@ inline constexpr INT kRombergMax = 20;
 // Preconditions (not checked, as the model's callers stay within them):
 // 1 <= NLEV <= 19 and 2 <= MEXT <= NLEV + 1; the estimate ERR needs L >= 2,
 // that is MEXT <= NLEV (with MEXT = NLEV + 1 it reads the unused row 0).
-// f is any callable taking a double and returning a double.
-template <class Integrand>
-double romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergEnds ends,
-               double& ERR) {
-    double R[kRombergMax + 2][kRombergMax + 1] = {};  // R[I][J], 1-based
+// f is any callable taking a double and returning a double (or a
+// RombergPair, for two integrals at once).
+template <class Integrand, class Value = std::invoke_result_t<Integrand&, double>>
+Value romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergEnds ends,
+              Value& ERR) {
+    Value R[kRombergMax + 2][kRombergMax + 1] = {};  // R[I][J], 1-based
     const double H = up - lo;
-    double first = 0, second = 0;
+    Value first{}, second{};
     if (ends == RombergEnds::LowerFirst) {
         first = f(lo);
         second = f(up);
@@ -69,7 +91,7 @@ double romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergE
     for (INT N = 1; N <= NLEV; ++N) {
         const INT intervals = INT{1} << N;
         const double h = H / intervals;  // a power of two: exact
-        double sum = 0;
+        Value sum{};
         for (INT I = 1; I <= intervals - 1; I += 2) sum += f(lo + I * h);
         R[N + 1][1] = h * sum + R[N][1] / 2;
     }
@@ -81,7 +103,7 @@ double romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergE
         }
     }
     const INT L = NLEV + 2 - MEXT;
-    const double result = R[L][MEXT];
+    const Value result = R[L][MEXT];
     ERR = ((result - R[L - 1][MEXT]) + (result - R[L + 1][MEXT - 1])) / 2;
     return result;
 }

@@ -20,11 +20,14 @@ namespace {
 template <class Power>
 void phaseSum(double K, double ustAlong, double USTWSX, double W, double start, INT steps,
               double dt, Power P, double& sum) {
+    // The wave phase at the end of a step is the start of the next one.
+    double cosStart = std::cos(W * (start + 0 * dt));
     for (INT i = 0; i < steps; ++i) {
-        const double ta = start + i * dt;
         const double tb = start + (i + 1) * dt;
-        const double u = ustAlong + USTWSX * (std::cos(W * ta) + std::cos(W * tb)) / 2;
+        const double cosEnd = std::cos(W * tb);
+        const double u = ustAlong + USTWSX * (cosStart + cosEnd) / 2;
         sum += K * dt * P(u);
+        cosStart = cosEnd;
     }
     sum *= 2;
 }
@@ -102,13 +105,19 @@ void YALINB(const double& RHOW, const double& RHOS, const double& DGAMMA, const 
         return std::fabs(std::log(1 + YA * s) / YA - s);
     };
     // Trapezoidal sums over one phase, doubled for its mirror phase.
+    // The end of a step is the start of the next: its shear velocity and
+    // transport function are kept.
     auto phase = [&](double start, INT steps, double dt, double& X, double& Y) {
+        double ua = ustAlong + USTWSX * std::cos(W * (start + 0 * dt));
+        double fa = transportFunction(ua);
         for (INT i = 0; i < steps; ++i) {
-            const double ua = ustAlong + USTWSX * std::cos(W * (start + i * dt));
             const double ub = ustAlong + USTWSX * std::cos(W * (start + (i + 1) * dt));
-            const double fmean = (transportFunction(ua) + transportFunction(ub)) / 2;
+            const double fb = transportFunction(ub);
+            const double fmean = (fa + fb) / 2;
             X += SP(0.635f) * D50 * (ua + ub) / 2 * dt * fmean;
             Y += SP(0.635f) * D50 * ustAcross * dt * fmean;
+            ua = ub;
+            fa = fb;
         }
     };
     phase(0, NPH1, DTPH1, SEDXC, SEDYC);
@@ -163,18 +172,21 @@ void FNDVAL(const double& TBEDOFF, const double& TBEDON, const double& TSUSOFF,
             double& SEDXC, double& SEDYC, double& SEDXT, double& SEDYT, const double& UAX,
             const double& UAY, const double& UB, const double& W, const double& FGRK,
             const double& AWM) {
-    auto integral = [&](AwIntegrand fn, double a, double b) {
-        double value = 0, err = 0;
-        ROMB2(NLEV, a, b, fn, UAX, UAY, UB, W, FGRK, AWM, MEXT, value, err);
-        return value;
+    // The along-wave (FN7) and across-wave (FN8) integrals of a phase share
+    // their points: one evaluation of the mobility serves both.
+    auto integral = [&](double a, double b) {
+        RombergPair err;
+        return romberg([&](double t) { return FN7FN8(t, UAX, UAY, UB, W, FGRK, AWM); }, a, b,
+                       NLEV, MEXT, RombergEnds::LowerFirst, err);
     };
     const double half = PER / 2;
     const bool neverStops = TBEDOFF == half || TSUSOFF == half;
     // Crest-side phase: from the crest until the sediment comes to rest.
     TLO1 = 0;
     THI1 = TBEDOFF != 0 ? TBEDOFF : TSUSOFF;
-    SEDXC = 2 * QAWK * integral(FN7, TLO1, THI1);
-    SEDYC = 2 * QAWK * integral(FN8, TLO1, THI1);
+    const RombergPair crest = integral(TLO1, THI1);
+    SEDXC = 2 * QAWK * crest.first;
+    SEDYC = 2 * QAWK * crest.second;
     // Trough-side phase: from the restart of motion until the trough. When
     // the motion never stops the crest-side phase covers the half period and
     // there is no trough-side phase.
@@ -188,8 +200,9 @@ void FNDVAL(const double& TBEDOFF, const double& TBEDON, const double& TSUSOFF,
         TLO2 = TSUSON;
         THI2 = half;
     }
-    SEDXT = 2 * QAWK * integral(FN7, TLO2, THI2);
-    SEDYT = 2 * QAWK * integral(FN8, TLO2, THI2);
+    const RombergPair trough = integral(TLO2, THI2);
+    SEDXT = 2 * QAWK * trough.first;
+    SEDYT = 2 * QAWK * trough.second;
 }
 
 void ACKWHTB(const double& RHOW, const double& DGAMMA, const double& D50, const double& DGR,

@@ -79,6 +79,7 @@ void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI1
     const double ln10 = std::log(10.0);
     double DELTCW = 0;  // thickness of the wave boundary layer
     bool newtonWarned = false;
+    const double cosPHI100 = std::cos(PHI100);
 
     for (int pass = 1;; ++pass) {
         const double A = CR * UB / (omega * z0);
@@ -115,7 +116,7 @@ void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI1
 
         const double q = USTC / USTW;
         const double q2 = q * q;
-        const double CRnew = std::sqrt(1 + 2 * q2 * std::cos(PHI100) + q2 * q2);
+        const double CRnew = std::sqrt(1 + 2 * q2 * cosPHI100 + q2 * q2);
         const double change = std::fabs(CRnew / CR - 1);
         CR = CRnew;
         if (!(change >= GM_TOLERANCE)) break;
