@@ -1,7 +1,7 @@
 // The library's batch call on the runs of an INDATA file, timed: the runs are
 // read with readIndata first (not timed), then computed on all
 // processors (or --threads N) with compute(inputs, results, threads).
-//   library_batch INDATA [--threads N] [--repeat K]
+//   library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off]
 // Prints the runs, the wall time of the computation (median of K), the runs
 // per second, and the processor time the process spent in it (median of K:
 // on a shared machine a thread held to one processor may have to wait for
@@ -22,14 +22,17 @@ using namespace shoalrun;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: library_batch INDATA [--threads N] [--repeat K]\n");
+        std::fprintf(stderr,
+                     "usage: library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off]\n");
         return 1;
     }
     unsigned threads = 0;
     int repeat = 3;
+    ComputeOptions options;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--threads")) threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--repeat")) repeat = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--bedform-texts")) options.bedformTexts = std::strcmp(argv[i + 1], "off") != 0;
     }
     const InputFile file = readIndata(argv[1]);
     if (!file.error.empty()) {
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < repeat; ++k) {
         const double c0 = processorSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        compute(inputs, results, threads);
+        compute(inputs, results, threads, options);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpuTimes.push_back(processorSeconds() - c0);
     }

@@ -102,6 +102,24 @@ const TemmeFactors& temmeFactors(double mu) {
     return f;
 }
 
+// |z| < bound, decided exactly as std::abs(z) < bound decides it, mostly
+// without its square root: the squared modulus decides wherever it lies
+// clearly (by 1e-12, far beyond the rounding of either way) on one side of
+// bound^2. A bound too small for its square (0 then) is below any modulus
+// whose square is in range. Only the rare case near the bound, or of moduli
+// (or bounds) whose squares leave the range of the arithmetic, goes to
+// std::abs.
+bool modulusBelow(const cplx& z, double bound) {
+    const double n = z.real() * z.real() + z.imag() * z.imag();
+    const double b2 = bound * bound;
+    const bool squareInRange = n >= 1e-280 && n < 1e280;  // (not for a NaN)
+    if (squareInRange && (b2 == 0 || (b2 > 1e-280 && b2 < 1e280))) {
+        if (n < b2 * (1 - 1e-12)) return true;
+        if (n > b2 * (1 + 1e-12)) return false;
+    }
+    return std::abs(z) < bound;
+}
+
 // K_mu(z) and K_mu+1(z) for |mu| <= 1/2 and complex z with Re z > 0, times
 // 2^-e2: Temme's series for |z| < 2 (e2 = 0), Steed's continued fraction
 // above, where the factor exp(-Re z) goes into e2 so that large arguments do
@@ -110,13 +128,13 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
     constexpr double eps = 1e-17;
     constexpr int maxIter = 100000;
     const double mu2 = mu * mu;
-    if (std::abs(z) < 2) {
+    if (modulusBelow(z, 2)) {
         const cplx x2 = z / 2.0;
         const TemmeFactors& tf = temmeFactors(mu);
         const double fact = tf.fact;
         cplx d = -std::log(x2);
         cplx e = mu * d;
-        const cplx fact2 = std::abs(e) < 1e-300 ? cplx(1.0) : std::sinh(e) / e;
+        const cplx fact2 = modulusBelow(e, 1e-300) ? cplx(1.0) : std::sinh(e) / e;
         const double gampl = tf.gampl;
         const double gammi = tf.gammi;
         const double gam1 = tf.gam1;
@@ -469,7 +487,11 @@ void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
     // ker + i kei of order nu is exp(-i nu pi/2) K_nu(z) at z = x exp(i pi/4),
     // with K_nu the modified Bessel function of the second kind, even in nu.
     const double order = std::fabs(nu);
-    const cplx z = std::polar(x, kPi / 4);
+    // x exp(i pi/4), as std::polar forms it, with the cosine and sine of
+    // pi/4 taken once.
+    static const double cosQuarterPi = std::cos(kPi / 4);
+    static const double sinQuarterPi = std::sin(kPi / 4);
+    const cplx z(x * cosQuarterPi, x * sinQuarterPi);
     const double nl = std::floor(order + 0.5);
     const double mu = order - nl;  // in [-1/2, 1/2)
     cplx k0, k1;                   // K_mu(z), K_mu+1(z), times 2^-e2

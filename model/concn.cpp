@@ -18,6 +18,42 @@ namespace shoalrun {
 
 namespace {
 
+// Sines and cosines of the phase k W t of a multiple k of the wave frequency
+// at the two ends of the window.
+struct WindowPhase {
+    double sin1 = 0, cos1 = 0;  // at T1
+    double sin2 = 0, cos2 = 0;  // at T2
+};
+
+WindowPhase windowPhase(double k, double W, double T1, double T2) {
+    return {std::sin(k * W * T1), std::cos(k * W * T1), std::sin(k * W * T2),
+            std::cos(k * W * T2)};
+}
+
+// The integrals of harmonic M from the phases of the multiples M (`m`),
+// M - 1 (`pw`, the difference frequency) and M + 1 (`sw`, the sum frequency).
+HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2, const WindowPhase& m,
+                                    const WindowPhase& pw, const WindowPhase& sw) {
+    HarmonicIntegrals r;
+    const double rm = M;
+    r.RI3 = (m.sin2 - m.sin1) / (rm * W);
+    r.RI4 = -(m.cos2 - m.cos1) / (rm * W);
+    if (M == 1) return r;
+    const double p = rm - 1;  // difference frequency
+    const double s = rm + 1;  // sum frequency
+    const double sinP = (pw.sin2 - pw.sin1) / (2 * p * W);
+    const double sinS = (sw.sin2 - sw.sin1) / (2 * s * W);
+    const double cosP = (pw.cos2 - pw.cos1) / (2 * p * W);
+    const double cosS = (sw.cos2 - sw.cos1) / (2 * s * W);
+    const double n = 1 - rm;  // the difference frequency taken as 1 - m
+    const double cosN = (std::cos(n * W * T2) - std::cos(n * W * T1)) / (2 * n * W);
+    r.RI6 = sinP + sinS;
+    r.RI8 = sinP - sinS;
+    r.RI10 = -cosP - cosS;
+    r.RI11 = -cosN - cosS;
+    return r;
+}
+
 // Number of reference-concentration samples per wave period, and the length
 // of the coefficient arrays.
 constexpr INT kSamples = 50;
@@ -63,7 +99,13 @@ const WindowHarmonics& windowHarmonics(double W, double T1, double T2) {
         h.T1 = T1;
         h.T2 = T2;
         h.wi = windowIntegrals(W, T1, T2);
-        for (INT M = 1; M <= kHighestHarmonic50; ++M) h.hi[M] = harmonicIntegrals(M, W, T1, T2);
+        // The phases of each multiple of the frequency serve three
+        // harmonics (as the harmonic, its sum and its difference frequency):
+        // formed once each.
+        WindowPhase phase[kHighestHarmonic50 + 2];
+        for (INT k = 1; k <= kHighestHarmonic50 + 1; ++k) phase[k] = windowPhase(k, W, T1, T2);
+        for (INT M = 1; M <= kHighestHarmonic50; ++M)
+            h.hi[M] = harmonicIntegrals(M, W, T1, T2, phase[M], phase[M - 1], phase[M + 1]);
         h.formed = true;
     }
     return h;
@@ -84,24 +126,9 @@ WindowIntegrals windowIntegrals(double W, double T1, double T2) {
 }
 
 HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2) {
-    HarmonicIntegrals r;
     const double rm = M;
-    r.RI3 = (std::sin(rm * W * T2) - std::sin(rm * W * T1)) / (rm * W);
-    r.RI4 = -(std::cos(rm * W * T2) - std::cos(rm * W * T1)) / (rm * W);
-    if (M == 1) return r;
-    const double p = rm - 1;  // difference frequency
-    const double s = rm + 1;  // sum frequency
-    const double sinP = (std::sin(p * W * T2) - std::sin(p * W * T1)) / (2 * p * W);
-    const double sinS = (std::sin(s * W * T2) - std::sin(s * W * T1)) / (2 * s * W);
-    const double cosP = (std::cos(p * W * T2) - std::cos(p * W * T1)) / (2 * p * W);
-    const double cosS = (std::cos(s * W * T2) - std::cos(s * W * T1)) / (2 * s * W);
-    const double n = 1 - rm;  // the difference frequency taken as 1 - m
-    const double cosN = (std::cos(n * W * T2) - std::cos(n * W * T1)) / (2 * n * W);
-    r.RI6 = sinP + sinS;
-    r.RI8 = sinP - sinS;
-    r.RI10 = -cosP - cosS;
-    r.RI11 = -cosN - cosS;
-    return r;
+    return harmonicIntegrals(M, W, T1, T2, windowPhase(rm, W, T1, T2),
+                             windowPhase(rm - 1, W, T1, T2), windowPhase(rm + 1, W, T1, T2));
 }
 
 void CONCN(const double& D50, const double& RHOS, const double& RHOW, const double& F,
