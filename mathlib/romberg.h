@@ -5,6 +5,7 @@
 
 #include "precision.h"
 #include <cstdint>
+#include <concepts>
 #include <type_traits>
 
 namespace shoalrun {
@@ -73,7 +74,16 @@ inline constexpr INT kRombergMax = 20;
 // 1 <= NLEV <= 19 and 2 <= MEXT <= NLEV + 1; the estimate ERR needs L >= 2,
 // that is MEXT <= NLEV (with MEXT = NLEV + 1 it reads the unused row 0).
 // f is any callable taking a double and returning a double (or a
-// RombergPair, for two integrals at once).
+// RombergPair, for two integrals at once). An integrand that can also take
+// several points at once (BatchIntegrand) gets the points of one halving in
+// groups, in the same order; their values are summed in that order as one
+// by one.
+template <class F>
+concept BatchIntegrand = requires(const F& f, const double* x, double* y) {
+    { std::remove_cvref_t<F>::kBatch } -> std::convertible_to<int>;
+    f(x, y, 1);
+};
+
 template <class Integrand, class Value = std::invoke_result_t<Integrand&, double>>
 Value romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergEnds ends,
               Value& ERR) {
@@ -92,7 +102,18 @@ Value romberg(Integrand&& f, double lo, double up, INT NLEV, INT MEXT, RombergEn
         const INT intervals = INT{1} << N;
         const double h = H / intervals;  // a power of two: exact
         Value sum{};
-        for (INT I = 1; I <= intervals - 1; I += 2) sum += f(lo + I * h);
+        if constexpr (BatchIntegrand<Integrand>) {
+            constexpr int kBatch = std::remove_cvref_t<Integrand>::kBatch;
+            double x[kBatch], y[kBatch];
+            for (INT I = 1; I <= intervals - 1;) {
+                int n = 0;
+                for (; n < kBatch && I <= intervals - 1; ++n, I += 2) x[n] = lo + I * h;
+                f(x, y, n);
+                for (int k = 0; k < n; ++k) sum += y[k];
+            }
+        } else {
+            for (INT I = 1; I <= intervals - 1; I += 2) sum += f(lo + I * h);
+        }
         R[N + 1][1] = h * sum + R[N][1] / 2;
     }
     double p = 1;
