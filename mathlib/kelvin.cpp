@@ -390,23 +390,38 @@ void KELVNN(const INT& NORD, const double& X, double& VR, double& VI) {
     // Series with the digamma weights.
     const int K = n <= 1 ? 30 : 16;
     double Gc = 0, Gs = 0;
+    if (t) {
+        // With ber and bei (BERBIN) in the same pass over the powers of q:
+        // each sum as in its own loop, side by side.
+        double qk = 1, S = 0, T = 0;
+        for (int k = 0; k <= K; ++k) {
+            const double w = t->gw[k] * qk;
+            Gc += t->gc[k] * w;
+            Gs += t->gs[k] * w;
+            if (k <= 15) {
+                const double term = qk / t->bw[k];
+                S += t->bc[k] * term;
+                T += t->bs[k] * term;
+            }
+            qk *= q;
+        }
+        const double BER = hn * S, BEI = hn * T;
+        const double lh = std::log(h);
+        VR = 0.5 / hn * Fc + 0.5 * hn * Gc - lh * BER + 0.25 * kPi * BEI;
+        VI = -0.5 / hn * Fs + 0.5 * hn * Gs - lh * BEI - 0.25 * kPi * BER;
+        return;
+    }
     {
         double qk = 1;
         for (int k = 0; k <= K; ++k) {
-            if (t) {
-                const double w = t->gw[k] * qk;
-                Gc += t->gc[k] * w;
-                Gs += t->gs[k] * w;
-            } else {
-                double p1 = 0, p2 = 0, fk = 0, fnk = 0;
-                PSI(p1, k + 1);
-                PSI(p2, n + k + 1);
-                FACT(fk, k);
-                FACT(fnk, n + k);
-                const double w = (p1 + p2) / (fk * fnk) * qk;
-                Gc += std::cos(theta(n, k)) * w;
-                Gs += std::sin(theta(n, k)) * w;
-            }
+            double p1 = 0, p2 = 0, fk = 0, fnk = 0;
+            PSI(p1, k + 1);
+            PSI(p2, n + k + 1);
+            FACT(fk, k);
+            FACT(fnk, n + k);
+            const double w = (p1 + p2) / (fk * fnk) * qk;
+            Gc += std::cos(theta(n, k)) * w;
+            Gs += std::sin(theta(n, k)) * w;
             qk *= q;
         }
     }
