@@ -147,35 +147,61 @@ void TRANSPO(RunRecord& r) {
         if (TBEDOFF == 0 && TSUSOFF == 0) return;
         if (PCTBED == 0 && PCTSUS == 0) return;
     }
+    // The along-wave transport of the phases: 0 for the methods that do not
+    // integrate over them.
     SEDXC = 0;
     SEDXT = 0;
-    double SEDYC = 0, SEDYT = 0;
     const INT NLEV = 6, MEXT = 5;
     const PhaseSetup ph = phaseSetup(PER, TBEDOFF, TBEDON, TSUSOFF, TSUSON);
+    CycleInput c;
+    c.IRUN = IRUN;
+    c.RHOW = RHOW;
+    c.RHOS = RHOS;
+    c.DGAMMA = DGAMMA;
+    c.G = G;
+    c.D50 = D50;
+    c.D = D;
+    c.FALL = FALL;
+    c.U100 = U100;
+    c.USTCSX = USTCSX;
+    c.USTWSX = USTWSX;
+    c.USTCWSX = USTCWSX;
+    c.USTCR = USTCR;
+    c.PHIB = PHIB;
+    c.DIR = DIR;
+    c.WDIR = WDIR;
+    c.PER = PER;
+    c.W = W;
+    c.FCW = FCW;
+    c.DGR = DGR;
+    c.AGR = AGR;
+    c.UAX = UAX;
+    c.UAY = UAY;
+    c.UB = UB;
+    c.TBEDOFF = TBEDOFF;
+    c.TBEDON = TBEDON;
+    c.TSUSOFF = TSUSOFF;
+    c.TSUSON = TSUSON;
+    c.CINIT = CINIT;
+    c.TAUCE = TAUCE;
+    c.TAUCD = TAUCD;
+    c.WSET = WSET;
+    c.PROBR = PROBR;
+    c.ERCOEF = ERCOEF;
+    CycleTransport t;
 
     switch (method) {
-        case 1:
-            ENGHANB(RHOW, DGAMMA, D50, U100, USTCSX, USTWSX, PHIB, W, ph.NPH1, ph.NPH2, ph.TPH1,
-                    ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
-            break;
-        case 2:
-            EINBWNB(RHOW, DGAMMA, D50, FALL, USTCSX, USTWSX, PHIB, W, ph.NPH1, ph.NPH2, ph.TPH1,
-                    ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
-            break;
+        case 1: ENGHANB(c, ph, t); break;
+        case 2: EINBWNB(c, ph, t); break;
         case 3:
-            BAGNLDB(IRUN, RHOW, USTCSX, USTWSX, USTCWSX, USTCR, U100, DGAMMA, DIR, WDIR, PHIB,
-                    SEDV, SEDIR, EFFK);
+            BAGNLDB(c, SEDV, SEDIR, EFFK);
             SEDM = RHOS * SEDV;
             return;
-        case 4:
-            YALINB(RHOW, RHOS, DGAMMA, D50, USTCSX, USTWSX, USTCR, PHIB, W, ph.NPH1, ph.NPH2,
-                   ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
-            break;
+        case 4: YALINB(c, ph, t); break;
         case 5: {
-            double THI1 = 0, THI2 = 0, TLO1 = 0, TLO2 = ph.TPH2S;
-            ACKWHTB(RHOW, DGAMMA, D50, DGR, AGR, G, FCW, D, PER, W, UAX, UAY, UB, TBEDOFF,
-                    TBEDON, TSUSOFF, TSUSON, NLEV, MEXT, THI1, THI2, TLO1, TLO2, SEDXC, SEDYC,
-                    SEDXT, SEDYT);
+            AckersWhiteLimits limits;
+            limits.TLO2 = ph.TPH2S;
+            ACKWHTB(c, NLEV, MEXT, limits, t);
             break;
         }
         case 6: {
@@ -189,13 +215,16 @@ void TRANSPO(RunRecord& r) {
             return;
         }
         case 7:
-            TARVGBB(RHOW, CINIT, TAUCE, TAUCD, WSET, PROBR, ERCOEF, FCW, UB, UAX, UAY, PER, D,
-                    SEDM, CCALC);
+            TARVGBB(c, SEDM, CCALC);
             SEDIR = DIR;
             SEDV = SEDM / RHOS;
             SEDM = RHOS * SEDV;
             return;
     }
+    // The record keeps the along-wave transport of the two phases.
+    SEDXC = t.SEDXC;
+    SEDXT = t.SEDXT;
+    const double SEDYC = t.SEDYC, SEDYT = t.SEDYT;
 
     // Net transport from its time-averaged components along and across the
     // wave line.

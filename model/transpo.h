@@ -67,44 +67,68 @@ void TARVGB(const double& RHOW, const double& CINIT, const double& TAUCE, const 
 // ---------------------------------------------------------------------------
 // Waves and a current: integrals over the wave cycle.
 
-void ENGHANB(const double& RHOW, const double& DGAMMA, const double& D50, const double& U100,
-             const double& USTCSX, const double& USTWSX, const double& PHIB, const double& W,
-             const INT& NPH1, const INT& NPH2, const double& TPH1, const double& TPH2,
-             const double& DTPH1, const double& DTPH2, const double& TPH2S, double& SEDXC,
-             double& SEDXT, double& SEDYC, double& SEDYT);
-void EINBWNB(const double& RHOW, const double& DGAMMA, const double& D50, const double& FALL,
-             const double& USTCSX, const double& USTWSX, const double& PHIB, const double& W,
-             const INT& NPH1, const INT& NPH2, const double& TPH1, const double& TPH2,
-             const double& DTPH1, const double& DTPH2, const double& TPH2S, double& SEDXC,
-             double& SEDXT, double& SEDYC, double& SEDYT);
-void YALINB(const double& RHOW, const double& RHOS, const double& DGAMMA, const double& D50,
-            const double& USTCSX, const double& USTWSX, const double& USTCR, const double& PHIB,
-            const double& W, const INT& NPH1, const INT& NPH2, const double& DTPH1,
-            const double& DTPH2, const double& TPH2S, double& SEDXC, double& SEDXT,
-            double& SEDYC, double& SEDYT);
+// What the formulas over the wave cycle read: the run's fluid and grains,
+// the flow at the bed, the thresholds and the timing of the phases, and the
+// cohesive parameters. TRANSPO fills it from the run record (each formula
+// reads only its own part of it).
+struct CycleInput {
+    INT IRUN = 0;        // run number, named in the Bagnold warning
+    double RHOW = 0;     // fluid density (kg/m3)
+    double RHOS = 0;     // sediment density (kg/m3)
+    double DGAMMA = 0;   // submerged specific weight of the grains (N/m3)
+    double G = GRAV_SI;  // gravity (m/s2)
+    double D50 = 0;      // grain size (m)
+    double D = 0;        // water depth (m)
+    double FALL = 0;     // settling velocity of the grains (m/s)
+    double U100 = 0;     // current speed 1 m above the bed (m/s)
+    double USTCSX = 0;   // current shear velocity used for transport (m/s)
+    double USTWSX = 0;   // skin-friction wave shear velocity used for transport (m/s)
+    double USTCWSX = 0;  // skin-friction combined shear velocity used for transport (m/s)
+    double USTCR = 0;    // critical shear velocity for bedload (m/s)
+    double PHIB = 0;     // wave-current angle within the wave boundary layer (rad)
+    double DIR = 0;      // current direction (degrees true)
+    double WDIR = 0;     // wave direction (degrees true)
+    double PER = 0;      // wave period (s)
+    double W = 0;        // wave angular frequency (rad/s)
+    double FCW = 0;      // bottom friction factor
+    double DGR = 0;      // Ackers-White dimensionless grain size
+    double AGR = 0;      // Ackers-White critical mobility number
+    double UAX = 0;      // current along the wave line (m/s)
+    double UAY = 0;      // current across the wave line (m/s)
+    double UB = 0;       // maximum bottom orbital velocity (m/s)
+    double TBEDOFF = 0, TBEDON = 0;    // bedload ceases, recommences (s after the crest)
+    double TSUSOFF = 0, TSUSON = 0;    // suspension ceases, recommences (s after the crest)
+    double CINIT = 0, TAUCE = 0, TAUCD = 0, WSET = 0, PROBR = 0, ERCOEF = 0;  // cohesive
+};
+
+// The transport of the crest-side (C) and trough-side (T) phases along (X)
+// and across (Y) the wave line (m3/m), summed over the wave period.
+struct CycleTransport {
+    double SEDXC = 0, SEDXT = 0, SEDYC = 0, SEDYT = 0;
+};
+
+// The fixed-step forms of Engelund-Hansen, Einstein-Brown and Yalin over the
+// phases `ph`; they add to `t`.
+void ENGHANB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t);
+void EINBWNB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t);
+void YALINB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t);
 // RK receives the efficiency factor used (0 when the peak stress is below the
 // threshold, at most 1), for the report; when the limit of 1 acts, a warning
-// names the run IRUN.
-void BAGNLDB(const INT& IRUN, const double& RHOW, const double& USTCSX, const double& USTWSX,
-             const double& USTCWSX, const double& USTCR, const double& U100,
-             const double& DGAMMA, const double& DIR, const double& WDIR, const double& PHIB,
-             double& SEDV, double& SEDIR, double& RK);
-void ACKWHTB(const double& RHOW, const double& DGAMMA, const double& D50, const double& DGR,
-             const double& AGR, const double& G, const double& FCW, const double& D,
-             const double& PER, const double& W, const double& UAX, const double& UAY,
-             const double& UB, const double& TBEDOFF, const double& TBEDON,
-             const double& TSUSOFF, const double& TSUSON, const INT& NLEV, const INT& MEXT,
-             double& THI1, double& THI2, double& TLO1, double& TLO2, double& SEDXC,
-             double& SEDYC, double& SEDXT, double& SEDYT);
-void FNDVAL(const double& TBEDOFF, const double& TBEDON, const double& TSUSOFF,
-            const double& TSUSON, double& THI1, double& THI2, double& TLO1, double& TLO2,
-            const double& PER, const INT& NLEV, const INT& MEXT, const double& QAWK,
-            double& SEDXC, double& SEDYC, double& SEDXT, double& SEDYT, const double& UAX,
-            const double& UAY, const double& UB, const double& W, const double& FGRK,
-            const double& AWM);
-void TARVGBB(const double& RHOW, const double& CINIT, const double& TAUCE, const double& TAUCD,
-             const double& WSET, const double& PROBR, const double& ERCOEF, const double& FCW,
-             const double& UB, const double& UAX, const double& UAY, const double& PER,
-             const double& D, double& SEDM, double& CCALC);
+// names the run c.IRUN.
+void BAGNLDB(const CycleInput& c, double& SEDV, double& SEDIR, double& RK);
+
+// The limits of the Ackers-White integrals over the phases (s after the
+// crest): crest side TLO1 to THI1, trough side TLO2 to THI2.
+struct AckersWhiteLimits {
+    double THI1 = 0, THI2 = 0, TLO1 = 0, TLO2 = 0;
+};
+// The Romberg integrals of FN7 and FN8 with NLEV halvings and MEXT columns.
+void ACKWHTB(const CycleInput& c, const INT& NLEV, const INT& MEXT, AckersWhiteLimits& limits,
+             CycleTransport& t);
+// The integrals themselves, with QAWK the rate per unit of velocity and of
+// (r - 1)^m, FGRK the mobility ratio per unit of speed and AWM the exponent m.
+void FNDVAL(const CycleInput& c, const INT& NLEV, const INT& MEXT, const double& QAWK,
+            const double& FGRK, const double& AWM, AckersWhiteLimits& limits, CycleTransport& t);
+void TARVGBB(const CycleInput& c, double& SEDM, double& CCALC);
 
 }  // namespace shoalrun
