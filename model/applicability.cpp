@@ -2,8 +2,7 @@
 // water, waves too short for the depth to reach the bed.
 #include "shoalrun/applicability.h"
 
-#include <locale>
-#include <sstream>
+#include <charconv>
 #include <string>
 
 #include "precision.h"
@@ -12,13 +11,12 @@ namespace shoalrun {
 
 namespace {
 
-// A number as a user reads it (six significant digits), whatever the
-// program's locale.
+// A number as a user reads it (six significant digits, as a stream writes
+// it by default), whatever the program's locale.
 std::string number(double v) {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    s << v;
-    return s.str();
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
 }
 
 }  // namespace
