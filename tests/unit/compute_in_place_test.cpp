@@ -1,0 +1,200 @@
+// compute() writing into a result that held another run, and without the
+// bedform names: every field the same as a fresh compute() of the run, to
+// the bit, whatever the result held before and whatever the boundary-layer
+// state of the thread.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "blcom.h"
+#include "shoalrun/compute.h"
+#include "shoalrun/fields.h"
+
+using namespace shoalrun;
+
+namespace {
+
+std::uint64_t bits(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+bool isBedformName(const FieldInfo& f) {
+    const std::string name = f.name;
+    return name == "wave_bedforms" || name == "current_bedforms" || name == "mixed_bedforms";
+}
+
+// Every result column of the field table (status, message, rejected fields,
+// warnings, results, classification), numbers to the bit; the names of the
+// bedforms only when `withNames`, and empty in `got` otherwise.
+void expectSameResult(const RunInput& in, const RunResult& got, const RunResult& fresh,
+                      bool withNames, const std::string& what) {
+    int columns = 0;
+    for (const FieldInfo& f : fields()) {
+        if (f.kind != FieldInfo::Kind::Result) continue;
+        ++columns;
+        if (f.type == FieldInfo::Type::Text) {
+            if (isBedformName(f) && !withNames) {
+                EXPECT_EQ(f.text(in, got), "") << what << ": " << f.name;
+            } else {
+                EXPECT_EQ(f.text(in, got), f.text(in, fresh)) << what << ": " << f.name;
+            }
+        } else {
+            EXPECT_EQ(bits(f.number(in, got)), bits(f.number(in, fresh)))
+                << what << ": " << f.name << " " << f.number(in, got) << " vs "
+                << f.number(in, fresh);
+        }
+    }
+    EXPECT_GT(columns, 50) << "the table lists the result columns";
+    // The warnings' codes and texts one by one (the table joins them).
+    ASSERT_EQ(got.warnings.size(), fresh.warnings.size()) << what;
+    for (std::size_t k = 0; k < got.warnings.size(); ++k) {
+        EXPECT_EQ(got.warnings[k].code, fresh.warnings[k].code) << what;
+        EXPECT_EQ(got.warnings[k].text, fresh.warnings[k].text) << what;
+    }
+    EXPECT_EQ(got.rejected_fields, fresh.rejected_fields) << what;
+}
+
+RunInput run(double d, double u, double dir, double wht, double per, double wdir, double d50,
+             double rh, int method, int friction) {
+    RunInput in;
+    in.depth = d;
+    in.current_speed = u;
+    in.current_direction = dir;
+    in.wave_height = wht;
+    in.wave_period = per;
+    in.wave_direction = wdir;
+    in.grain_size = d50;
+    in.roughness_height = rh;
+    in.method = method;
+    in.friction = friction;
+    return in;
+}
+
+// Runs of every kind whose results differ in what they fill: each method
+// under a current alone, waves alone and combined flows (along and across),
+// both friction methods, warnings of several kinds, a rejected run, a run
+// the model cannot compute, the Smith method without waves, a cohesive run.
+std::vector<RunInput> variedRuns() {
+    std::vector<RunInput> runs;
+    for (int method = 1; method <= 7; ++method) {
+        const double d50 = method == 7 ? 0.00002 : 0.0003;
+        runs.push_back(run(12, 0.6, 30, 0, 0, 0, d50, 0, method, 1));           // current alone
+        runs.push_back(run(12, 0, 0, 1.5, 9, 80, d50, 0.02, method, 1));        // waves alone
+        runs.push_back(run(15, 0.5, 40, 2, 10, 50, d50, 0, method, 1));         // along, G-M
+        runs.push_back(run(15, 0.9, 40, 1.2, 8, 40, d50, 0.03, method, 2));     // along, Smith
+        runs.push_back(run(20, 0.4, 10, 2.5, 11, 95, 0.0008, 0.01, method, 1)); // across
+    }
+    RunInput cohesive = run(10, 0.4, 0, 1, 8, 0, 0.00001, 0, 7, 1);
+    cohesive.cohesive = {50, 0.1, 0.05, 0.001, 0.5, 0.002};
+    runs.push_back(cohesive);
+    runs.push_back(run(-5, 0.5, 0, 0, 0, 0, 0.0003, 0, 1, 1));       // rejected: depth
+    runs.push_back(run(10, 0.5, 0, 0, 0, 0, 0.00002, 0, 5, 1));      // too fine for Ackers-White
+    runs.push_back(run(10, 0.5, 0, 0, 0, 0, 0.0003, 0, 6, 1));       // Smith without waves
+    runs.push_back(run(300, 0.5, 0, 1, 5, 0, 0.0003, 0, 1, 1));      // waves that miss the bed
+    return runs;
+}
+
+TEST(ComputeInPlace, ResultsReusedForOtherRunsAreAsFresh) {
+    const std::vector<RunInput> runs = variedRuns();
+    std::vector<RunResult> fresh;
+    for (const auto& in : runs) fresh.push_back(compute(in));
+    // The statuses the table is meant to hold.
+    bool rejected = false, stopped = false, withWarnings = false;
+    for (const auto& r : fresh) {
+        rejected |= r.status == RunStatus::Rejected;
+        stopped |= r.status == RunStatus::NotComputable;
+        withWarnings |= !r.warnings.empty();
+    }
+    EXPECT_TRUE(rejected && stopped && withWarnings);
+
+    // One result overwritten run after run, forwards and backwards, so that
+    // every run follows runs of other kinds.
+    RunResult reused;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t n = 0; n < runs.size(); ++n) {
+            const std::size_t k = pass == 0 ? n : runs.size() - 1 - n;
+            compute(runs[k], reused);
+            expectSameResult(runs[k], reused, fresh[k], true,
+                             "run " + std::to_string(k) + " pass " + std::to_string(pass));
+        }
+    }
+}
+
+TEST(ComputeInPlace, BatchCallOverwritesResultsOfOtherRuns) {
+    const std::vector<RunInput> runs = variedRuns();
+    std::vector<RunInput> reversed(runs.rbegin(), runs.rend());
+    std::vector<RunResult> results(runs.size());
+    compute(reversed, results, 1);  // the results hold other runs first
+    compute(runs, results, 3);
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        expectSameResult(runs[k], results[k], compute(runs[k]), true, "run " + std::to_string(k));
+}
+
+TEST(ComputeInPlace, WithoutBedformNamesEveryOtherFieldIsTheSame) {
+    const std::vector<RunInput> runs = variedRuns();
+    ComputeOptions noNames;
+    noNames.bedformTexts = false;
+    int named = 0;
+    RunResult reused;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const RunResult fresh = compute(runs[k]);
+        named += !fresh.bedforms.waveBedforms.empty() || !fresh.bedforms.currentBedforms.empty() ||
+                 !fresh.bedforms.mixedBedforms.empty();
+        const std::string what = "run " + std::to_string(k);
+        expectSameResult(runs[k], compute(runs[k], noNames), fresh, false, what);
+        // Into a result that held the names of another run.
+        compute(runs[(k + 1) % runs.size()], reused);
+        compute(runs[k], reused, noNames);
+        expectSameResult(runs[k], reused, fresh, false, what + " reused");
+    }
+    EXPECT_GT(named, 20) << "most runs of the table name bedforms";
+    // The batch call takes the option too.
+    std::vector<RunResult> results(runs.size());
+    compute(runs, results, 2, noNames);
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        expectSameResult(runs[k], results[k], compute(runs[k]), false, "batch run " + std::to_string(k));
+}
+
+// The Smith boundary layer is the thread's shared state: a run that reads it
+// finds it as at the start of a batch, whatever the thread held before.
+TEST(ComputeInPlace, SmithRunsDoNotReadTheThreadsEarlierBoundaryLayer) {
+    const std::vector<RunInput> runs = variedRuns();
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        if (runs[k].method != 6 && runs[k].friction != 2) continue;
+        const RunResult fresh = compute(runs[k]);
+        Blcom& bl = BLCOM();
+        const double poison = std::numeric_limits<double>::quiet_NaN();
+        for (double* v : {&bl.USTAR1, &bl.VK, &bl.USTARM, &bl.Z0, &bl.ZA, &bl.EVK0, &bl.U0,
+                          &bl.XI0KER, &bl.XI0KEI, &bl.XIAKER, &bl.XIAKEI, &bl.PN, &bl.T1, &bl.T2,
+                          &bl.W})
+            *v = poison;
+        for (int i = 0; i <= 100; ++i) bl.AM[i] = bl.BM[i] = poison;
+        bl.NSAMP = -3;
+        expectSameResult(runs[k], compute(runs[k]), fresh, true, "run " + std::to_string(k));
+    }
+}
+
+TEST(ComputeInPlace, ClearedBoundaryLayerIsAllZero) {
+    Blcom& bl = BLCOM();
+    bl.USTAR1 = 3;
+    bl.AM[57] = -2;
+    bl.NSAMP = 50;
+    bl.XIAKEI = std::numeric_limits<double>::quiet_NaN();
+    bl.clear();
+    for (double v : {bl.USTAR1, bl.VK, bl.USTARM, bl.Z0, bl.ZA, bl.EVK0, bl.U0, bl.XI0KER,
+                     bl.XI0KEI, bl.XIAKER, bl.XIAKEI, bl.PN, bl.T1, bl.T2, bl.W})
+        EXPECT_EQ(bits(v), bits(0.0));
+    for (int i = 0; i <= 100; ++i) {
+        EXPECT_EQ(bits(bl.AM[i]), bits(0.0));
+        EXPECT_EQ(bits(bl.BM[i]), bits(0.0));
+    }
+    EXPECT_EQ(bl.NSAMP, 0);
+}
+
+}  // namespace
