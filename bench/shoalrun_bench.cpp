@@ -100,25 +100,30 @@ void CONCNWholeRun(benchmark::State& state) {
 BENCHMARK(CONCNWholeRun);
 
 void FRIC2GrantMadsen(benchmark::State& state) {
-    const INT irun = 1;
-    const double U = 0.6, Z = 1, PHI100 = 0.4, UB = 0.5, PER = 9, KB = 0.001;
+    const GrantMadsenInput in{1, 0.6, 1, 0.4, 0.5, 9, 0.001};  // IRUN U Z PHI100 UB PER KB
     for (auto _ : state) {
-        double Z0C, FCW, UA, PHIB, U100, USTC, USTW, USTCW;
-        FRIC2(irun, U, Z, PHI100, UB, PER, KB, Z0C, FCW, UA, PHIB, U100, USTC, USTW, USTCW);
-        benchmark::DoNotOptimize(FCW);
-        benchmark::DoNotOptimize(UA);
+        GrantMadsenResult out;
+        FRIC2(in, out);
+        benchmark::DoNotOptimize(out.FCW);
+        benchmark::DoNotOptimize(out.UA);
     }
     channels().clear();
 }
 BENCHMARK(FRIC2GrantMadsen);
 
 void FRIC4Smith(benchmark::State& state) {
-    const double U = 0.6, Z = 1, UB = 0.5, PER = 9, D50 = 0.0004, RHOW = 1025;
+    RunRecord r;
+    r.U = 0.6;
+    r.Z = 1;
+    r.UB = 0.5;
+    r.PER = 9;
+    r.D50 = 0.0004;
+    r.RHOW = 1025;
     for (auto _ : state) {
-        double FCW, UA, RH = 0, U100, USTCS, USTWS, USTCWS;
-        FRIC4(U, Z, UB, PER, D50, RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
-        benchmark::DoNotOptimize(FCW);
-        benchmark::DoNotOptimize(USTCWS);
+        r.RH = 0;
+        FRIC4(r);
+        benchmark::DoNotOptimize(r.FCW);
+        benchmark::DoNotOptimize(r.USTCWS);
     }
 }
 BENCHMARK(FRIC4Smith);

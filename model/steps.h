@@ -35,10 +35,11 @@ void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, do
 // alone, the Smith method's grain roughness in combined flow).
 void FRICFAC(RunRecord& r);
 
-// Step 5 (not for method 7). Thresholds of motion.
-void THRESH(const double& D, const double& UB, const double& D50, const double& RHOS,
-            const double& RHOW, const INT& IP1, const double& FCW, double& USTCR, double& USTCRS,
-            double& UCR, double& UCRS, double& DGR, double& AGR, double& AWFAC);
+// Step 5 (not for method 7). Thresholds of motion, from the record's waves
+// at the bed, grains, method and friction factor; assigns USTCR, USTCRS,
+// UCR and UCRS, and for the Ackers-White method DGR, AGR and (with waves)
+// AWFAC. A grain too fine for that method ends the run (fatalStop).
+void THRESH(RunRecord& r);
 
 // Step 6 (not for method 7). Timing of the transport phases in the wave
 // cycle, from the record's flow, shear velocities and thresholds; assigns

@@ -85,13 +85,13 @@ void TRANSPO(RunRecord& r) {
     // The record's fields under the names of the method's description.
     const INT& IRUN = r.IRUN;
     const double &D = r.D, &UA = r.UA, &UB = r.UB, &U100 = r.U100, &PHIB = r.PHIB;
-    const double &PHI100 = r.PHI100, &FCW = r.FCW, &PER = r.PER, &D50 = r.D50, &RH = r.RH;
-    const double &F = r.F, &RHOS = r.RHOS, &RHOW = r.RHOW, &UCR = r.UCR, &UCRS = r.UCRS;
+    const double &PHI100 = r.PHI100, &FCW = r.FCW, &PER = r.PER, &D50 = r.D50;
+    const double &RHOS = r.RHOS, &RHOW = r.RHOW, &UCR = r.UCR;
     const double &USTCR = r.USTCR, &USTCSX = r.USTCSX, &USTWSX = r.USTWSX, &USTCWSX = r.USTCWSX;
     const double &AGR = r.AGR, &DGR = r.DGR, &DIR = r.DIR, &WDIR = r.WDIR;
     const double &TBEDOFF = r.TBEDOFF, &TBEDON = r.TBEDON, &TSUSOFF = r.TSUSOFF, &TSUSON = r.TSUSON;
     const double &PCTBED = r.PCTBED, &PCTSUS = r.PCTSUS;
-    const INT &IP1 = r.IP1, &IP2 = r.IP2;
+    const INT& IP1 = r.IP1;
     const double &CINIT = r.CINIT, &TAUCD = r.TAUCD, &TAUCE = r.TAUCE, &WSET = r.WSET;
     const double &PROBR = r.PROBR, &ERCOEF = r.ERCOEF;
     double &SEDV = r.SEDV, &SEDM = r.SEDM, &SEDIR = r.SEDIR, &SEDXC = r.SEDXC, &SEDXT = r.SEDXT;
@@ -205,11 +205,7 @@ void TRANSPO(RunRecord& r) {
             break;
         }
         case 6: {
-            // The suspended-load method keeps its arguments; it gets copies.
-            double rhow = RHOW, rhos = RHOS, d50 = D50, f = F, rh = RH, fcw = FCW, ua = UA,
-                   ub = UB, per = PER, ucrs = UCRS, phi100 = PHI100, tsusoff = TSUSOFF;
-            INT ip2 = IP2;
-            SMITH(rhow, rhos, d50, f, rh, fcw, ua, ub, per, ucrs, phi100, tsusoff, ip2, SEDV);
+            SMITH(r, SEDV);
             SEDIR = DIR;
             SEDM = RHOS * SEDV;
             return;

@@ -10,6 +10,7 @@
 #include "blcom.h"
 #include "concn.h"
 #include "precision.h"
+#include "record.h"
 #include "smith.h"
 #include "channels.h"
 
@@ -79,7 +80,21 @@ struct SmithArgs {
     INT IP2 = 1;
     double SEDV = -1;
     void call() {
-        SMITH(RHOW, RHOS, D50, F, RH, FCW, UA, UB, PER, UCRS, PHI100, TSUSOFF, IP2, SEDV);
+        RunRecord r;
+        r.RHOW = RHOW;
+        r.RHOS = RHOS;
+        r.D50 = D50;
+        r.F = F;
+        r.RH = RH;
+        r.FCW = FCW;
+        r.UA = UA;
+        r.UB = UB;
+        r.PER = PER;
+        r.UCRS = UCRS;
+        r.PHI100 = PHI100;
+        r.TSUSOFF = TSUSOFF;
+        r.IP2 = IP2;
+        SMITH(r, SEDV);
     }
 };
 
