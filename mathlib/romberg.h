@@ -21,9 +21,20 @@ double FN7(const double& T, const double& UAX, const double& UAY, const double& 
 double FN8(const double& T, const double& UAX, const double& UAY, const double& UB,
            const double& W, const double& FGRK, const double& AWM);
 
-void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN, const double& UAX,
-           const double& UAY, const double& UB, const double& W, const double& FGRK,
-           const double& AWM, const INT& MEXT, double& RSLT, double& ERR);
+// The parameters of the Ackers-White integrands besides the time.
+struct AwParameters {
+    double UAX = 0;   // current along the wave line (m/s)
+    double UAY = 0;   // current across the wave line (m/s)
+    double UB = 0;    // orbital velocity amplitude at the bed (m/s)
+    double W = 0;     // wave angular frequency (rad/s)
+    double FGRK = 0;  // mobility ratio FGR/AGR per unit of speed (s/m)
+    double AWM = 0;   // Ackers-White exponent m
+};
+
+// The Romberg integral RSLT of FN from A to B (NLEV halvings, MEXT columns),
+// with its error estimate ERR.
+void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN,
+           const AwParameters& p, const INT& MEXT, double& RSLT, double& ERR);
 
 // Which end of the interval the first trapezoid sum evaluates first. The two
 // values are added in either order to the same number; the order matters
@@ -52,6 +63,12 @@ inline RombergPair& operator+=(RombergPair& a, RombergPair b) { return a = a + b
 // into `second`, from one evaluation of the mobility.
 RombergPair FN7FN8(const double& T, const double& UAX, const double& UAY, const double& UB,
                    const double& W, const double& FGRK, const double& AWM);
+
+// The integrals of FN7 (first) and FN8 (second) over the same interval
+// together, each point's mobility evaluated once: the same values as two
+// integrations of FN7 and FN8 by the single form of ROMB2.
+void ROMB2(const INT& NLEV, const double& A, const double& B, const AwParameters& p,
+           const INT& MEXT, RombergPair& RSLT, RombergPair& ERR);
 
 // Largest table of the scheme: at most 19 halvings and 20 columns.
 inline constexpr INT kRombergMax = 20;

@@ -156,10 +156,11 @@ void FNDVAL(const CycleInput& c, const INT& NLEV, const INT& MEXT, const double&
     double &THI1 = limits.THI1, &THI2 = limits.THI2, &TLO1 = limits.TLO1, &TLO2 = limits.TLO2;
     // The along-wave (FN7) and across-wave (FN8) integrals of a phase share
     // their points: one evaluation of the mobility serves both.
+    const AwParameters p{UAX, UAY, UB, W, FGRK, AWM};
     auto integral = [&](double a, double b) {
-        RombergPair err;
-        return romberg([&](double t) { return FN7FN8(t, UAX, UAY, UB, W, FGRK, AWM); }, a, b,
-                       NLEV, MEXT, RombergEnds::LowerFirst, err);
+        RombergPair value, err;
+        ROMB2(NLEV, a, b, p, MEXT, value, err);
+        return value;
     };
     const double half = PER / 2;
     const bool neverStops = TBEDOFF == half || TSUSOFF == half;
