@@ -6,6 +6,7 @@
 #include "cohesive.h"
 #include "record_format.h"
 #include "precision.h"
+#include "record.h"
 #include "transpo.h"
 #include "channels.h"
 
@@ -88,9 +89,9 @@ void ACKWHT(const double& RHOW, const double& DGAMMA, const double& G, const dou
     SEDV = UA * D50 * GGR * std::pow(UA / ust, AWN);
 }
 
-void TARVGB(const double& RHOW, const double& CINIT, const double& TAUCE, const double& TAUCD,
-            const double& TAUB, const double& WSET, const double& PROBR, const double& ERCOEF,
-            const double& UA, const double& D, double& SEDM, double& CCALC) {
+void TARVGB(const RunRecord& r, const double& TAUB, double& SEDM, double& CCALC) {
+    const double &RHOW = r.RHOW, &CINIT = r.CINIT, &TAUCE = r.TAUCE, &TAUCD = r.TAUCD;
+    const double &WSET = r.WSET, &PROBR = r.PROBR, &ERCOEF = r.ERCOEF, &UA = r.UA, &D = r.D;
     const double ppm = SP(1000000.0f);
     const double PDEP = depositionFactor(TAUB, TAUCD);
     const bool eroding = TAUCE < TAUB;

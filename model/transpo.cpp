@@ -133,7 +133,7 @@ void TRANSPO(RunRecord& r) {
             case 5: ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, AGR, SEDV); break;
             case 6: return;  // the suspended-load method needs waves
             case 7:
-                TARVGB(RHOW, CINIT, TAUCE, TAUCD, TAUB, WSET, PROBR, ERCOEF, UA, D, SEDM, CCALC);
+                TARVGB(r, TAUB, SEDM, CCALC);
                 SEDV = SEDM / RHOS;
                 break;
         }

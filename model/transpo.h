@@ -60,9 +60,11 @@ void ACKWHT(const double& RHOW, const double& DGAMMA, const double& G, const dou
 // Ackers-White coefficient C and exponents m, n for the dimensionless grain
 // size DGR; for DGR <= 1 (fine sediment) the run cannot be computed (fatalStop).
 void INTVAL(const double& DGR, double& AWC, double& AWM, double& AWN);
-void TARVGB(const double& RHOW, const double& CINIT, const double& TAUCE, const double& TAUCD,
-            const double& TAUB, const double& WSET, const double& PROBR, const double& ERCOEF,
-            const double& UA, const double& D, double& SEDM, double& CCALC);
+struct RunRecord;
+// The cohesive-sediment method under the bed stress TAUB of a steady current,
+// from the record's fluid density, cohesive parameters (CINIT, TAUCE, TAUCD,
+// WSET, PROBR, ERCOEF), current UA and depth D.
+void TARVGB(const RunRecord& r, const double& TAUB, double& SEDM, double& CCALC);
 
 // ---------------------------------------------------------------------------
 // Waves and a current: integrals over the wave cycle.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "precision.h"
+#include "record.h"
 #include "transpo.h"
 #include "channels.h"
 
@@ -167,19 +168,27 @@ TEST(Steady, CohesiveSediment) {
     channels().clear();
     // Bed stress above the deposition threshold: no deposition; 30 minutes of
     // erosion (0.9225 - 0.1) * 0.002 on top of 100 ppm carried at 0.6 m/s over 10 m.
-    TARVGB(RHOW, 100, 0.1, 0.5, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 100, .TAUCE = 0.1, .TAUCD = 0.5, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     expectRel(SEDM, 0.615 + 0.001645 * 1800, 1e-12);
     expectRel(CCALC, SEDM * 1e6 / 6150, 1e-12);
     // Below it: the deposition factor 1 - 0.9225/2 = 0.53875 enters.
-    TARVGB(RHOW, 100, 0.1, 2, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 100, .TAUCE = 0.1, .TAUCD = 2, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     expectRel(SEDM, 3.5759515125, 1e-12);
     expectRel(CCALC, 581.45553049, 1e-9);
     // Equilibrium concentration without an initial one.
-    TARVGB(RHOW, 0, 0.1, 2, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 0.1, .TAUCD = 2, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     expectRel(CCALC, 0.8225 * 0.002 * 1e6 / (0.001 * 0.53875 * 0.5), 1e-12);
     expectRel(SEDM, CCALC / 1e6 * 6150, 1e-12);
     // No erosion, no initial concentration: nothing in suspension.
-    TARVGB(RHOW, 0, 1.0, 2, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 1.0, .TAUCD = 2, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     EXPECT_EQ(CCALC, 0);
     EXPECT_EQ(SEDM, 0);
     EXPECT_EQ(channels().outdata, "");
@@ -188,7 +197,9 @@ TEST(Steady, CohesiveSediment) {
 TEST(Steady, CohesiveSedimentWithoutParametersWarnsAndGivesZero) {
     double SEDM = -1, CCALC = -1;
     channels().clear();
-    TARVGB(RHOW, 0, 0, 0, TAUB, 0, 0, 0, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 0, .TAUCD = 0, .WSET = 0,
+            .PROBR = 0, .ERCOEF = 0, .UA = UA},
+           TAUB, SEDM, CCALC);
     EXPECT_EQ(SEDM, 0);
     EXPECT_EQ(CCALC, 0);
     const std::string pad(17, ' ');
@@ -202,7 +213,9 @@ TEST(Steady, CohesiveSedimentWithoutParametersWarnsAndGivesZero) {
     EXPECT_EQ(channels().console, "");
     // Only the deposition factor zero (bed stress above TAUCD).
     channels().clear();
-    TARVGB(RHOW, 0, 0.1, 0.5, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 0.1, .TAUCD = 0.5, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     EXPECT_EQ(SEDM, 0);
     EXPECT_EQ(channels().outdata,
               "\n\n ***WARNING*** - COHESIVE SEDIMENT CONCENTRATION CANNOT BE CALCULATED:\n" + pad +
