@@ -35,7 +35,7 @@ void phaseSum(double K, double ustAlong, double USTWSX, double W, double start, 
 // The fixed-step wave-cycle form of a formula K P(u*), P applied to the along-
 // and across-wave shear velocities separately.
 template <class Power>
-void fixedStepCycle(double K, Power P, const CycleInput& c, const PhaseSetup& ph,
+void fixedStepCycle(double K, Power P, const TransportInput& c, const PhaseSetup& ph,
                     CycleTransport& t) {
     const double ustAlong = c.USTCSX * std::cos(c.PHIB);
     const double ustAcross = c.USTCSX * std::sin(c.PHIB);
@@ -53,13 +53,13 @@ void consoleValue(const char* label, double v) {
 
 }  // namespace
 
-void ENGHANB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t) {
+void ENGHANB(const TransportInput& c, const PhaseSetup& ph, CycleTransport& t) {
     const double r = c.RHOW * c.U100 / c.DGAMMA;
     const double K = SP(0.05f) * (r * r) / c.D50;
     fixedStepCycle(K, [](double u) { return u * u * u; }, c, ph, t);
 }
 
-void EINBWNB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t) {
+void EINBWNB(const TransportInput& c, const PhaseSetup& ph, CycleTransport& t) {
     const double r = c.RHOW / (c.DGAMMA * c.D50);
     const double K = 40 * c.FALL * c.D50 * (r * r * r);
     // Sixth power of the shear velocity, with its sign (direction of motion).
@@ -73,7 +73,7 @@ void EINBWNB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t) {
         c, ph, t);
 }
 
-void YALINB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t) {
+void YALINB(const TransportInput& c, const PhaseSetup& ph, CycleTransport& t) {
     const double D50 = c.D50, USTCR = c.USTCR, USTWSX = c.USTWSX, W = c.W;
     const double YA = SP(2.45f) * std::pow(c.RHOW / c.RHOS, SP(0.4f)) *
                       std::sqrt(c.RHOW * (USTCR * USTCR) / (c.DGAMMA * D50));
@@ -111,7 +111,7 @@ void YALINB(const CycleInput& c, const PhaseSetup& ph, CycleTransport& t) {
     t.SEDYT *= 2;
 }
 
-void BAGNLDB(const CycleInput& c, double& SEDV, double& SEDIR, double& RK) {
+void BAGNLDB(const TransportInput& c, double& SEDV, double& SEDIR, double& RK) {
     const INT IRUN = c.IRUN;
     const double RHOW = c.RHOW, USTCSX = c.USTCSX, USTWSX = c.USTWSX, USTCWSX = c.USTCWSX;
     const double USTCR = c.USTCR, U100 = c.U100, DGAMMA = c.DGAMMA, PHIB = c.PHIB;
@@ -149,7 +149,7 @@ void BAGNLDB(const CycleInput& c, double& SEDV, double& SEDIR, double& RK) {
     SEDIR = transportDirection(x, y, PHIB, c.DIR, c.WDIR);
 }
 
-void FNDVAL(const CycleInput& c, const INT& NLEV, const INT& MEXT, const double& QAWK,
+void FNDVAL(const TransportInput& c, const INT& NLEV, const INT& MEXT, const double& QAWK,
             const double& FGRK, const double& AWM, AckersWhiteLimits& limits, CycleTransport& t) {
     const double TBEDOFF = c.TBEDOFF, TBEDON = c.TBEDON, TSUSOFF = c.TSUSOFF, TSUSON = c.TSUSON;
     const double PER = c.PER, UAX = c.UAX, UAY = c.UAY, UB = c.UB, W = c.W;
@@ -188,7 +188,7 @@ void FNDVAL(const CycleInput& c, const INT& NLEV, const INT& MEXT, const double&
     t.SEDYT = 2 * QAWK * trough.second;
 }
 
-void ACKWHTB(const CycleInput& c, const INT& NLEV, const INT& MEXT, AckersWhiteLimits& limits,
+void ACKWHTB(const TransportInput& c, const INT& NLEV, const INT& MEXT, AckersWhiteLimits& limits,
              CycleTransport& t) {
     const double G = c.G, D50 = c.D50, FCW = c.FCW;
     const double s1 = c.DGAMMA / (c.RHOW * G);
@@ -202,7 +202,7 @@ void ACKWHTB(const CycleInput& c, const INT& NLEV, const INT& MEXT, AckersWhiteL
     FNDVAL(c, NLEV, MEXT, QAWK, FGRK, AWM, limits, t);
 }
 
-void TARVGBB(const CycleInput& c, double& SEDM, double& CCALC) {
+void TARVGBB(const TransportInput& c, double& SEDM, double& CCALC) {
     const double RHOW = c.RHOW, CINIT = c.CINIT, TAUCE = c.TAUCE, TAUCD = c.TAUCD;
     const double WSET = c.WSET, PROBR = c.PROBR, ERCOEF = c.ERCOEF, FCW = c.FCW, UB = c.UB;
     const double UAX = c.UAX, UAY = c.UAY, PER = c.PER, D = c.D;

@@ -105,6 +105,46 @@ void TRANSPO(RunRecord& r) {
     const double UAX = UA * std::cos(PHIB);
     const double UAY = UA * std::sin(PHIB);
     const double W = PER != 0 ? 2 * kPi / PER : 0;  // wave angular frequency
+    // The same, as the formulas read them.
+    TransportInput c;
+    c.IRUN = IRUN;
+    c.RHOW = RHOW;
+    c.RHOS = RHOS;
+    c.DRHO = DRHO;
+    c.DGAMMA = DGAMMA;
+    c.G = G;
+    c.D50 = D50;
+    c.D = D;
+    c.FALL = FALL;
+    c.UA = UA;
+    c.U100 = U100;
+    c.USTCSX = USTCSX;
+    c.USTWSX = USTWSX;
+    c.USTCWSX = USTCWSX;
+    c.USTCR = USTCR;
+    c.TAUCR = TAUCR;
+    c.UCR = UCR;
+    c.PHIB = PHIB;
+    c.DIR = DIR;
+    c.WDIR = WDIR;
+    c.PER = PER;
+    c.W = W;
+    c.FCW = FCW;
+    c.DGR = DGR;
+    c.AGR = AGR;
+    c.UAX = UAX;
+    c.UAY = UAY;
+    c.UB = UB;
+    c.TBEDOFF = TBEDOFF;
+    c.TBEDON = TBEDON;
+    c.TSUSOFF = TSUSOFF;
+    c.TSUSON = TSUSON;
+    c.CINIT = CINIT;
+    c.TAUCE = TAUCE;
+    c.TAUCD = TAUCD;
+    c.WSET = WSET;
+    c.PROBR = PROBR;
+    c.ERCOEF = ERCOEF;
 
     const INT method = (IP1 >= 1 && IP1 <= 7) ? IP1 : 1;
     SEDV = 0;
@@ -129,8 +169,8 @@ void TRANSPO(RunRecord& r) {
             case 1: ENGHAN(U100, TAUB, RHOW, D50, DGAMMA, SEDV); break;
             case 2: EINBWN(FALL, D50, TAUB, DGAMMA, SEDV); break;
             case 3: BAGNLD(RHOS, U100, UCR, SEDV); break;
-            case 4: YALIN(FCW, UA, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV); break;
-            case 5: ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, AGR, SEDV); break;
+            case 4: YALIN(c, SEDV); break;
+            case 5: ACKWHT(c, SEDV); break;
             case 6: return;  // the suspended-load method needs waves
             case 7:
                 TARVGB(r, TAUB, SEDM, CCALC);
@@ -153,41 +193,6 @@ void TRANSPO(RunRecord& r) {
     SEDXT = 0;
     const INT NLEV = 6, MEXT = 5;
     const PhaseSetup ph = phaseSetup(PER, TBEDOFF, TBEDON, TSUSOFF, TSUSON);
-    CycleInput c;
-    c.IRUN = IRUN;
-    c.RHOW = RHOW;
-    c.RHOS = RHOS;
-    c.DGAMMA = DGAMMA;
-    c.G = G;
-    c.D50 = D50;
-    c.D = D;
-    c.FALL = FALL;
-    c.U100 = U100;
-    c.USTCSX = USTCSX;
-    c.USTWSX = USTWSX;
-    c.USTCWSX = USTCWSX;
-    c.USTCR = USTCR;
-    c.PHIB = PHIB;
-    c.DIR = DIR;
-    c.WDIR = WDIR;
-    c.PER = PER;
-    c.W = W;
-    c.FCW = FCW;
-    c.DGR = DGR;
-    c.AGR = AGR;
-    c.UAX = UAX;
-    c.UAY = UAY;
-    c.UB = UB;
-    c.TBEDOFF = TBEDOFF;
-    c.TBEDON = TBEDON;
-    c.TSUSOFF = TSUSOFF;
-    c.TSUSON = TSUSON;
-    c.CINIT = CINIT;
-    c.TAUCE = TAUCE;
-    c.TAUCD = TAUCD;
-    c.WSET = WSET;
-    c.PROBR = PROBR;
-    c.ERCOEF = ERCOEF;
     CycleTransport t;
 
     switch (method) {

@@ -59,7 +59,7 @@ Sums enghanb(double USTCSX, double USTWSX, double PHIB, const Phases& p) {
 const double K_EH = SP(0.05f) * (RHOW * 0.6 / DGAMMA) * (RHOW * 0.6 / DGAMMA) / D50;
 
 // Bagnold's inputs in the order of its description.
-CycleInput bagnold(INT IRUN, double USTCSX, double USTWSX, double USTCWSX, double USTCR,
+TransportInput bagnold(INT IRUN, double USTCSX, double USTWSX, double USTCWSX, double USTCR,
                    double U100, double DIR, double WDIR, double PHIB) {
     return {.IRUN = IRUN, .RHOW = RHOW, .DGAMMA = DGAMMA, .U100 = U100, .USTCSX = USTCSX,
             .USTWSX = USTWSX, .USTCWSX = USTCWSX, .USTCR = USTCR, .PHIB = PHIB, .DIR = DIR,
