@@ -72,7 +72,15 @@ void prepareSmithState() {
     bl.T1 = 0;
     bl.T2 = 2.1;
     double sedx = 0;
-    CONCN(0.04, 2.65, 1.025, 1.0, 9.0, 25.0, 0.012, 60.0, sedx);
+    CONCN({.D50 = 0.04,
+           .RHOS = 2.65,
+           .RHOW = 1.025,
+           .F = 1.0,
+           .PER = 9.0,
+           .UCRS = 25.0,
+           .FCW = 0.012,
+           .UB = 60.0},
+          sedx);
     channels().clear();
 }
 
@@ -92,7 +100,15 @@ void CONCNWholeRun(benchmark::State& state) {
     prepareSmithState();
     for (auto _ : state) {
         double sedx = 0;
-        CONCN(0.04, 2.65, 1.025, 1.0, 9.0, 25.0, 0.012, 60.0, sedx);
+        CONCN({.D50 = 0.04,
+               .RHOS = 2.65,
+               .RHOW = 1.025,
+               .F = 1.0,
+               .PER = 9.0,
+               .UCRS = 25.0,
+               .FCW = 0.012,
+               .UB = 60.0},
+              sedx);
         benchmark::DoNotOptimize(sedx);
         channels().clear();
     }

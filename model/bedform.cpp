@@ -6,6 +6,7 @@
 
 #include "record_format.h"
 #include "precision.h"
+#include "record.h"
 #include "bedform.h"
 #include "steps.h"
 #include "channels.h"
@@ -383,10 +384,9 @@ BedformClassification classifyBedforms(double U100, double UA, double UB, double
     return c;
 }
 
-void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
-             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
-             const double& AB, const INT& IP1) {
-    classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1, &channels().outdata);
+void BEDFORM(const RunRecord& r) {
+    classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1,
+                     &channels().outdata);
 }
 
 }  // namespace shoalrun

@@ -131,9 +131,9 @@ HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2) {
                              windowPhase(rm - 1, W, T1, T2), windowPhase(rm + 1, W, T1, T2));
 }
 
-void CONCN(const double& D50, const double& RHOS, const double& RHOW, const double& F,
-           const double& PER, const double& UCRS, const double& FCW, const double& UB,
-           double& SEDX) {
+void CONCN(const SuspensionInput& in, double& SEDX) {
+    const double &D50 = in.D50, &RHOS = in.RHOS, &RHOW = in.RHOW, &F = in.F, &PER = in.PER;
+    const double &UCRS = in.UCRS, &FCW = in.FCW, &UB = in.UB;
     Blcom& bl = BLCOM();
     double CNZA[kCoefLen + 1] = {};  // samples, index 1..100
     for (int i = 1; i <= kCoefLen; ++i) bl.AM[i] = bl.BM[i] = 0;

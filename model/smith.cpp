@@ -100,7 +100,9 @@ void SMITH(const RunRecord& r, double& SEDV) {
     bl.T2 = TSUSOFF;
 
     double SEDX = 0;
-    CONCN(d50, rhos, rhow, F, PER, ucrs, FCW, ub, SEDX);
+    CONCN({.D50 = d50, .RHOS = rhos, .RHOW = rhow, .F = F, .PER = PER, .UCRS = ucrs, .FCW = FCW,
+           .UB = ub},
+          SEDX);
     SEDV = SEDX / 10000;  // cm2/s to m3/s per metre of width
 }
 

@@ -58,9 +58,9 @@ void TRANSPO(RunRecord& r);
 // record the steps filled.
 void OUTOUT(const RunRecord& r);
 
-// Step 9. Expected bedforms and ripple dimensions.
-void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
-             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
-             const double& AB, const INT& IP1);
+// Step 9. The report's section of the expected bedforms and ripple
+// dimensions, from the record's near-bed current (U100, UA), waves at the
+// bed (UB, AB), angle PHIB, friction factor, fluid, grains and method.
+void BEDFORM(const RunRecord& r);
 
 }  // namespace shoalrun

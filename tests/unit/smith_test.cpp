@@ -128,8 +128,15 @@ TEST(Smith, LeavesItsArgumentsAndConvertsTheTransport) {
     // The same transport from the CGS routines called by hand.
     USTARS(before.UB * 100, before.D50 * 100, before.RHOW / 1000, before.FCW, before.UA * 100);
     double SEDX = 0;
-    CONCN(before.D50 * 100, before.RHOS / 1000, before.RHOW / 1000, before.F, before.PER,
-          before.UCRS * 100, before.FCW, before.UB * 100, SEDX);
+    CONCN({.D50 = before.D50 * 100,
+           .RHOS = before.RHOS / 1000,
+           .RHOW = before.RHOW / 1000,
+           .F = before.F,
+           .PER = before.PER,
+           .UCRS = before.UCRS * 100,
+           .FCW = before.FCW,
+           .UB = before.UB * 100},
+          SEDX);
     EXPECT_NE(SEDX, 0.0);
     EXPECT_EQ(a.SEDV, SEDX / 10000);
 }
