@@ -8,15 +8,19 @@ For each method (1-7) and each kind of flow (a current alone, waves alone,
 waves and current within 45 degrees of each other, and at more than 45
 degrees) an INDATA of N runs of that kind is generated (the same bytes on
 every machine, from the generator of gen_indata.py), then for every build:
-  library  `library_batch INDATA --threads 1 --repeat K` pinned to processor C
-           (`taskset -c C`): the median wall time of the batch call alone,
-           reading excluded;
+  library  `library_batch INDATA --threads 1` pinned to processor C (`taskset
+           -c C`): the processor time of the batch call alone, reading
+           excluded (the wall time for a library_batch that does not give
+           it);
   SHRBATCH the real program on that INDATA in a fresh folder, pinned to
-           processor C: the median wall time of K whole runs of the program
-           (reading, computing, writing OUTDATA, SEDOUT and the console).
-The builds are alternated run by run, so that a change in the machine's load
-falls on all of them. A last line gives the same for the mixed corpus of
-gen_indata.py (N runs). Figures are microseconds a run.
+           processor C: the processor time (user and system) of the whole
+           program (reading, computing, writing OUTDATA, SEDOUT and the
+           console).
+Each figure is the median of K runs; the builds are alternated run by run, so
+that a change in the machine's load falls on all of them, and processor time
+is taken rather than wall time, which on a shared machine also counts the
+time a process waits for its processor. A last line gives the same for the
+mixed corpus of gen_indata.py (N runs). Figures are microseconds a run.
 """
 import argparse
 import os
@@ -24,7 +28,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_indata  # noqa: E402
@@ -74,10 +77,10 @@ def library_us(bindir, indata, runs, repeat, cpu):
     out = subprocess.run(["taskset", "-c", str(cpu), os.path.join(bindir, "library_batch"), indata,
                           "--threads", "1", "--repeat", str(repeat)],
                          check=True, capture_output=True, text=True).stdout
-    # "N runs, threads 1, wall S s (median of K), R runs/s"
+    # "N runs, threads 1, wall S s (median of K), R runs/s[, cpu C s]"
     counted = int(out.split()[0])
-    wall = float(out.split("wall ")[1].split()[0])
-    return 1e6 * wall / max(counted, 1)
+    seconds = float((out.split("cpu ")[1] if "cpu " in out else out.split("wall ")[1]).split()[0])
+    return 1e6 * seconds / max(counted, 1)
 
 
 def shrbatch_us(bindir, indata, runs, cpu, work):
@@ -89,10 +92,11 @@ def shrbatch_us(bindir, indata, runs, cpu, work):
         except FileNotFoundError:
             pass
     os.symlink(indata, os.path.join(run, "INDATA"))
-    t0 = time.perf_counter()
-    subprocess.run(["taskset", "-c", str(cpu), os.path.join(bindir, "SHRBATCH")], cwd=run,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return 1e6 * (time.perf_counter() - t0) / runs
+    child = subprocess.Popen(["taskset", "-c", str(cpu), os.path.join(bindir, "SHRBATCH")],
+                             cwd=run, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return 1e6 * (usage.ru_utime + usage.ru_stime) / runs
 
 
 def main():
