@@ -2,6 +2,7 @@
 // read with readIndata first (not timed), then computed on all
 // processors (or --threads N) with compute(inputs, results, threads).
 //   library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off]
+//                 [--fast-forms on|off]
 // Prints the runs, the wall time of the computation (median of K), the runs
 // per second, and the processor time the process spent in it (median of K:
 // on a shared machine a thread held to one processor may have to wait for
@@ -23,7 +24,8 @@ using namespace shoalrun;
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off]\n");
+                     "usage: library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off] "
+                     "[--fast-forms on|off]\n");
         return 1;
     }
     unsigned threads = 0;
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--threads")) threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--repeat")) repeat = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--bedform-texts")) options.bedformTexts = std::strcmp(argv[i + 1], "off") != 0;
+        if (!std::strcmp(argv[i], "--fast-forms")) options.fastForms = !std::strcmp(argv[i + 1], "on");
     }
     const InputFile file = readIndata(argv[1]);
     if (!file.error.empty()) {

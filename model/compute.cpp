@@ -10,6 +10,7 @@
 
 #include "bedform.h"
 #include "blcom.h"
+#include "concn.h"
 #include "channels.h"
 #include "readbch.h"
 #include "record.h"
@@ -149,6 +150,22 @@ void withOwnChannels(Work&& work) {
 // boundary-layer state, which it must find as at the start of a batch.
 bool usesBoundaryLayer(const RunInput& in) { return in.method == 6 || in.friction == 2; }
 
+// Sets the thread's faster forms for the duration of one run.
+class FastForms {
+public:
+    explicit FastForms(bool on) : on_(on) {
+        if (on_) setProfileRootForm(true);
+    }
+    ~FastForms() {
+        if (on_) setProfileRootForm(false);
+    }
+    FastForms(const FastForms&) = delete;
+    FastForms& operator=(const FastForms&) = delete;
+
+private:
+    bool on_;
+};
+
 }  // namespace
 
 void putInput(const RunInput& in, RunRecord& r) {
@@ -177,6 +194,7 @@ void putInput(const RunInput& in, RunRecord& r) {
 
 void compute(const RunInput& input, RunResult& result, const ComputeOptions& options) {
     resetResult(result);
+    const FastForms fastForms(options.fastForms);
     withOwnChannels([&](Channels& c) {
         RunRecord r;
         putInput(input, r);

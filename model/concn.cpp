@@ -236,6 +236,14 @@ void CONCN(const SuspensionInput& in, double& SEDX) {
 
 namespace {
 
+thread_local bool profileRootForm = false;
+
+}  // namespace
+
+void setProfileRootForm(bool on) { profileRootForm = on; }
+
+namespace {
+
 // The flux integrand F9Z of the run's boundary layer (BLCOM) at several
 // heights at once. What depends on the run alone (the series terms of the
 // reference concentration, the window integrals) is taken once; the sums
@@ -249,7 +257,8 @@ public:
     explicit FluxProfile(const Blcom& bl)
         : bl_(bl),
           window_(windowHarmonics(bl.W, bl.T1, bl.T2)),
-          harmonics_(std::min<INT>(bl.NSAMP / 2, kHighestHarmonic50)) {
+          harmonics_(std::min<INT>(bl.NSAMP / 2, kHighestHarmonic50)),
+          rootForm_(profileRootForm) {
         for (INT M = 1; M <= harmonics_; ++M) terms_[M] = seriesTerm50(bl.AM, bl.BM, M);
     }
 
@@ -267,7 +276,7 @@ public:
             // Mean concentration grows below ZA as q^PN, its wave part as q^(PN/2).
             const double q = bl.ZA / Z[k];
             const double qPN = std::pow(q, bl.PN);
-            const double qHalf = std::pow(q, bl.PN / 2);
+            const double qHalf = rootForm_ ? std::sqrt(qPN) : std::pow(q, bl.PN / 2);
             C3[k] = qPN * C30 * bl.AM[1];
             C4[k] = qHalf * C30;
             C5[k] = bl.U0 * bl.AM[1] * qPN;
@@ -346,6 +355,7 @@ private:
     const Blcom& bl_;
     const WindowHarmonics& window_;
     INT harmonics_;
+    bool rootForm_;  // (ZA/z)^(PN/2) as the root of (ZA/z)^PN
     SeriesTerm terms_[kHighestHarmonic50 + 1];  // index 1..25
 };
 

@@ -28,6 +28,12 @@ struct SuspensionInput {
 // exponent PN exceeds 3.125.
 void CONCN(const SuspensionInput& in, double& SEDX);
 
+// Whether the calling thread's concentration profile takes its wave part
+// (ZA/z)^(PN/2) as the square root of its mean part (ZA/z)^PN (the faster
+// form, whose last digits differ) instead of a power of its own (the
+// default). Set for a run by the library's ComputeOptions::fastForms.
+void setProfileRootForm(bool on);
+
 // Romberg integral of F9Z over height from ZLOW to ZUP: NLEV interval
 // halvings, MEXT extrapolation columns, no convergence test. RSLT the
 // integral, ERR an error estimate. Writes the " RSLT = " console line.

@@ -20,6 +20,17 @@ struct ComputeOptions {
     // dimensions are there either way. Forming the names is a good part of
     // the time of a run with a current alone.
     bool bedformTexts = true;
+
+    // Faster forms of the arithmetic that change the last digits of some
+    // results (off by default: the default keeps every digit of the batch
+    // program). Today one: in the Smith suspended-load method the wave part
+    // of the concentration profile, (ZA/z)^(PN/2), is taken as the square
+    // root of the mean part (ZA/z)^PN instead of a power of its own (about
+    // 2 % less time per Smith run). The results of a Smith run then differ
+    // from the default by rounding: within 1e-12 of their size (the tests
+    // hold them to it; 7e-15 at most on 5 10^4 generated Smith runs); every
+    // other run is the same to the bit.
+    bool fastForms = false;
 };
 
 // Computes one run through the model's steps, as the batch program does for

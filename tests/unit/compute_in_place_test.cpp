@@ -1,9 +1,11 @@
 // compute() writing into a result that held another run, and without the
 // bedform names: every field the same as a fresh compute() of the run, to
 // the bit, whatever the result held before and whatever the boundary-layer
-// state of the thread.
+// state of the thread; with the faster forms, the same to a stated
+// tolerance.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -178,6 +180,52 @@ TEST(ComputeInPlace, SmithRunsDoNotReadTheThreadsEarlierBoundaryLayer) {
         bl.NSAMP = -3;
         expectSameResult(runs[k], compute(runs[k]), fresh, true, "run " + std::to_string(k));
     }
+}
+
+// The faster forms change the last digits of Smith runs only: within 1e-12
+// of the default's size in every number (the wave part of the profile as a
+// square root instead of a power: both are within a unit in the last place
+// of the exact value), the same texts; every other run to the bit. The
+// default comes back for the next run.
+TEST(ComputeInPlace, FastFormsDifferFromTheDefaultByRoundingInSmithRunsOnly) {
+    std::vector<RunInput> runs = variedRuns();
+    // Smith runs over a range of settling exponents, grains and flows.
+    for (double d50 : {0.00009, 0.00015, 0.00025, 0.0004, 0.0007})
+        for (double u : {0.3, 0.7, 1.1})
+            for (int friction : {1, 2})
+                runs.push_back(run(14, u, 20, 1.8, 9, 25, d50, 0.02, 6, friction));
+    ComputeOptions fast;
+    fast.fastForms = true;
+    int smithRuns = 0, differing = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const RunInput& in = runs[k];
+        const RunResult exact = compute(in);
+        const RunResult quick = compute(in, fast);
+        const std::string what = "run " + std::to_string(k);
+        if (in.method != 6 || exact.status != RunStatus::Computed) {
+            expectSameResult(in, quick, exact, true, what);
+            continue;
+        }
+        ++smithRuns;
+        differing += bits(quick.volume_rate) != bits(exact.volume_rate);
+        for (const FieldInfo& f : fields()) {
+            if (f.kind != FieldInfo::Kind::Result) continue;
+            if (f.type == FieldInfo::Type::Text) {
+                EXPECT_EQ(f.text(in, quick), f.text(in, exact)) << what << ": " << f.name;
+            } else {
+                const double a = f.number(in, quick), b = f.number(in, exact);
+                if (std::isnan(b)) {
+                    EXPECT_TRUE(std::isnan(a)) << what << ": " << f.name;
+                } else {
+                    EXPECT_LE(std::fabs(a - b), 1e-12 * std::fabs(b)) << what << ": " << f.name;
+                }
+            }
+        }
+        // The default again, to the bit.
+        expectSameResult(in, compute(in), exact, true, what + " after the fast form");
+    }
+    EXPECT_GT(smithRuns, 25);
+    EXPECT_GT(differing, 0) << "the option reaches the profile";
 }
 
 TEST(ComputeInPlace, ClearedBoundaryLayerIsAllZero) {
