@@ -2,7 +2,8 @@
 // water, waves too short for the depth to reach the bed.
 #include "shoalrun/applicability.h"
 
-#include <charconv>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "precision.h"
@@ -11,12 +12,19 @@ namespace shoalrun {
 
 namespace {
 
-// A number as a user reads it (six significant digits, as a stream writes
-// it by default), whatever the program's locale.
+// A number as a user reads it (six significant digits), whatever the
+// program's locale. (One stream per thread, made once: making a stream and
+// giving it its locale costs far more than writing a number.)
 std::string number(double v) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-    return std::string(text, end.ptr);
+    thread_local std::ostringstream s = [] {
+        std::ostringstream classic;
+        classic.imbue(std::locale::classic());
+        return classic;
+    }();
+    s.str(std::string());
+    s.clear();
+    s << v;
+    return s.str();
 }
 
 }  // namespace
