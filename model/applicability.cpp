@@ -2,6 +2,7 @@
 // water, waves too short for the depth to reach the bed.
 #include "shoalrun/applicability.h"
 
+#include <charconv>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -12,10 +13,17 @@ namespace shoalrun {
 
 namespace {
 
-// A number as a user reads it (six significant digits), whatever the
-// program's locale. (One stream per thread, made once: making a stream and
-// giving it its locale costs far more than writing a number.)
+// A number as a user reads it (six significant digits, as a stream writes
+// it by default: "%.6g"), whatever the program's locale. Where the standard
+// library has the floating-point to_chars, that; elsewhere one stream per
+// thread, made and given the classic locale once (making a stream costs far
+// more than writing a number).
 std::string number(double v) {
+#if defined(__cpp_lib_to_chars)
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
+#else
     thread_local std::ostringstream s = [] {
         std::ostringstream classic;
         classic.imbue(std::locale::classic());
@@ -25,6 +33,7 @@ std::string number(double v) {
     s.clear();
     s << v;
     return s.str();
+#endif
 }
 
 }  // namespace

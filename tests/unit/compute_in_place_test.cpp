@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "blcom.h"
+#include "precision.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 
@@ -226,6 +229,45 @@ TEST(ComputeInPlace, FastFormsDifferFromTheDefaultByRoundingInSmithRunsOnly) {
     }
     EXPECT_GT(smithRuns, 25);
     EXPECT_GT(differing, 0) << "the option reaches the profile";
+}
+
+// The numbers of the library's own warnings are written as a stream writes
+// them by default (six significant digits, "%.6g"), in every range of the
+// general format: fixed, small, and with an exponent.
+TEST(ComputeInPlace, ApplicabilityWarningNumbersAsAStreamWritesThem) {
+    auto streamed = [](double v) {
+        std::ostringstream s;
+        s.imbue(std::locale::classic());
+        s << v;
+        return s.str();
+    };
+    struct Case {
+        double depth, period, height;
+    } cases[] = {{300, 5, 1}, {1234567.0, 7.25, 2}, {64.5, 0.00012345, 1},
+                 {0.00002, 0.000001, 0.0000312}, {99999.95, 3.3333333, 120000}};
+    for (const Case& c : cases) {
+        RunInput in = run(c.depth, 0.5, 0, 1, c.period, 0, 0.0003, 0, 1, 1);
+        in.current_height = c.height;
+        const RunResult r = compute(in);
+        std::string waves, height;
+        for (const auto& w : r.warnings) {
+            if (w.code == "waves_do_not_reach_bed") waves = w.text;
+            if (w.code == "current_height_above_depth") height = w.text;
+        }
+        const double L0 = (c.period * GRAV_SI) * c.period / (2.0 * kPi);
+        EXPECT_EQ(waves, "The waves of period " + streamed(c.period) + " s do not reach the bed in " +
+                             streamed(c.depth) +
+                             " m of water (deeper than half their deep-water wavelength of " +
+                             streamed(L0) + " m): the run is computed as a current alone.");
+        if (c.height > c.depth) {
+            EXPECT_EQ(height.rfind("The current speed is given at " + streamed(c.height) +
+                                       " m above the bed, above the water depth of " +
+                                       streamed(c.depth) + " m:",
+                                   0),
+                      0u)
+                << height;
+        }
+    }
 }
 
 TEST(ComputeInPlace, ClearedBoundaryLayerIsAllZero) {
