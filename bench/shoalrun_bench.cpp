@@ -72,7 +72,15 @@ void prepareSmithState() {
     bl.T1 = 0;
     bl.T2 = 2.1;
     double sedx = 0;
-    CONCN(0.04, 2.65, 1.025, 1.0, 9.0, 25.0, 0.012, 60.0, sedx);
+    CONCN({.D50 = 0.04,
+           .RHOS = 2.65,
+           .RHOW = 1.025,
+           .F = 1.0,
+           .PER = 9.0,
+           .UCRS = 25.0,
+           .FCW = 0.012,
+           .UB = 60.0},
+          sedx);
     channels().clear();
 }
 
@@ -92,7 +100,15 @@ void CONCNWholeRun(benchmark::State& state) {
     prepareSmithState();
     for (auto _ : state) {
         double sedx = 0;
-        CONCN(0.04, 2.65, 1.025, 1.0, 9.0, 25.0, 0.012, 60.0, sedx);
+        CONCN({.D50 = 0.04,
+               .RHOS = 2.65,
+               .RHOW = 1.025,
+               .F = 1.0,
+               .PER = 9.0,
+               .UCRS = 25.0,
+               .FCW = 0.012,
+               .UB = 60.0},
+              sedx);
         benchmark::DoNotOptimize(sedx);
         channels().clear();
     }
@@ -100,25 +116,30 @@ void CONCNWholeRun(benchmark::State& state) {
 BENCHMARK(CONCNWholeRun);
 
 void FRIC2GrantMadsen(benchmark::State& state) {
-    const INT irun = 1;
-    const double U = 0.6, Z = 1, PHI100 = 0.4, UB = 0.5, PER = 9, KB = 0.001;
+    const GrantMadsenInput in{1, 0.6, 1, 0.4, 0.5, 9, 0.001};  // IRUN U Z PHI100 UB PER KB
     for (auto _ : state) {
-        double Z0C, FCW, UA, PHIB, U100, USTC, USTW, USTCW;
-        FRIC2(irun, U, Z, PHI100, UB, PER, KB, Z0C, FCW, UA, PHIB, U100, USTC, USTW, USTCW);
-        benchmark::DoNotOptimize(FCW);
-        benchmark::DoNotOptimize(UA);
+        GrantMadsenResult out;
+        FRIC2(in, out);
+        benchmark::DoNotOptimize(out.FCW);
+        benchmark::DoNotOptimize(out.UA);
     }
     channels().clear();
 }
 BENCHMARK(FRIC2GrantMadsen);
 
 void FRIC4Smith(benchmark::State& state) {
-    const double U = 0.6, Z = 1, UB = 0.5, PER = 9, D50 = 0.0004, RHOW = 1025;
+    RunRecord r;
+    r.U = 0.6;
+    r.Z = 1;
+    r.UB = 0.5;
+    r.PER = 9;
+    r.D50 = 0.0004;
+    r.RHOW = 1025;
     for (auto _ : state) {
-        double FCW, UA, RH = 0, U100, USTCS, USTWS, USTCWS;
-        FRIC4(U, Z, UB, PER, D50, RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
-        benchmark::DoNotOptimize(FCW);
-        benchmark::DoNotOptimize(USTCWS);
+        r.RH = 0;
+        FRIC4(r);
+        benchmark::DoNotOptimize(r.FCW);
+        benchmark::DoNotOptimize(r.USTCWS);
     }
 }
 BENCHMARK(FRIC4Smith);

@@ -9,9 +9,12 @@ namespace {
 constexpr int N = 50;
 
 // Cosine and sine of the 50 angles 2 pi jk / 50 that the transform uses,
-// formed once.
+// formed once, and for each sample j and harmonic k - 1 the index j (k - 1)
+// reduced modulo 50 (the angle within one period, exact before the
+// scaling).
 struct Angles {
     double cos[N], sin[N];
+    unsigned char index[N][N];  // [j][k - 1]
 };
 
 const Angles& angles() {
@@ -23,36 +26,45 @@ const Angles& angles() {
             t.cos[jk] = std::cos(angle);
             t.sin[jk] = std::sin(angle);
         }
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < N; ++k) t.index[j][k] = static_cast<unsigned char>(j * k % N);
         return t;
     }();
     return a;
 }
 
+// Harmonics summed side by side: each has its own sums, taken over the
+// samples in the same order as alone, so the sums are the same to the bit;
+// side by side they do not wait for one another.
+constexpr int kSideBySide = 5;
+static_assert(N % kSideBySide == 0);
+
 }  // namespace
 
 void fourier50(const double c[50], double* AM, double* BM) {
     const Angles& t = angles();
-    for (int k = 1; k <= N; ++k) {
-        // Angle step of harmonic k-1; j*(k-1) is reduced modulo N so that the
-        // angle stays within one period and is exact before the scaling
-        // (kept as a running index: a step of k-1, less N on passing it).
-        double a = 0, b = 0;
-        for (int j = 0, jk = 0; j < N; ++j) {
-            a += c[j] * t.cos[jk];
-            b += c[j] * t.sin[jk];
-            jk += k - 1;
-            if (jk >= N) jk -= N;
+    // A sample of 0 adds nothing to any sum (a sum that starts at +0 is
+    // never -0, and x + 0 is x), so only the others are taken; a sampled
+    // concentration is 0 for much of the wave period.
+    int taken[N];
+    int count = 0;
+    for (int j = 0; j < N; ++j)
+        if (c[j] != 0) taken[count++] = j;
+    for (int k = 1; k <= N; k += kSideBySide) {
+        double a[kSideBySide] = {}, b[kSideBySide] = {};
+        for (int q = 0; q < count; ++q) {
+            const int j = taken[q];
+            const unsigned char* index = t.index[j] + (k - 1);
+            for (int u = 0; u < kSideBySide; ++u) {
+                a[u] += c[j] * t.cos[index[u]];
+                b[u] += c[j] * t.sin[index[u]];
+            }
         }
-        AM[k] = a / N;
-        BM[k] = b / N;
+        for (int u = 0; u < kSideBySide; ++u) {
+            AM[k + u] = a[u] / N;
+            BM[k + u] = b[u] / N;
+        }
     }
-}
-
-SeriesTerm seriesTerm50(const double* AM, const double* BM, int M) {
-    if (M == 0) return {AM[1], 0};
-    if (M < kHighestHarmonic50) return {2 * AM[M + 1], 2 * BM[M + 1]};
-    if (M == kHighestHarmonic50) return {AM[M + 1], 0};  // sin(25 w t) vanishes at every sample
-    return {};
 }
 
 }  // namespace shoalrun

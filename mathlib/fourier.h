@@ -20,6 +20,11 @@ struct SeriesTerm {
     double b = 0;  // sine amplitude
 };
 // Term M (0..25) of the series; M = 0 is the mean.
-SeriesTerm seriesTerm50(const double* AM, const double* BM, int M);
+inline SeriesTerm seriesTerm50(const double* AM, const double* BM, int M) {
+    if (M == 0) return {AM[1], 0};
+    if (M < kHighestHarmonic50) return {2 * AM[M + 1], 2 * BM[M + 1]};
+    if (M == kHighestHarmonic50) return {AM[M + 1], 0};  // sin(25 w t) vanishes at every sample
+    return {};
+}
 
 }  // namespace shoalrun

@@ -102,6 +102,24 @@ const TemmeFactors& temmeFactors(double mu) {
     return f;
 }
 
+// |z| < bound, decided exactly as std::abs(z) < bound decides it, mostly
+// without its square root: the squared modulus decides wherever it lies
+// clearly (by 1e-12, far beyond the rounding of either way) on one side of
+// bound^2. A bound too small for its square (0 then) is below any modulus
+// whose square is in range. Only the rare case near the bound, or of moduli
+// (or bounds) whose squares leave the range of the arithmetic, goes to
+// std::abs.
+bool modulusBelow(const cplx& z, double bound) {
+    const double n = z.real() * z.real() + z.imag() * z.imag();
+    const double b2 = bound * bound;
+    const bool squareInRange = n >= 1e-280 && n < 1e280;  // (not for a NaN)
+    if (squareInRange && (b2 == 0 || (b2 > 1e-280 && b2 < 1e280))) {
+        if (n < b2 * (1 - 1e-12)) return true;
+        if (n > b2 * (1 + 1e-12)) return false;
+    }
+    return std::abs(z) < bound;
+}
+
 // K_mu(z) and K_mu+1(z) for |mu| <= 1/2 and complex z with Re z > 0, times
 // 2^-e2: Temme's series for |z| < 2 (e2 = 0), Steed's continued fraction
 // above, where the factor exp(-Re z) goes into e2 so that large arguments do
@@ -110,13 +128,13 @@ void besselKLowOrder(double mu, cplx z, cplx& kmu, cplx& kmu1, int& e2) {
     constexpr double eps = 1e-17;
     constexpr int maxIter = 100000;
     const double mu2 = mu * mu;
-    if (std::abs(z) < 2) {
+    if (modulusBelow(z, 2)) {
         const cplx x2 = z / 2.0;
         const TemmeFactors& tf = temmeFactors(mu);
         const double fact = tf.fact;
         cplx d = -std::log(x2);
         cplx e = mu * d;
-        const cplx fact2 = std::abs(e) < 1e-300 ? cplx(1.0) : std::sinh(e) / e;
+        const cplx fact2 = modulusBelow(e, 1e-300) ? cplx(1.0) : std::sinh(e) / e;
         const double gampl = tf.gampl;
         const double gammi = tf.gammi;
         const double gam1 = tf.gam1;
@@ -372,23 +390,38 @@ void KELVNN(const INT& NORD, const double& X, double& VR, double& VI) {
     // Series with the digamma weights.
     const int K = n <= 1 ? 30 : 16;
     double Gc = 0, Gs = 0;
+    if (t) {
+        // With ber and bei (BERBIN) in the same pass over the powers of q:
+        // each sum as in its own loop, side by side.
+        double qk = 1, S = 0, T = 0;
+        for (int k = 0; k <= K; ++k) {
+            const double w = t->gw[k] * qk;
+            Gc += t->gc[k] * w;
+            Gs += t->gs[k] * w;
+            if (k <= 15) {
+                const double term = qk / t->bw[k];
+                S += t->bc[k] * term;
+                T += t->bs[k] * term;
+            }
+            qk *= q;
+        }
+        const double BER = hn * S, BEI = hn * T;
+        const double lh = std::log(h);
+        VR = 0.5 / hn * Fc + 0.5 * hn * Gc - lh * BER + 0.25 * kPi * BEI;
+        VI = -0.5 / hn * Fs + 0.5 * hn * Gs - lh * BEI - 0.25 * kPi * BER;
+        return;
+    }
     {
         double qk = 1;
         for (int k = 0; k <= K; ++k) {
-            if (t) {
-                const double w = t->gw[k] * qk;
-                Gc += t->gc[k] * w;
-                Gs += t->gs[k] * w;
-            } else {
-                double p1 = 0, p2 = 0, fk = 0, fnk = 0;
-                PSI(p1, k + 1);
-                PSI(p2, n + k + 1);
-                FACT(fk, k);
-                FACT(fnk, n + k);
-                const double w = (p1 + p2) / (fk * fnk) * qk;
-                Gc += std::cos(theta(n, k)) * w;
-                Gs += std::sin(theta(n, k)) * w;
-            }
+            double p1 = 0, p2 = 0, fk = 0, fnk = 0;
+            PSI(p1, k + 1);
+            PSI(p2, n + k + 1);
+            FACT(fk, k);
+            FACT(fnk, n + k);
+            const double w = (p1 + p2) / (fk * fnk) * qk;
+            Gc += std::cos(theta(n, k)) * w;
+            Gs += std::sin(theta(n, k)) * w;
             qk *= q;
         }
     }
@@ -469,7 +502,11 @@ void kelvinRealScaled(double nu, double x, double& KR, double& KI, int& E2) {
     // ker + i kei of order nu is exp(-i nu pi/2) K_nu(z) at z = x exp(i pi/4),
     // with K_nu the modified Bessel function of the second kind, even in nu.
     const double order = std::fabs(nu);
-    const cplx z = std::polar(x, kPi / 4);
+    // x exp(i pi/4), as std::polar forms it, with the cosine and sine of
+    // pi/4 taken once.
+    static const double cosQuarterPi = std::cos(kPi / 4);
+    static const double sinQuarterPi = std::sin(kPi / 4);
+    const cplx z(x * cosQuarterPi, x * sinQuarterPi);
     const double nl = std::floor(order + 0.5);
     const double mu = order - nl;  // in [-1/2, 1/2)
     cplx k0, k1;                   // K_mu(z), K_mu+1(z), times 2^-e2

@@ -34,11 +34,24 @@ double FN8(const double& T, const double& UAX, const double& UAY, const double& 
     return m == 0 ? 0 : m * UAY;
 }
 
-void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN, const double& UAX,
-           const double& UAY, const double& UB, const double& W, const double& FGRK,
-           const double& AWM, const INT& MEXT, double& RSLT, double& ERR) {
-    RSLT = romberg([&](double t) { return FN(t, UAX, UAY, UB, W, FGRK, AWM); }, A, B, NLEV, MEXT,
-                   RombergEnds::LowerFirst, ERR);
+RombergPair FN7FN8(const double& T, const double& UAX, const double& UAY, const double& UB,
+                   const double& W, const double& FGRK, const double& AWM) {
+    double ux = 0;
+    const double m = excessMobility(T, UAX, UAY, UB, W, FGRK, AWM, ux);
+    if (m == 0) return {0, 0};
+    return {m * ux, m * UAY};
+}
+
+void ROMB2(const INT& NLEV, const double& A, const double& B, AwIntegrand FN,
+           const AwParameters& p, const INT& MEXT, double& RSLT, double& ERR) {
+    RSLT = romberg([&](double t) { return FN(t, p.UAX, p.UAY, p.UB, p.W, p.FGRK, p.AWM); }, A, B,
+                   NLEV, MEXT, RombergEnds::LowerFirst, ERR);
+}
+
+void ROMB2(const INT& NLEV, const double& A, const double& B, const AwParameters& p,
+           const INT& MEXT, RombergPair& RSLT, RombergPair& ERR) {
+    RSLT = romberg([&](double t) { return FN7FN8(t, p.UAX, p.UAY, p.UB, p.W, p.FGRK, p.AWM); }, A,
+                   B, NLEV, MEXT, RombergEnds::LowerFirst, ERR);
 }
 
 }  // namespace shoalrun

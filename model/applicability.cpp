@@ -2,6 +2,7 @@
 // water, waves too short for the depth to reach the bed.
 #include "shoalrun/applicability.h"
 
+#include <charconv>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -12,13 +13,27 @@ namespace shoalrun {
 
 namespace {
 
-// A number as a user reads it (six significant digits), whatever the
-// program's locale.
+// A number as a user reads it (six significant digits, as a stream writes
+// it by default: "%.6g"), whatever the program's locale. Where the standard
+// library has the floating-point to_chars, that; elsewhere one stream per
+// thread, made and given the classic locale once (making a stream costs far
+// more than writing a number).
 std::string number(double v) {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
+#if defined(__cpp_lib_to_chars)
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
+#else
+    thread_local std::ostringstream s = [] {
+        std::ostringstream classic;
+        classic.imbue(std::locale::classic());
+        return classic;
+    }();
+    s.str(std::string());
+    s.clear();
     s << v;
     return s.str();
+#endif
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // empirical speed bands per class, and the ripple dimensions.
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "record_format.h"
 #include "precision.h"
+#include "record.h"
 #include "bedform.h"
 #include "steps.h"
 #include "channels.h"
@@ -14,9 +16,11 @@ namespace shoalrun {
 namespace {
 
 // The classification being built, and the text of the report's bedform
-// section where it is wanted (nullptr where only the data is).
+// section where it is wanted (nullptr where only the data is); whether the
+// names of the bedforms are kept in it as texts.
 thread_local BedformClassification* current = nullptr;
 thread_local std::string* reportText = nullptr;
+thread_local bool keepNames = true;
 
 // A line of the section, straight onto the end of its text.
 RecordInto reportLine() { return RecordInto(*reportText); }
@@ -32,6 +36,7 @@ void appendName(std::string& to, const char* text) {
 
 void line(const char* text) {
     if (reportText) reportLine().T(21).A(text);
+    if (!keepNames) return;
     switch (naming) {
         case Names::Wave: appendName(current->waveBedforms, text); break;
         case Names::Current: appendName(current->currentBedforms, text); break;
@@ -347,23 +352,39 @@ void classify(BedformClassification& c, double U100, double UA, double UB, doubl
 
 }  // namespace
 
-BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
-                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1,
-                                       std::string* text) {
-    BedformClassification c;
+void classifyBedforms(BedformClassification& c, bool names, double U100, double UA, double UB,
+                      double D50, double FCW, double PHIB, double RHOW, double RHOS, double AB,
+                      INT IP1, std::string* text) {
+    // As a fresh classification, the texts' room kept.
+    c.sizeClass = BedformClassification::SizeClass::None;
+    c.flow = BedformClassification::FlowKind::Still;
+    c.dominance = BedformClassification::Dominance::None;
+    c.waveBedforms.clear();
+    c.currentBedforms.clear();
+    c.mixedBedforms.clear();
+    c.waveRippleLength = c.waveRippleHeight = std::numeric_limits<double>::quiet_NaN();
+    c.currentRippleLength = c.currentRippleHeight = std::numeric_limits<double>::quiet_NaN();
     current = &c;
     reportText = text;
+    keepNames = names;
     naming = Names::Nothing;
     classify(c, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1);
     current = nullptr;
     reportText = nullptr;
+    keepNames = true;
+}
+
+BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,
+                                       double PHIB, double RHOW, double RHOS, double AB, INT IP1,
+                                       std::string* text) {
+    BedformClassification c;
+    classifyBedforms(c, true, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1, text);
     return c;
 }
 
-void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
-             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
-             const double& AB, const INT& IP1) {
-    classifyBedforms(U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1, &channels().outdata);
+void BEDFORM(const RunRecord& r) {
+    classifyBedforms(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1,
+                     &channels().outdata);
 }
 
 }  // namespace shoalrun

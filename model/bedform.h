@@ -17,4 +17,12 @@ BedformClassification classifyBedforms(double U100, double UA, double UB, double
                                        double PHIB, double RHOW, double RHOS, double AB, INT IP1,
                                        std::string* text = nullptr);
 
+// The same into `c`, whose texts keep their room (a caller classifying run
+// after run into the same result makes them once). With `names` false the
+// names of the bedforms (waveBedforms, currentBedforms, mixedBedforms) are
+// left empty; everything else is as with them.
+void classifyBedforms(BedformClassification& c, bool names, double U100, double UA, double UB,
+                      double D50, double FCW, double PHIB, double RHOW, double RHOS, double AB,
+                      INT IP1, std::string* text = nullptr);
+
 }  // namespace shoalrun

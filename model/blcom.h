@@ -27,6 +27,9 @@ struct Blcom {
     double BM[101] = {};  // sine coefficients, BM[1..100]
     double W = 0;       // wave angular frequency (rad/s)
     INT NSAMP = 0;  // samples per period; F9Z sums harmonics 1..NSAMP/2
+
+    // Every value back to 0, as at the start of a batch, in place.
+    void clear();
 };
 
 // The program's one boundary-layer state (per thread, so that runs computed on

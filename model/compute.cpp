@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "bedform.h"
 #include "blcom.h"
+#include "concn.h"
 #include "channels.h"
 #include "readbch.h"
 #include "record.h"
@@ -86,6 +88,30 @@ void takeResults(const RunRecord& r, RunResult& out) {
     out.bagnold_efficiency = r.EFFK;
 }
 
+// Makes `result` a fresh RunResult{} again while its texts and lists keep
+// their room (their contents are cleared, not freed).
+void resetResult(RunResult& result) {
+    std::string message = std::move(result.message);
+    std::vector<std::string> rejected = std::move(result.rejected_fields);
+    std::vector<Warning> warnings = std::move(result.warnings);
+    std::string wave = std::move(result.bedforms.waveBedforms);
+    std::string current = std::move(result.bedforms.currentBedforms);
+    std::string mixed = std::move(result.bedforms.mixedBedforms);
+    result = RunResult{};
+    message.clear();
+    rejected.clear();
+    warnings.clear();
+    wave.clear();
+    current.clear();
+    mixed.clear();
+    result.message = std::move(message);
+    result.rejected_fields = std::move(rejected);
+    result.warnings = std::move(warnings);
+    result.bedforms.waveBedforms = std::move(wave);
+    result.bedforms.currentBedforms = std::move(current);
+    result.bedforms.mixedBedforms = std::move(mixed);
+}
+
 // A run whose results are not all finite numbers is not computed: its
 // status says so and names the first quantity that is not finite; its
 // results are 0, as those of any run not computed (the roughness the
@@ -93,7 +119,7 @@ void takeResults(const RunRecord& r, RunResult& out) {
 void markNotFinite(const RunRecord& r, RunResult& result) {
     std::string why = notFiniteMessage(r);
     if (why.empty()) return;
-    result = RunResult{};
+    resetResult(result);
     result.roughness_height_used = r.RH;
     result.status = RunStatus::NotComputable;
     result.message = std::move(why);
@@ -104,15 +130,23 @@ void markNotFinite(const RunRecord& r, RunResult& result) {
 // afterwards (a caller may have lines of its own in them). The channels a run
 // writes to are kept from run to run, so that their room is not made anew
 // for every run.
+void exchange(Channels& a, Channels& b) {
+    a.console.swap(b.console);
+    a.outdata.swap(b.outdata);
+    a.sedout.swap(b.sedout);
+    a.warnings.swap(b.warnings);
+    std::swap(a.text, b.text);
+}
+
 template <class Work>
 void withOwnChannels(Work&& work) {
     thread_local Channels scratch;
     Channels& c = channels();
-    std::swap(c, scratch);
+    exchange(c, scratch);
     c.clear();
     c.text = false;
     work(c);
-    std::swap(c, scratch);
+    exchange(c, scratch);
 }
 
 // A run whose values break a rule of the field table: the fields named by
@@ -129,6 +163,27 @@ void reject(const std::vector<InputFault>& faults, RunResult& result) {
     result.warnings.push_back(
         {faults.front().rule->method_requirement ? "smith_needs_waves" : "run_rejected", result.message});
 }
+
+// Whether a run reaches the Smith boundary layer (the Smith friction method
+// or the Smith suspended load): only such a run reads the shared
+// boundary-layer state, which it must find as at the start of a batch.
+bool usesBoundaryLayer(const RunInput& in) { return in.method == 6 || in.friction == 2; }
+
+// Sets the thread's faster forms for the duration of one run.
+class FastForms {
+public:
+    explicit FastForms(bool on) : on_(on) {
+        if (on_) setProfileRootForm(true);
+    }
+    ~FastForms() {
+        if (on_) setProfileRootForm(false);
+    }
+    FastForms(const FastForms&) = delete;
+    FastForms& operator=(const FastForms&) = delete;
+
+private:
+    bool on_;
+};
 
 }  // namespace
 
@@ -156,20 +211,25 @@ void putInput(const RunInput& in, RunRecord& r) {
     r.ERCOEF = in.cohesive.erosion_coefficient;
 }
 
-RunResult compute(const RunInput& input) {
-    RunResult result;
+void compute(const RunInput& input, RunResult& result, const ComputeOptions& options) {
+    resetResult(result);
+    const FastForms fastForms(options.fastForms);
     withOwnChannels([&](Channels& c) {
         RunRecord r;
         putInput(input, r);
-        // A fresh boundary-layer state too: nothing of another run is read.
-        BLCOM() = Blcom{};
+        // A fresh boundary-layer state too, for a run that reads it: nothing
+        // of another run is read.
+        if (usesBoundaryLayer(input)) BLCOM().clear();
         try {
             const std::vector<InputFault> faults = checkInput(input);
             if (!faults.empty()) {
                 reject(faults, result);
             } else {
                 acceptedRunWarnings(input);
-                computeRun(r, &result.bedforms);
+                computeRun(r);
+                // The bedforms of step 9, as data (they write no warning).
+                classifyBedforms(result.bedforms, options.bedformTexts, r.U100, r.UA, r.UB, r.D50,
+                                 r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
                 takeResults(r, result);
                 fillReference(input, result);
                 const bool cohesiveUndefined =
@@ -179,7 +239,7 @@ RunResult compute(const RunInput& input) {
                 markNotFinite(r, result);
             }
         } catch (const ProgramStop& stop) {
-            result = RunResult{};
+            resetResult(result);
             // The roughness the friction step chose stays in the record for
             // the next run of a batch, as after any run.
             result.roughness_height_used = r.RH;
@@ -197,6 +257,11 @@ RunResult compute(const RunInput& input) {
             for (auto& w : applicabilityWarnings(input)) result.warnings.push_back(std::move(w));
         }
     });
+}
+
+RunResult compute(const RunInput& input, const ComputeOptions& options) {
+    RunResult result;
+    compute(input, result, options);
     return result;
 }
 
@@ -232,12 +297,13 @@ void forEachBlock(std::size_t n, unsigned threads, std::size_t block,
     if (failure) std::rethrow_exception(failure);
 }
 
-void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads) {
+void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads,
+             const ComputeOptions& options) {
     const std::size_t n = std::min(inputs.size(), results.size());
     // Each result depends on its own input only, so the order in which
     // threads take the blocks does not matter.
     forEachBlock(n, threads, 64, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) results[i] = compute(inputs[i]);
+        for (std::size_t i = begin; i < end; ++i) compute(inputs[i], results[i], options);
     });
 }
 

@@ -18,6 +18,42 @@ namespace shoalrun {
 
 namespace {
 
+// Sines and cosines of the phase k W t of a multiple k of the wave frequency
+// at the two ends of the window.
+struct WindowPhase {
+    double sin1 = 0, cos1 = 0;  // at T1
+    double sin2 = 0, cos2 = 0;  // at T2
+};
+
+WindowPhase windowPhase(double k, double W, double T1, double T2) {
+    return {std::sin(k * W * T1), std::cos(k * W * T1), std::sin(k * W * T2),
+            std::cos(k * W * T2)};
+}
+
+// The integrals of harmonic M from the phases of the multiples M (`m`),
+// M - 1 (`pw`, the difference frequency) and M + 1 (`sw`, the sum frequency).
+HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2, const WindowPhase& m,
+                                    const WindowPhase& pw, const WindowPhase& sw) {
+    HarmonicIntegrals r;
+    const double rm = M;
+    r.RI3 = (m.sin2 - m.sin1) / (rm * W);
+    r.RI4 = -(m.cos2 - m.cos1) / (rm * W);
+    if (M == 1) return r;
+    const double p = rm - 1;  // difference frequency
+    const double s = rm + 1;  // sum frequency
+    const double sinP = (pw.sin2 - pw.sin1) / (2 * p * W);
+    const double sinS = (sw.sin2 - sw.sin1) / (2 * s * W);
+    const double cosP = (pw.cos2 - pw.cos1) / (2 * p * W);
+    const double cosS = (sw.cos2 - sw.cos1) / (2 * s * W);
+    const double n = 1 - rm;  // the difference frequency taken as 1 - m
+    const double cosN = (std::cos(n * W * T2) - std::cos(n * W * T1)) / (2 * n * W);
+    r.RI6 = sinP + sinS;
+    r.RI8 = sinP - sinS;
+    r.RI10 = -cosP - cosS;
+    r.RI11 = -cosN - cosS;
+    return r;
+}
+
 // Number of reference-concentration samples per wave period, and the length
 // of the coefficient arrays.
 constexpr INT kSamples = 50;
@@ -63,7 +99,13 @@ const WindowHarmonics& windowHarmonics(double W, double T1, double T2) {
         h.T1 = T1;
         h.T2 = T2;
         h.wi = windowIntegrals(W, T1, T2);
-        for (INT M = 1; M <= kHighestHarmonic50; ++M) h.hi[M] = harmonicIntegrals(M, W, T1, T2);
+        // The phases of each multiple of the frequency serve three
+        // harmonics (as the harmonic, its sum and its difference frequency):
+        // formed once each.
+        WindowPhase phase[kHighestHarmonic50 + 2];
+        for (INT k = 1; k <= kHighestHarmonic50 + 1; ++k) phase[k] = windowPhase(k, W, T1, T2);
+        for (INT M = 1; M <= kHighestHarmonic50; ++M)
+            h.hi[M] = harmonicIntegrals(M, W, T1, T2, phase[M], phase[M - 1], phase[M + 1]);
         h.formed = true;
     }
     return h;
@@ -84,29 +126,14 @@ WindowIntegrals windowIntegrals(double W, double T1, double T2) {
 }
 
 HarmonicIntegrals harmonicIntegrals(INT M, double W, double T1, double T2) {
-    HarmonicIntegrals r;
     const double rm = M;
-    r.RI3 = (std::sin(rm * W * T2) - std::sin(rm * W * T1)) / (rm * W);
-    r.RI4 = -(std::cos(rm * W * T2) - std::cos(rm * W * T1)) / (rm * W);
-    if (M == 1) return r;
-    const double p = rm - 1;  // difference frequency
-    const double s = rm + 1;  // sum frequency
-    const double sinP = (std::sin(p * W * T2) - std::sin(p * W * T1)) / (2 * p * W);
-    const double sinS = (std::sin(s * W * T2) - std::sin(s * W * T1)) / (2 * s * W);
-    const double cosP = (std::cos(p * W * T2) - std::cos(p * W * T1)) / (2 * p * W);
-    const double cosS = (std::cos(s * W * T2) - std::cos(s * W * T1)) / (2 * s * W);
-    const double n = 1 - rm;  // the difference frequency taken as 1 - m
-    const double cosN = (std::cos(n * W * T2) - std::cos(n * W * T1)) / (2 * n * W);
-    r.RI6 = sinP + sinS;
-    r.RI8 = sinP - sinS;
-    r.RI10 = -cosP - cosS;
-    r.RI11 = -cosN - cosS;
-    return r;
+    return harmonicIntegrals(M, W, T1, T2, windowPhase(rm, W, T1, T2),
+                             windowPhase(rm - 1, W, T1, T2), windowPhase(rm + 1, W, T1, T2));
 }
 
-void CONCN(const double& D50, const double& RHOS, const double& RHOW, const double& F,
-           const double& PER, const double& UCRS, const double& FCW, const double& UB,
-           double& SEDX) {
+void CONCN(const SuspensionInput& in, double& SEDX) {
+    const double &D50 = in.D50, &RHOS = in.RHOS, &RHOW = in.RHOW, &F = in.F, &PER = in.PER;
+    const double &UCRS = in.UCRS, &FCW = in.FCW, &UB = in.UB;
     Blcom& bl = BLCOM();
     double CNZA[kCoefLen + 1] = {};  // samples, index 1..100
     for (int i = 1; i <= kCoefLen; ++i) bl.AM[i] = bl.BM[i] = 0;
@@ -207,91 +234,140 @@ void CONCN(const double& D50, const double& RHOS, const double& RHOW, const doub
     }
 }
 
+namespace {
+
+thread_local bool profileRootForm = false;
+
+}  // namespace
+
+void setProfileRootForm(bool on) { profileRootForm = on; }
+
+namespace {
+
+// The flux integrand F9Z of the run's boundary layer (BLCOM) at several
+// heights at once. What depends on the run alone (the series terms of the
+// reference concentration, the window integrals) is taken once; the sums
+// over the harmonics of a few heights are formed side by side, each in the
+// order and arithmetic of one height alone, so every value is the one F9Z
+// gives at that height.
+class FluxProfile {
+public:
+    static constexpr int kBatch = 4;  // heights side by side
+
+    explicit FluxProfile(const Blcom& bl)
+        : bl_(bl),
+          window_(windowHarmonics(bl.W, bl.T1, bl.T2)),
+          harmonics_(std::min<INT>(bl.NSAMP / 2, kHighestHarmonic50)),
+          rootForm_(profileRootForm) {
+        for (INT M = 1; M <= harmonics_; ++M) terms_[M] = seriesTerm50(bl.AM, bl.BM, M);
+    }
+
+    // FZ[i] = F9Z at Z[i] for i < n (n at most kBatch), the heights taken in
+    // order (a height the Kelvin functions cannot take ends the run there).
+    void operator()(const double* Z, double* FZ, int n) const {
+        const Blcom& bl = bl_;
+        double C3[kBatch], C4[kBatch], C5[kBatch], C6[kBatch], D1[kBatch], D2[kBatch];
+        double F1P[kBatch], F2P[kBatch];
+        for (int k = 0; k < n; ++k) {
+            // Mean current inside the wave boundary layer, logarithmic in height.
+            const double C30 =
+                (bl.USTAR1 / bl.VK) * std::log(Z[k] / bl.Z0) / (bl.USTARM / bl.USTAR1 + 1);
+
+            // Mean concentration grows below ZA as q^PN, its wave part as q^(PN/2).
+            const double q = bl.ZA / Z[k];
+            const double qPN = std::pow(q, bl.PN);
+            const double qHalf = rootForm_ ? std::sqrt(qPN) : std::pow(q, bl.PN / 2);
+            C3[k] = qPN * C30 * bl.AM[1];
+            C4[k] = qHalf * C30;
+            C5[k] = bl.U0 * bl.AM[1] * qPN;
+            C6[k] = qHalf * bl.U0;
+
+            // Wave velocity U0 (D1 cos wt + D2 sin wt): vanishes at Z0.
+            const double XI = 2 * std::sqrt(bl.W * Z[k] / bl.EVK0);
+            double XIKER = 0, XIKEI = 0;
+            KELVIN(1, 0, 0, XI, XIKER, XIKEI);
+            double F1 = 1, F2 = 0;
+            if (!(std::fabs(XIKER - bl.XI0KER) < 1e-14 && std::fabs(XIKEI - bl.XI0KEI) < 1e-14)) {
+                const double S0 = bl.XI0KER * bl.XI0KER + bl.XI0KEI * bl.XI0KEI;
+                F1 = (XIKER * bl.XI0KER + XIKEI * bl.XI0KEI) / S0;
+                F2 = (XIKEI * bl.XI0KER - XIKER * bl.XI0KEI) / S0;
+            }
+            D1[k] = 1 - F1;
+            D2[k] = F2;
+
+            // Concentration structure relative to the reference height.
+            double XIKERP = 0, XIKEIP = 0;
+            KELVIN(2, 0, bl.PN, XI, XIKERP, XIKEIP);
+            F1P[k] = 1;
+            F2P[k] = 0;
+            if (!(std::fabs(XIKERP - bl.XIAKER) < 1e-14 && std::fabs(XIKEIP - bl.XIAKEI) < 1e-14)) {
+                const double Sa = bl.XIAKER * bl.XIAKER + bl.XIAKEI * bl.XIAKEI;
+                F1P[k] = (XIKERP * bl.XIAKER + XIKEIP * bl.XIAKEI) / Sa;
+                F2P[k] = (XIKERP * bl.XIAKEI - XIKEIP * bl.XIAKER) / Sa;
+            }
+        }
+
+        // Harmonic M of the concentration at ZA, a cos Mwt + b sin Mwt, is
+        // Re[(a - i b) exp(i M w t)]; at height z its complex amplitude is
+        // multiplied by the Kelvin ratio F1P - i F2P (F2P carries the
+        // opposite sign of the ratio's imaginary part), which gives the
+        // cosine part a F1P - b F2P and the sine part a F2P + b F1P.
+        const WindowIntegrals& wi = window_.wi;
+        double SUM1[kBatch] = {}, SUM2[kBatch] = {}, SUM3[kBatch] = {}, SUM4[kBatch] = {},
+               SUM5[kBatch] = {};
+        // Harmonics 1 to NSAMP / 2, the highest that NSAMP samples resolve.
+        for (INT M = 1; M <= harmonics_; ++M) {
+            const SeriesTerm& term = terms_[M];
+            const HarmonicIntegrals& hi = window_.hi[M];
+            for (int k = 0; k < n; ++k) {
+                const double TRM12 = term.a * F1P[k] - term.b * F2P[k];
+                const double TRM21 = term.a * F2P[k] + term.b * F1P[k];
+                SUM1[k] = SUM1[k] + TRM12 * hi.RI3 + TRM21 * hi.RI4;
+                if (M == 1) {
+                    SUM2[k] += TRM12 * wi.RI5;
+                    SUM3[k] += TRM21 * wi.RI7;
+                    SUM4[k] += TRM21 * wi.RI9;
+                    SUM5[k] += TRM12 * wi.RI9;
+                } else {
+                    SUM2[k] += TRM12 * hi.RI6;
+                    SUM3[k] += TRM21 * hi.RI8;
+                    SUM4[k] += TRM21 * hi.RI10;
+                    SUM5[k] += TRM12 * hi.RI11;
+                }
+            }
+        }
+
+        for (int k = 0; k < n; ++k) {
+            FZ[k] = C3[k] + (C4[k] * SUM1[k] + C5[k] * (D1[k] * wi.RI1 + D2[k] * wi.RI2) +
+                             C6[k] * (D1[k] * SUM2[k] + D2[k] * SUM3[k] + D1[k] * SUM4[k] +
+                                      D2[k] * SUM5[k])) /
+                                (bl.T2 - bl.T1);
+        }
+    }
+
+    double operator()(double Z) const {
+        double FZ = 0;
+        (*this)(&Z, &FZ, 1);
+        return FZ;
+    }
+
+private:
+    const Blcom& bl_;
+    const WindowHarmonics& window_;
+    INT harmonics_;
+    bool rootForm_;  // (ZA/z)^(PN/2) as the root of (ZA/z)^PN
+    SeriesTerm terms_[kHighestHarmonic50 + 1];  // index 1..25
+};
+
+}  // namespace
+
 void ROMBZ(const INT& NLEV, const double& ZLOW, const double& ZUP, const INT& MEXT, double& RSLT,
            double& ERR) {
-    auto flux = [](double z) {
-        double FZ = 0;
-        F9Z(FZ, z);
-        return FZ;
-    };
+    const FluxProfile flux(BLCOM());
     RSLT = romberg(flux, ZLOW, ZUP, NLEV, MEXT, RombergEnds::UpperFirst, ERR);
     writeRslt(RSLT);
 }
 
-void F9Z(double& FZ, const double& Z) {
-    const Blcom& bl = BLCOM();
-
-    // Mean current inside the wave boundary layer, logarithmic in height.
-    const double C30 = (bl.USTAR1 / bl.VK) * std::log(Z / bl.Z0) / (bl.USTARM / bl.USTAR1 + 1);
-
-    // Mean concentration grows below ZA as q^PN, its wave part as q^(PN/2).
-    const double q = bl.ZA / Z;
-    const double qPN = std::pow(q, bl.PN);
-    const double qHalf = std::pow(q, bl.PN / 2);
-    const double C3 = qPN * C30 * bl.AM[1];
-    const double C4 = qHalf * C30;
-    const double C5 = bl.U0 * bl.AM[1] * qPN;
-    const double C6 = qHalf * bl.U0;
-
-    // Wave velocity U0 (D1 cos wt + D2 sin wt): vanishes at Z0.
-    const double XI = 2 * std::sqrt(bl.W * Z / bl.EVK0);
-    double XIKER = 0, XIKEI = 0;
-    KELVIN(1, 0, 0, XI, XIKER, XIKEI);
-    double F1 = 1, F2 = 0;
-    if (!(std::fabs(XIKER - bl.XI0KER) < 1e-14 && std::fabs(XIKEI - bl.XI0KEI) < 1e-14)) {
-        const double S0 = bl.XI0KER * bl.XI0KER + bl.XI0KEI * bl.XI0KEI;
-        F1 = (XIKER * bl.XI0KER + XIKEI * bl.XI0KEI) / S0;
-        F2 = (XIKEI * bl.XI0KER - XIKER * bl.XI0KEI) / S0;
-    }
-    const double D1 = 1 - F1;
-    const double D2 = F2;
-
-    // Concentration structure relative to the reference height.
-    double XIKERP = 0, XIKEIP = 0;
-    KELVIN(2, 0, bl.PN, XI, XIKERP, XIKEIP);
-    double F1P = 1, F2P = 0;
-    if (!(std::fabs(XIKERP - bl.XIAKER) < 1e-14 && std::fabs(XIKEIP - bl.XIAKEI) < 1e-14)) {
-        const double Sa = bl.XIAKER * bl.XIAKER + bl.XIAKEI * bl.XIAKEI;
-        F1P = (XIKERP * bl.XIAKER + XIKEIP * bl.XIAKEI) / Sa;
-        F2P = (XIKERP * bl.XIAKEI - XIKEIP * bl.XIAKER) / Sa;
-    }
-
-    // Harmonic M of the concentration at ZA, a cos Mwt + b sin Mwt, is
-    // Re[(a - i b) exp(i M w t)]; at height z its complex amplitude is
-    // multiplied by the Kelvin ratio F1P - i F2P (F2P carries the opposite
-    // sign of the ratio's imaginary part), which gives the cosine part
-    // a F1P - b F2P and the sine part a F2P + b F1P.
-    const SeriesTerm first = seriesTerm50(bl.AM, bl.BM, 1);
-    const double TR12 = first.a * F1P - first.b * F2P;
-    const double TR21 = first.a * F2P + first.b * F1P;
-
-    double SUM[6] = {};  // SUM[1..5]
-    const WindowHarmonics& window = windowHarmonics(bl.W, bl.T1, bl.T2);
-    const WindowIntegrals& wi = window.wi;
-    // Harmonics 1 to NSAMP / 2, the highest that NSAMP samples resolve.
-    const INT harmonics = std::min<INT>(bl.NSAMP / 2, kHighestHarmonic50);
-    for (INT M = 1; M <= harmonics; ++M) {
-        const SeriesTerm term = seriesTerm50(bl.AM, bl.BM, M);
-        const double TRM12 = term.a * F1P - term.b * F2P;
-        const double TRM21 = term.a * F2P + term.b * F1P;
-        const HarmonicIntegrals& hi = window.hi[M];
-        SUM[1] = SUM[1] + TRM12 * hi.RI3 + TRM21 * hi.RI4;
-        if (M == 1) {
-            SUM[2] += TR12 * wi.RI5;
-            SUM[3] += TR21 * wi.RI7;
-            SUM[4] += TR21 * wi.RI9;
-            SUM[5] += TR12 * wi.RI9;
-        } else {
-            SUM[2] += TRM12 * hi.RI6;
-            SUM[3] += TRM21 * hi.RI8;
-            SUM[4] += TRM21 * hi.RI10;
-            SUM[5] += TRM12 * hi.RI11;
-        }
-    }
-
-    FZ = C3 + (C4 * SUM[1] + C5 * (D1 * wi.RI1 + D2 * wi.RI2) +
-               C6 * (D1 * SUM[2] + D2 * SUM[3] + D1 * SUM[4] + D2 * SUM[5])) /
-                  (bl.T2 - bl.T1);
-}
+void F9Z(double& FZ, const double& Z) { FZ = FluxProfile(BLCOM())(Z); }
 
 }  // namespace shoalrun

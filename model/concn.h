@@ -10,16 +10,29 @@
 namespace shoalrun {
 
 
+// What the concentration profile reads beside BLCOM, in CGS units.
+struct SuspensionInput {
+    double D50 = 0;   // grain size (cm)
+    double RHOS = 0;  // sediment density (g/cm3)
+    double RHOW = 0;  // fluid density (g/cm3)
+    double F = 0;     // fraction of the bed material of grain size D50
+    double PER = 0;   // wave period (s)
+    double UCRS = 0;  // critical near-bed velocity for suspension (cm/s)
+    double FCW = 0;   // friction factor
+    double UB = 0;    // near-bed orbital velocity (cm/s)
+};
+
 // Net suspended transport SEDX (cm2/s) in the direction of wave propagation.
-// D50 (cm), RHOS and RHOW (g/cm3), F fraction of the bed material, PER (s),
-// UCRS critical near-bed velocity for suspension (cm/s), FCW friction factor,
-// UB near-bed orbital velocity (cm/s). Needs USTAR1, USTARM, Z0, EVK0, T1, T2
-// in BLCOM. Writes five progress lines to the console. The result is the
+// Needs USTAR1, USTARM, Z0, EVK0, T1, T2 in BLCOM. Writes five progress lines to the console. The result is the
 // average over the wave period; it is 0, with a warning, when the settling
 // exponent PN exceeds 3.125.
-void CONCN(const double& D50, const double& RHOS, const double& RHOW, const double& F,
-           const double& PER, const double& UCRS, const double& FCW, const double& UB,
-           double& SEDX);
+void CONCN(const SuspensionInput& in, double& SEDX);
+
+// Whether the calling thread's concentration profile takes its wave part
+// (ZA/z)^(PN/2) as the square root of its mean part (ZA/z)^PN (the faster
+// form, whose last digits differ) instead of a power of its own (the
+// default). Set for a run by the library's ComputeOptions::fastForms.
+void setProfileRootForm(bool on);
 
 // Romberg integral of F9Z over height from ZLOW to ZUP: NLEV interval
 // halvings, MEXT extrapolation columns, no convergence test. RSLT the

@@ -20,11 +20,14 @@ namespace {
 template <class Power>
 void phaseSum(double K, double ustAlong, double USTWSX, double W, double start, INT steps,
               double dt, Power P, double& sum) {
+    // The wave phase at the end of a step is the start of the next one.
+    double cosStart = std::cos(W * (start + 0 * dt));
     for (INT i = 0; i < steps; ++i) {
-        const double ta = start + i * dt;
         const double tb = start + (i + 1) * dt;
-        const double u = ustAlong + USTWSX * (std::cos(W * ta) + std::cos(W * tb)) / 2;
+        const double cosEnd = std::cos(W * tb);
+        const double u = ustAlong + USTWSX * (cosStart + cosEnd) / 2;
         sum += K * dt * P(u);
+        cosStart = cosEnd;
     }
     sum *= 2;
 }
@@ -32,17 +35,14 @@ void phaseSum(double K, double ustAlong, double USTWSX, double W, double start, 
 // The fixed-step wave-cycle form of a formula K P(u*), P applied to the along-
 // and across-wave shear velocities separately.
 template <class Power>
-void fixedStepCycle(double K, Power P, const double& USTCSX, const double& USTWSX,
-                    const double& PHIB, const double& W, const INT& NPH1, const INT& NPH2,
-                    const double& TPH1, const double& TPH2, const double& DTPH1,
-                    const double& DTPH2, const double& TPH2S, double& SEDXC, double& SEDXT,
-                    double& SEDYC, double& SEDYT) {
-    const double ustAlong = USTCSX * std::cos(PHIB);
-    const double ustAcross = USTCSX * std::sin(PHIB);
-    phaseSum(K, ustAlong, USTWSX, W, 0, NPH1, DTPH1, P, SEDXC);
-    if (TPH2 != 0) phaseSum(K, ustAlong, USTWSX, W, TPH2S, NPH2, DTPH2, P, SEDXT);
-    SEDYC = 2 * K * TPH1 * P(ustAcross);
-    SEDYT = 2 * K * TPH2 * P(ustAcross);
+void fixedStepCycle(double K, Power P, const TransportInput& c, const PhaseSetup& ph,
+                    CycleTransport& t) {
+    const double ustAlong = c.USTCSX * std::cos(c.PHIB);
+    const double ustAcross = c.USTCSX * std::sin(c.PHIB);
+    phaseSum(K, ustAlong, c.USTWSX, c.W, 0, ph.NPH1, ph.DTPH1, P, t.SEDXC);
+    if (ph.TPH2 != 0) phaseSum(K, ustAlong, c.USTWSX, c.W, ph.TPH2S, ph.NPH2, ph.DTPH2, P, t.SEDXT);
+    t.SEDYC = 2 * K * ph.TPH1 * P(ustAcross);
+    t.SEDYT = 2 * K * ph.TPH2 * P(ustAcross);
 }
 
 // A progress line of the Bagnold formula on the console: the label and the
@@ -53,25 +53,15 @@ void consoleValue(const char* label, double v) {
 
 }  // namespace
 
-void ENGHANB(const double& RHOW, const double& DGAMMA, const double& D50, const double& U100,
-             const double& USTCSX, const double& USTWSX, const double& PHIB, const double& W,
-             const INT& NPH1, const INT& NPH2, const double& TPH1, const double& TPH2,
-             const double& DTPH1, const double& DTPH2, const double& TPH2S, double& SEDXC,
-             double& SEDXT, double& SEDYC, double& SEDYT) {
-    const double r = RHOW * U100 / DGAMMA;
-    const double K = SP(0.05f) * (r * r) / D50;
-    fixedStepCycle(
-        K, [](double u) { return u * u * u; }, USTCSX, USTWSX, PHIB, W, NPH1, NPH2, TPH1, TPH2,
-        DTPH1, DTPH2, TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
+void ENGHANB(const TransportInput& c, const PhaseSetup& ph, CycleTransport& t) {
+    const double r = c.RHOW * c.U100 / c.DGAMMA;
+    const double K = SP(0.05f) * (r * r) / c.D50;
+    fixedStepCycle(K, [](double u) { return u * u * u; }, c, ph, t);
 }
 
-void EINBWNB(const double& RHOW, const double& DGAMMA, const double& D50, const double& FALL,
-             const double& USTCSX, const double& USTWSX, const double& PHIB, const double& W,
-             const INT& NPH1, const INT& NPH2, const double& TPH1, const double& TPH2,
-             const double& DTPH1, const double& DTPH2, const double& TPH2S, double& SEDXC,
-             double& SEDXT, double& SEDYC, double& SEDYT) {
-    const double r = RHOW / (DGAMMA * D50);
-    const double K = 40 * FALL * D50 * (r * r * r);
+void EINBWNB(const TransportInput& c, const PhaseSetup& ph, CycleTransport& t) {
+    const double r = c.RHOW / (c.DGAMMA * c.D50);
+    const double K = 40 * c.FALL * c.D50 * (r * r * r);
     // Sixth power of the shear velocity, with its sign (direction of motion).
     fixedStepCycle(
         K,
@@ -80,19 +70,15 @@ void EINBWNB(const double& RHOW, const double& DGAMMA, const double& D50, const 
             const double u6 = u2 * u2 * u2;
             return u < 0 ? -u6 : u6;
         },
-        USTCSX, USTWSX, PHIB, W, NPH1, NPH2, TPH1, TPH2, DTPH1, DTPH2, TPH2S, SEDXC, SEDXT,
-        SEDYC, SEDYT);
+        c, ph, t);
 }
 
-void YALINB(const double& RHOW, const double& RHOS, const double& DGAMMA, const double& D50,
-            const double& USTCSX, const double& USTWSX, const double& USTCR, const double& PHIB,
-            const double& W, const INT& NPH1, const INT& NPH2, const double& DTPH1,
-            const double& DTPH2, const double& TPH2S, double& SEDXC, double& SEDXT,
-            double& SEDYC, double& SEDYT) {
-    const double YA = SP(2.45f) * std::pow(RHOW / RHOS, SP(0.4f)) *
-                      std::sqrt(RHOW * (USTCR * USTCR) / (DGAMMA * D50));
-    const double ustAcross = USTCSX * std::sin(PHIB);
-    const double ustAlong = USTCSX * std::cos(PHIB);
+void YALINB(const TransportInput& c, const PhaseSetup& ph, CycleTransport& t) {
+    const double D50 = c.D50, USTCR = c.USTCR, USTWSX = c.USTWSX, W = c.W;
+    const double YA = SP(2.45f) * std::pow(c.RHOW / c.RHOS, SP(0.4f)) *
+                      std::sqrt(c.RHOW * (USTCR * USTCR) / (c.DGAMMA * D50));
+    const double ustAcross = c.USTCSX * std::sin(c.PHIB);
+    const double ustAlong = c.USTCSX * std::cos(c.PHIB);
     const double ucr2 = USTCR * USTCR;
     // Yalin's transport function of the instantaneous shear velocity magnitude.
     auto transportFunction = [&](double along) {
@@ -101,28 +87,34 @@ void YALINB(const double& RHOW, const double& RHOS, const double& DGAMMA, const 
         if (s < 0) s = 0;
         return std::fabs(std::log(1 + YA * s) / YA - s);
     };
-    // Trapezoidal sums over one phase, doubled for its mirror phase.
+    // Trapezoidal sums over one phase, doubled for its mirror phase. The end
+    // of a step is the start of the next: its shear velocity and transport
+    // function are kept.
     auto phase = [&](double start, INT steps, double dt, double& X, double& Y) {
+        double ua = ustAlong + USTWSX * std::cos(W * (start + 0 * dt));
+        double fa = transportFunction(ua);
         for (INT i = 0; i < steps; ++i) {
-            const double ua = ustAlong + USTWSX * std::cos(W * (start + i * dt));
             const double ub = ustAlong + USTWSX * std::cos(W * (start + (i + 1) * dt));
-            const double fmean = (transportFunction(ua) + transportFunction(ub)) / 2;
+            const double fb = transportFunction(ub);
+            const double fmean = (fa + fb) / 2;
             X += SP(0.635f) * D50 * (ua + ub) / 2 * dt * fmean;
             Y += SP(0.635f) * D50 * ustAcross * dt * fmean;
+            ua = ub;
+            fa = fb;
         }
     };
-    phase(0, NPH1, DTPH1, SEDXC, SEDYC);
-    phase(TPH2S, NPH2, DTPH2, SEDXT, SEDYT);
-    SEDXC *= 2;
-    SEDYC *= 2;
-    SEDXT *= 2;
-    SEDYT *= 2;
+    phase(0, ph.NPH1, ph.DTPH1, t.SEDXC, t.SEDYC);
+    phase(ph.TPH2S, ph.NPH2, ph.DTPH2, t.SEDXT, t.SEDYT);
+    t.SEDXC *= 2;
+    t.SEDYC *= 2;
+    t.SEDXT *= 2;
+    t.SEDYT *= 2;
 }
 
-void BAGNLDB(const INT& IRUN, const double& RHOW, const double& USTCSX, const double& USTWSX,
-             const double& USTCWSX, const double& USTCR, const double& U100,
-             const double& DGAMMA, const double& DIR, const double& WDIR, const double& PHIB,
-             double& SEDV, double& SEDIR, double& RK) {
+void BAGNLDB(const TransportInput& c, double& SEDV, double& SEDIR, double& RK) {
+    const INT IRUN = c.IRUN;
+    const double RHOW = c.RHOW, USTCSX = c.USTCSX, USTWSX = c.USTWSX, USTCWSX = c.USTCWSX;
+    const double USTCR = c.USTCR, U100 = c.U100, DGAMMA = c.DGAMMA, PHIB = c.PHIB;
     const double TAUCR = RHOW * (USTCR * USTCR);
     const double TAUMAX = RHOW * (USTCWSX * USTCWSX);  // peak combined bed stress
     const double EST = (TAUMAX - TAUCR) / TAUCR;       // excess stress ratio
@@ -154,18 +146,20 @@ void BAGNLDB(const INT& IRUN, const double& RHOW, const double& USTCSX, const do
     // Transport goes the way of the peak combined shear velocity under the crest.
     const double x = USTCSX * std::cos(PHIB) + USTWSX;
     const double y = USTCSX * std::sin(PHIB);
-    SEDIR = transportDirection(x, y, PHIB, DIR, WDIR);
+    SEDIR = transportDirection(x, y, PHIB, c.DIR, c.WDIR);
 }
 
-void FNDVAL(const double& TBEDOFF, const double& TBEDON, const double& TSUSOFF,
-            const double& TSUSON, double& THI1, double& THI2, double& TLO1, double& TLO2,
-            const double& PER, const INT& NLEV, const INT& MEXT, const double& QAWK,
-            double& SEDXC, double& SEDYC, double& SEDXT, double& SEDYT, const double& UAX,
-            const double& UAY, const double& UB, const double& W, const double& FGRK,
-            const double& AWM) {
-    auto integral = [&](AwIntegrand fn, double a, double b) {
-        double value = 0, err = 0;
-        ROMB2(NLEV, a, b, fn, UAX, UAY, UB, W, FGRK, AWM, MEXT, value, err);
+void FNDVAL(const TransportInput& c, const INT& NLEV, const INT& MEXT, const double& QAWK,
+            const double& FGRK, const double& AWM, AckersWhiteLimits& limits, CycleTransport& t) {
+    const double TBEDOFF = c.TBEDOFF, TBEDON = c.TBEDON, TSUSOFF = c.TSUSOFF, TSUSON = c.TSUSON;
+    const double PER = c.PER, UAX = c.UAX, UAY = c.UAY, UB = c.UB, W = c.W;
+    double &THI1 = limits.THI1, &THI2 = limits.THI2, &TLO1 = limits.TLO1, &TLO2 = limits.TLO2;
+    // The along-wave (FN7) and across-wave (FN8) integrals of a phase share
+    // their points: one evaluation of the mobility serves both.
+    const AwParameters p{UAX, UAY, UB, W, FGRK, AWM};
+    auto integral = [&](double a, double b) {
+        RombergPair value, err;
+        ROMB2(NLEV, a, b, p, MEXT, value, err);
         return value;
     };
     const double half = PER / 2;
@@ -173,8 +167,9 @@ void FNDVAL(const double& TBEDOFF, const double& TBEDON, const double& TSUSOFF,
     // Crest-side phase: from the crest until the sediment comes to rest.
     TLO1 = 0;
     THI1 = TBEDOFF != 0 ? TBEDOFF : TSUSOFF;
-    SEDXC = 2 * QAWK * integral(FN7, TLO1, THI1);
-    SEDYC = 2 * QAWK * integral(FN8, TLO1, THI1);
+    const RombergPair crest = integral(TLO1, THI1);
+    t.SEDXC = 2 * QAWK * crest.first;
+    t.SEDYC = 2 * QAWK * crest.second;
     // Trough-side phase: from the restart of motion until the trough. When
     // the motion never stops the crest-side phase covers the half period and
     // there is no trough-side phase.
@@ -188,33 +183,29 @@ void FNDVAL(const double& TBEDOFF, const double& TBEDON, const double& TSUSOFF,
         TLO2 = TSUSON;
         THI2 = half;
     }
-    SEDXT = 2 * QAWK * integral(FN7, TLO2, THI2);
-    SEDYT = 2 * QAWK * integral(FN8, TLO2, THI2);
+    const RombergPair trough = integral(TLO2, THI2);
+    t.SEDXT = 2 * QAWK * trough.first;
+    t.SEDYT = 2 * QAWK * trough.second;
 }
 
-void ACKWHTB(const double& RHOW, const double& DGAMMA, const double& D50, const double& DGR,
-             const double& AGR, const double& G, const double& FCW, const double& D,
-             const double& PER, const double& W, const double& UAX, const double& UAY,
-             const double& UB, const double& TBEDOFF, const double& TBEDON,
-             const double& TSUSOFF, const double& TSUSON, const INT& NLEV, const INT& MEXT,
-             double& THI1, double& THI2, double& TLO1, double& TLO2, double& SEDXC,
-             double& SEDYC, double& SEDXT, double& SEDYT) {
-    const double s1 = DGAMMA / (RHOW * G);
+void ACKWHTB(const TransportInput& c, const INT& NLEV, const INT& MEXT, AckersWhiteLimits& limits,
+             CycleTransport& t) {
+    const double G = c.G, D50 = c.D50, FCW = c.FCW;
+    const double s1 = c.DGAMMA / (c.RHOW * G);
     double AWC = 0, AWM = 0, AWN = 0;
-    INTVAL(DGR, AWC, AWM, AWN);
+    INTVAL(c.DGR, AWC, AWM, AWN);
     // Mobility ratio FGR/AGR per unit of instantaneous speed.
-    const double FGRK = std::pow(FCW / 2, AWN / 2) / (std::sqrt(s1 * G * D50) * AGR) *
-                        std::pow(1 / (SP(5.75f) * std::log10(10 * D / D50)), 1 - AWN);
+    const double FGRK = std::pow(FCW / 2, AWN / 2) / (std::sqrt(s1 * G * D50) * c.AGR) *
+                        std::pow(1 / (SP(5.75f) * std::log10(10 * c.D / D50)), 1 - AWN);
     // Transport rate per unit of velocity and of (r - 1)^m.
     const double QAWK = D50 * AWC * std::pow(2 / FCW, AWN / 2);
-    FNDVAL(TBEDOFF, TBEDON, TSUSOFF, TSUSON, THI1, THI2, TLO1, TLO2, PER, NLEV, MEXT, QAWK,
-           SEDXC, SEDYC, SEDXT, SEDYT, UAX, UAY, UB, W, FGRK, AWM);
+    FNDVAL(c, NLEV, MEXT, QAWK, FGRK, AWM, limits, t);
 }
 
-void TARVGBB(const double& RHOW, const double& CINIT, const double& TAUCE, const double& TAUCD,
-             const double& WSET, const double& PROBR, const double& ERCOEF, const double& FCW,
-             const double& UB, const double& UAX, const double& UAY, const double& PER,
-             const double& D, double& SEDM, double& CCALC) {
+void TARVGBB(const TransportInput& c, double& SEDM, double& CCALC) {
+    const double RHOW = c.RHOW, CINIT = c.CINIT, TAUCE = c.TAUCE, TAUCD = c.TAUCD;
+    const double WSET = c.WSET, PROBR = c.PROBR, ERCOEF = c.ERCOEF, FCW = c.FCW, UB = c.UB;
+    const double UAX = c.UAX, UAY = c.UAY, PER = c.PER, D = c.D;
     const double ppm = SP(1000000.0f);
     const double dt = PER / 20;
     double ER = 0;  // period mean of the excess stress over the erosion threshold

@@ -66,9 +66,12 @@ void FRIC3(const double& AB, const double& D50, double& FCW) {
     FCW = std::min(0.28, swart);
 }
 
-void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI100,
-           const double& UB, const double& PER, const double& KB, double& Z0C, double& FCW,
-           double& UA, double& PHIB, double& U100, double& USTC, double& USTW, double& USTCW) {
+void FRIC2(const GrantMadsenInput& in, GrantMadsenResult& out) {
+    const INT& IRUN = in.IRUN;
+    const double &U = in.U, &Z = in.Z, &PHI100 = in.PHI100, &UB = in.UB, &PER = in.PER;
+    const double& KB = in.KB;
+    double &Z0C = out.Z0C, &FCW = out.FCW, &UA = out.UA, &PHIB = out.PHIB, &U100 = out.U100;
+    double &USTC = out.USTC, &USTW = out.USTW, &USTCW = out.USTCW;
     const double kappa = VKARMAN;
     const double omega = 2 * kPi / PER;
     PHIB = PHI100;
@@ -79,6 +82,7 @@ void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI1
     const double ln10 = std::log(10.0);
     double DELTCW = 0;  // thickness of the wave boundary layer
     bool newtonWarned = false;
+    const double cosPHI100 = std::cos(PHI100);
 
     for (int pass = 1;; ++pass) {
         const double A = CR * UB / (omega * z0);
@@ -115,7 +119,7 @@ void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI1
 
         const double q = USTC / USTW;
         const double q2 = q * q;
-        const double CRnew = std::sqrt(1 + 2 * q2 * std::cos(PHI100) + q2 * q2);
+        const double CRnew = std::sqrt(1 + 2 * q2 * cosPHI100 + q2 * q2);
         const double change = std::fabs(CRnew / CR - 1);
         CR = CRnew;
         if (!(change >= GM_TOLERANCE)) break;
@@ -168,9 +172,11 @@ double smithRoughnessRatio(double RSTAR) {
     return splineTableB(RSTAR);                // transition
 }
 
-void FRIC4(const double& U, const double& Z, const double& UB, const double& PER,
-           const double& D50, const double& RHOW, double& FCW, double& UA, double& RH,
-           double& U100, double& USTCS, double& USTWS, double& USTCWS) {
+void FRIC4(RunRecord& r) {
+    // The record's fields under the names of the method's description.
+    const double &U = r.U, &Z = r.Z, &UB = r.UB, &PER = r.PER, &D50 = r.D50, &RHOW = r.RHOW;
+    double &FCW = r.FCW, &UA = r.UA, &RH = r.RH, &U100 = r.U100, &USTCS = r.USTCS;
+    double &USTWS = r.USTWS, &USTCWS = r.USTCWS;
     // Centimetre-gram-second units throughout.
     const double u = U * 100;
     const double z = Z * 100;
@@ -270,7 +276,7 @@ void FRICFAC(RunRecord& r) {
     // The record's fields under the names of the method's description.
     const INT &IRUN = r.IRUN, &IP2 = r.IP2;
     const double &U = r.U, &Z = r.Z, &DIR = r.DIR, &UB = r.UB, &AB = r.AB, &PER = r.PER;
-    const double &WDIR = r.WDIR, &D50 = r.D50, &RHOW = r.RHOW;
+    const double &WDIR = r.WDIR, &D50 = r.D50;
     double &RH = r.RH, &Z0C = r.Z0C, &FCW = r.FCW, &UA = r.UA, &PHIB = r.PHIB, &U100 = r.U100;
     double &PHI100 = r.PHI100, &USTCS = r.USTCS, &USTWS = r.USTWS, &USTCWS = r.USTCWS;
     double &USTC = r.USTC, &USTW = r.USTW, &USTCW = r.USTCW;
@@ -306,27 +312,45 @@ void FRICFAC(RunRecord& r) {
                         .A("     ")
                         .A("SMITH (1977) METHOD MAY NOT BE APPROPRIATE")});
         }
-        FRIC4(U, Z, UB, PER, D50, RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+        FRIC4(r);
         USTC = USTW = USTCW = 0;
         Z0C = RH;
         if (FCW < 0.006) FCW = 0.006;
     } else {  // Grant and Madsen (1979)
         const double grainKB = SP(2.5f) * D50;
+        const GrantMadsenInput grain{IRUN, U, Z, PHI100, UB, PER, grainKB};
+        GrantMadsenResult g;
         if (RH == 0) {
-            FRIC2(IRUN, U, Z, PHI100, UB, PER, grainKB, Z0C, FCW, UA, PHIB, U100, USTCS, USTWS,
-                  USTCWS);
+            // The grains alone: their shear velocities are the skin-friction ones.
+            FRIC2(grain, g);
+            Z0C = g.Z0C;
+            FCW = g.FCW;
+            UA = g.UA;
+            PHIB = g.PHIB;
+            U100 = g.U100;
+            USTCS = g.USTC;
+            USTWS = g.USTW;
+            USTCWS = g.USTCW;
         } else {
             // Total roughness (grains plus ripples of steepness 0.1) for the
             // current and the total shear velocities ...
             const double totalKB = grainKB + SP(27.7f) * RH * SP(0.1f);
-            double scratchFCW = 0;
-            FRIC2(IRUN, U, Z, PHI100, UB, PER, totalKB, Z0C, scratchFCW, UA, PHIB, U100, USTC,
-                  USTW, USTCW);
+            GrantMadsenResult total;
+            FRIC2({IRUN, U, Z, PHI100, UB, PER, totalKB}, total);
+            Z0C = total.Z0C;
+            UA = total.UA;
+            PHIB = total.PHIB;
+            U100 = total.U100;
+            USTC = total.USTC;
+            USTW = total.USTW;
+            USTCW = total.USTCW;
             // ... grain roughness alone for the friction factor and the
             // skin-friction shear velocities.
-            double scratchZ0C = 0, scratchUA = 0, scratchPHIB = 0, scratchU100 = 0;
-            FRIC2(IRUN, U, Z, PHI100, UB, PER, grainKB, scratchZ0C, FCW, scratchUA, scratchPHIB,
-                  scratchU100, USTCS, USTWS, USTCWS);
+            FRIC2(grain, g);
+            FCW = g.FCW;
+            USTCS = g.USTC;
+            USTWS = g.USTW;
+            USTCWS = g.USTCW;
         }
     }
 

@@ -19,9 +19,20 @@ inline constexpr int kGrantMadsenPassLimit = 200;
 void FRIC1(const double& U, const double& Z, const double& D50, double& RH, double& FCW,
            double& UA, double& U100);
 
-void FRIC2(const INT& IRUN, const double& U, const double& Z, const double& PHI100,
-           const double& UB, const double& PER, const double& KB, double& Z0C, double& FCW,
-           double& UA, double& PHIB, double& U100, double& USTC, double& USTW, double& USTCW);
+// What the Grant-Madsen iteration reads: the current U measured at Z, the
+// folded wave-current angle, the waves at the bed and the roughness KB (m);
+// IRUN names the run in its warnings.
+struct GrantMadsenInput {
+    INT IRUN = 0;
+    double U = 0, Z = 0, PHI100 = 0, UB = 0, PER = 0, KB = 0;
+};
+// What it gives: the apparent roughness, the friction factor, the current
+// at the top of the wave boundary layer and 1 m above the bed, the angle
+// within the layer, and the current, wave and combined shear velocities.
+struct GrantMadsenResult {
+    double Z0C = 0, FCW = 0, UA = 0, PHIB = 0, U100 = 0, USTC = 0, USTW = 0, USTCW = 0;
+};
+void FRIC2(const GrantMadsenInput& in, GrantMadsenResult& out);
 
 void FRIC3(const double& AB, const double& D50, double& FCW);
 
@@ -29,11 +40,10 @@ void FRIC3(const double& AB, const double& D50, double& FCW);
 // Reynolds number RSTAR: smooth below 3, rough above 100, table B between.
 double smithRoughnessRatio(double RSTAR);
 
-// Inputs and outputs in SI; RH is overwritten with the grain roughness (D50).
+// From the record's U, Z, UB, PER, D50 and RHOW (SI); assigns FCW, UA,
+// U100, USTCS, USTWS and USTCWS, and RH with the grain roughness (D50).
 // Leaves VK, USTARM, Z0, USTAR1 and EVK0 in BLCOM (CGS).
-void FRIC4(const double& U, const double& Z, const double& UB, const double& PER,
-           const double& D50, const double& RHOW, double& FCW, double& UA, double& RH,
-           double& U100, double& USTCS, double& USTWS, double& USTCWS);
+void FRIC4(RunRecord& r);
 
 // ANG in [0, 2 pi): bearing of the vector with northward component CC and
 // eastward component SC. With both components zero the bearing is undefined

@@ -15,7 +15,7 @@ void writeInputSection(const RunRecord& r, double enteredRH) {
 
 void writeResultsSection(const RunRecord& r) {
     OUTOUT(r);
-    BEDFORM(r.U100, r.UA, r.UB, r.D50, r.FCW, r.PHIB, r.RHOW, r.RHOS, r.AB, r.IP1);
+    BEDFORM(r);
 }
 
 void writeStopLines(INT IRUN, const std::string& message) {

@@ -52,8 +52,7 @@ void computeRun(RunRecord& r, BedformClassification* bedforms) {
     OSCIL(r.WHT, r.PER, r.D, r.UB, r.AB, r.WL, r.IBRK, r.IRUN);
     frictionStep(r);
     if (r.IP1 != 7) {
-        THRESH(r.D, r.UB, r.D50, r.RHOS, r.RHOW, r.IP1, r.FCW, r.USTCR, r.USTCRS, r.UCR, r.UCRS,
-               r.DGR, r.AGR, r.AWFAC);
+        THRESH(r);
         TIMING(r);
     } else {
         // The cohesive method has no thresholds or phase timing: clear them so

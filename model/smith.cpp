@@ -6,6 +6,7 @@
 #include "concn.h"
 #include "record_format.h"
 #include "precision.h"
+#include "record.h"
 #include "spline.h"
 #include "channels.h"
 
@@ -71,9 +72,11 @@ void USTARS(const double& UB, const double& D50, const double& RHOW, const doubl
     bl.Z0 = roughnessRatio(RSTAR) * D50;
 }
 
-void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, double& FCW,
-           double& UA, double& UB, double& PER, double& UCRS, double& PHI100, double& TSUSOFF,
-           INT& IP2, double& SEDV) {
+void SMITH(const RunRecord& r, double& SEDV) {
+    const double &RHOW = r.RHOW, &RHOS = r.RHOS, &D50 = r.D50, &F = r.F, &FCW = r.FCW;
+    const double &UA = r.UA, &UB = r.UB, &PER = r.PER, &UCRS = r.UCRS, &PHI100 = r.PHI100;
+    const double& TSUSOFF = r.TSUSOFF;
+    const INT& IP2 = r.IP2;
     // CGS copies of the run's values; the run record itself is not touched.
     const double rhow = RHOW / 1000;
     const double rhos = RHOS / 1000;
@@ -81,7 +84,7 @@ void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, doubl
     const double ua = UA * 100;
     const double ub = UB * 100;
     const double ucrs = UCRS * 100;
-    (void)RH;  // the method takes its roughness from the grains alone
+    // (The method takes its roughness from the grains alone, not from RH.)
 
     if (std::fabs(PHI100) >= SMITH_ANGLE_LIMIT) {
         warning("phi100_above_10_degrees", {"", "", "", " ***WARNING*** ",
@@ -97,7 +100,9 @@ void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, doubl
     bl.T2 = TSUSOFF;
 
     double SEDX = 0;
-    CONCN(d50, rhos, rhow, F, PER, ucrs, FCW, ub, SEDX);
+    CONCN({.D50 = d50, .RHOS = rhos, .RHOW = rhow, .F = F, .PER = PER, .UCRS = ucrs, .FCW = FCW,
+           .UB = ub},
+          SEDX);
     SEDV = SEDX / 10000;  // cm2/s to m3/s per metre of width
 }
 

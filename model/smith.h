@@ -7,12 +7,13 @@
 namespace shoalrun {
 
 
+struct RunRecord;
+
 // Net time-averaged suspended transport SEDV (m3/s per metre of width) in the
-// direction of wave propagation. SI arguments; every argument but SEDV holds
-// its entry value on return.
-void SMITH(double& RHOW, double& RHOS, double& D50, double& F, double& RH, double& FCW,
-           double& UA, double& UB, double& PER, double& UCRS, double& PHI100, double& TSUSOFF,
-           INT& IP2, double& SEDV);
+// direction of wave propagation, from the record's fluid and grains (RHOW,
+// RHOS, D50, F), friction factor FCW, flow (UA, UB, PER, PHI100, IP2), and
+// the suspension threshold and timing (UCRS, TSUSOFF), all SI.
+void SMITH(const RunRecord& r, double& SEDV);
 
 // Shear velocities, roughness length and eddy-viscosity slope of the Smith
 // boundary layer from the friction factor (CGS arguments); sets VK, USTARM,

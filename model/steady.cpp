@@ -6,6 +6,7 @@
 #include "cohesive.h"
 #include "record_format.h"
 #include "precision.h"
+#include "record.h"
 #include "transpo.h"
 #include "channels.h"
 
@@ -32,9 +33,9 @@ void BAGNLD(const double& RHOS, const double& U100, const double& UCR, double& S
     SEDV = (1.73 / RHOS) * (excess * excess * excess);
 }
 
-void YALIN(const double& FCW, const double& UA, const double& UCR, const double& RHOW,
-           const double& RHOS, const double& TAUCR, const double& G, const double& DRHO,
-           const double& D50, double& SEDV) {
+void YALIN(const TransportInput& c, double& SEDV) {
+    const double &FCW = c.FCW, &UA = c.UA, &UCR = c.UCR, &RHOW = c.RHOW, &RHOS = c.RHOS;
+    const double &TAUCR = c.TAUCR, &G = c.G, &DRHO = c.DRHO, &D50 = c.D50;
     const double ust = std::sqrt(FCW / 2) * UA;  // shear velocity of the current
     const double ratio = UA / UCR;
     const double YS = ratio * ratio - 1;  // excess shear over the threshold
@@ -66,9 +67,9 @@ void INTVAL(const double& DGR, double& AWC, double& AWM, double& AWN) {
     }
 }
 
-void ACKWHT(const double& RHOW, const double& DGAMMA, const double& G, const double& DGR,
-            const double& UA, const double& FCW, const double& D50, const double& D,
-            const double& AGR, double& SEDV) {
+void ACKWHT(const TransportInput& c, double& SEDV) {
+    const double &RHOW = c.RHOW, &DGAMMA = c.DGAMMA, &G = c.G, &DGR = c.DGR, &UA = c.UA;
+    const double &FCW = c.FCW, &D50 = c.D50, &D = c.D, &AGR = c.AGR;
     const double s1 = DGAMMA / (RHOW * G);  // submerged relative density
     double AWC = 0, AWM = 0, AWN = 0;
     INTVAL(DGR, AWC, AWM, AWN);
@@ -88,9 +89,9 @@ void ACKWHT(const double& RHOW, const double& DGAMMA, const double& G, const dou
     SEDV = UA * D50 * GGR * std::pow(UA / ust, AWN);
 }
 
-void TARVGB(const double& RHOW, const double& CINIT, const double& TAUCE, const double& TAUCD,
-            const double& TAUB, const double& WSET, const double& PROBR, const double& ERCOEF,
-            const double& UA, const double& D, double& SEDM, double& CCALC) {
+void TARVGB(const RunRecord& r, const double& TAUB, double& SEDM, double& CCALC) {
+    const double &RHOW = r.RHOW, &CINIT = r.CINIT, &TAUCE = r.TAUCE, &TAUCD = r.TAUCD;
+    const double &WSET = r.WSET, &PROBR = r.PROBR, &ERCOEF = r.ERCOEF, &UA = r.UA, &D = r.D;
     const double ppm = SP(1000000.0f);
     const double PDEP = depositionFactor(TAUB, TAUCD);
     const bool eroding = TAUCE < TAUB;

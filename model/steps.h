@@ -35,10 +35,11 @@ void OSCIL(const double& WHT, const double& PER, const double& D, double& UB, do
 // alone, the Smith method's grain roughness in combined flow).
 void FRICFAC(RunRecord& r);
 
-// Step 5 (not for method 7). Thresholds of motion.
-void THRESH(const double& D, const double& UB, const double& D50, const double& RHOS,
-            const double& RHOW, const INT& IP1, const double& FCW, double& USTCR, double& USTCRS,
-            double& UCR, double& UCRS, double& DGR, double& AGR, double& AWFAC);
+// Step 5 (not for method 7). Thresholds of motion, from the record's waves
+// at the bed, grains, method and friction factor; assigns USTCR, USTCRS,
+// UCR and UCRS, and for the Ackers-White method DGR, AGR and (with waves)
+// AWFAC. A grain too fine for that method ends the run (fatalStop).
+void THRESH(RunRecord& r);
 
 // Step 6 (not for method 7). Timing of the transport phases in the wave
 // cycle, from the record's flow, shear velocities and thresholds; assigns
@@ -57,9 +58,9 @@ void TRANSPO(RunRecord& r);
 // record the steps filled.
 void OUTOUT(const RunRecord& r);
 
-// Step 9. Expected bedforms and ripple dimensions.
-void BEDFORM(const double& U100, const double& UA, const double& UB, const double& D50,
-             const double& FCW, const double& PHIB, const double& RHOW, const double& RHOS,
-             const double& AB, const INT& IP1);
+// Step 9. The report's section of the expected bedforms and ripple
+// dimensions, from the record's near-bed current (U100, UA), waves at the
+// bed (UB, AB), angle PHIB, friction factor, fluid, grains and method.
+void BEDFORM(const RunRecord& r);
 
 }  // namespace shoalrun

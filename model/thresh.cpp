@@ -3,6 +3,7 @@
 // number for that method) and of suspension (settling velocity).
 #include <cmath>
 
+#include "record.h"
 #include "settle.h"
 #include "precision.h"
 #include "steps.h"
@@ -10,10 +11,13 @@
 
 namespace shoalrun {
 
-void THRESH(const double& D, const double& UB, const double& D50, const double& RHOS,
-            const double& RHOW, const INT& IP1, const double& FCW, double& USTCR, double& USTCRS,
-            double& UCR, double& UCRS, double& DGR, double& AGR, double& AWFAC) {
-    (void)D;  // the thresholds do not depend on the water depth
+void THRESH(RunRecord& r) {
+    // The record's fields under the names of the method's description (the
+    // thresholds do not depend on the water depth).
+    const double &UB = r.UB, &D50 = r.D50, &RHOS = r.RHOS, &RHOW = r.RHOW, &FCW = r.FCW;
+    const INT& IP1 = r.IP1;
+    double &USTCR = r.USTCR, &USTCRS = r.USTCRS, &UCR = r.UCR, &UCRS = r.UCRS;
+    double &DGR = r.DGR, &AGR = r.AGR, &AWFAC = r.AWFAC;
     const double g = GRAV_SI;
     const double nu = VISC_SI / RHOW;  // kinematic viscosity of sea water
     const double drho = RHOS - RHOW;   // submerged density of the grains

@@ -85,13 +85,13 @@ void TRANSPO(RunRecord& r) {
     // The record's fields under the names of the method's description.
     const INT& IRUN = r.IRUN;
     const double &D = r.D, &UA = r.UA, &UB = r.UB, &U100 = r.U100, &PHIB = r.PHIB;
-    const double &PHI100 = r.PHI100, &FCW = r.FCW, &PER = r.PER, &D50 = r.D50, &RH = r.RH;
-    const double &F = r.F, &RHOS = r.RHOS, &RHOW = r.RHOW, &UCR = r.UCR, &UCRS = r.UCRS;
+    const double &PHI100 = r.PHI100, &FCW = r.FCW, &PER = r.PER, &D50 = r.D50;
+    const double &RHOS = r.RHOS, &RHOW = r.RHOW, &UCR = r.UCR;
     const double &USTCR = r.USTCR, &USTCSX = r.USTCSX, &USTWSX = r.USTWSX, &USTCWSX = r.USTCWSX;
     const double &AGR = r.AGR, &DGR = r.DGR, &DIR = r.DIR, &WDIR = r.WDIR;
     const double &TBEDOFF = r.TBEDOFF, &TBEDON = r.TBEDON, &TSUSOFF = r.TSUSOFF, &TSUSON = r.TSUSON;
     const double &PCTBED = r.PCTBED, &PCTSUS = r.PCTSUS;
-    const INT &IP1 = r.IP1, &IP2 = r.IP2;
+    const INT& IP1 = r.IP1;
     const double &CINIT = r.CINIT, &TAUCD = r.TAUCD, &TAUCE = r.TAUCE, &WSET = r.WSET;
     const double &PROBR = r.PROBR, &ERCOEF = r.ERCOEF;
     double &SEDV = r.SEDV, &SEDM = r.SEDM, &SEDIR = r.SEDIR, &SEDXC = r.SEDXC, &SEDXT = r.SEDXT;
@@ -105,6 +105,46 @@ void TRANSPO(RunRecord& r) {
     const double UAX = UA * std::cos(PHIB);
     const double UAY = UA * std::sin(PHIB);
     const double W = PER != 0 ? 2 * kPi / PER : 0;  // wave angular frequency
+    // The same, as the formulas read them.
+    TransportInput c;
+    c.IRUN = IRUN;
+    c.RHOW = RHOW;
+    c.RHOS = RHOS;
+    c.DRHO = DRHO;
+    c.DGAMMA = DGAMMA;
+    c.G = G;
+    c.D50 = D50;
+    c.D = D;
+    c.FALL = FALL;
+    c.UA = UA;
+    c.U100 = U100;
+    c.USTCSX = USTCSX;
+    c.USTWSX = USTWSX;
+    c.USTCWSX = USTCWSX;
+    c.USTCR = USTCR;
+    c.TAUCR = TAUCR;
+    c.UCR = UCR;
+    c.PHIB = PHIB;
+    c.DIR = DIR;
+    c.WDIR = WDIR;
+    c.PER = PER;
+    c.W = W;
+    c.FCW = FCW;
+    c.DGR = DGR;
+    c.AGR = AGR;
+    c.UAX = UAX;
+    c.UAY = UAY;
+    c.UB = UB;
+    c.TBEDOFF = TBEDOFF;
+    c.TBEDON = TBEDON;
+    c.TSUSOFF = TSUSOFF;
+    c.TSUSON = TSUSON;
+    c.CINIT = CINIT;
+    c.TAUCE = TAUCE;
+    c.TAUCD = TAUCD;
+    c.WSET = WSET;
+    c.PROBR = PROBR;
+    c.ERCOEF = ERCOEF;
 
     const INT method = (IP1 >= 1 && IP1 <= 7) ? IP1 : 1;
     SEDV = 0;
@@ -129,11 +169,11 @@ void TRANSPO(RunRecord& r) {
             case 1: ENGHAN(U100, TAUB, RHOW, D50, DGAMMA, SEDV); break;
             case 2: EINBWN(FALL, D50, TAUB, DGAMMA, SEDV); break;
             case 3: BAGNLD(RHOS, U100, UCR, SEDV); break;
-            case 4: YALIN(FCW, UA, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV); break;
-            case 5: ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, AGR, SEDV); break;
+            case 4: YALIN(c, SEDV); break;
+            case 5: ACKWHT(c, SEDV); break;
             case 6: return;  // the suspended-load method needs waves
             case 7:
-                TARVGB(RHOW, CINIT, TAUCE, TAUCD, TAUB, WSET, PROBR, ERCOEF, UA, D, SEDM, CCALC);
+                TARVGB(r, TAUB, SEDM, CCALC);
                 SEDV = SEDM / RHOS;
                 break;
         }
@@ -147,55 +187,45 @@ void TRANSPO(RunRecord& r) {
         if (TBEDOFF == 0 && TSUSOFF == 0) return;
         if (PCTBED == 0 && PCTSUS == 0) return;
     }
+    // The along-wave transport of the phases: 0 for the methods that do not
+    // integrate over them.
     SEDXC = 0;
     SEDXT = 0;
-    double SEDYC = 0, SEDYT = 0;
     const INT NLEV = 6, MEXT = 5;
     const PhaseSetup ph = phaseSetup(PER, TBEDOFF, TBEDON, TSUSOFF, TSUSON);
+    CycleTransport t;
 
     switch (method) {
-        case 1:
-            ENGHANB(RHOW, DGAMMA, D50, U100, USTCSX, USTWSX, PHIB, W, ph.NPH1, ph.NPH2, ph.TPH1,
-                    ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
-            break;
-        case 2:
-            EINBWNB(RHOW, DGAMMA, D50, FALL, USTCSX, USTWSX, PHIB, W, ph.NPH1, ph.NPH2, ph.TPH1,
-                    ph.TPH2, ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
-            break;
+        case 1: ENGHANB(c, ph, t); break;
+        case 2: EINBWNB(c, ph, t); break;
         case 3:
-            BAGNLDB(IRUN, RHOW, USTCSX, USTWSX, USTCWSX, USTCR, U100, DGAMMA, DIR, WDIR, PHIB,
-                    SEDV, SEDIR, EFFK);
+            BAGNLDB(c, SEDV, SEDIR, EFFK);
             SEDM = RHOS * SEDV;
             return;
-        case 4:
-            YALINB(RHOW, RHOS, DGAMMA, D50, USTCSX, USTWSX, USTCR, PHIB, W, ph.NPH1, ph.NPH2,
-                   ph.DTPH1, ph.DTPH2, ph.TPH2S, SEDXC, SEDXT, SEDYC, SEDYT);
-            break;
+        case 4: YALINB(c, ph, t); break;
         case 5: {
-            double THI1 = 0, THI2 = 0, TLO1 = 0, TLO2 = ph.TPH2S;
-            ACKWHTB(RHOW, DGAMMA, D50, DGR, AGR, G, FCW, D, PER, W, UAX, UAY, UB, TBEDOFF,
-                    TBEDON, TSUSOFF, TSUSON, NLEV, MEXT, THI1, THI2, TLO1, TLO2, SEDXC, SEDYC,
-                    SEDXT, SEDYT);
+            AckersWhiteLimits limits;
+            limits.TLO2 = ph.TPH2S;
+            ACKWHTB(c, NLEV, MEXT, limits, t);
             break;
         }
         case 6: {
-            // The suspended-load method keeps its arguments; it gets copies.
-            double rhow = RHOW, rhos = RHOS, d50 = D50, f = F, rh = RH, fcw = FCW, ua = UA,
-                   ub = UB, per = PER, ucrs = UCRS, phi100 = PHI100, tsusoff = TSUSOFF;
-            INT ip2 = IP2;
-            SMITH(rhow, rhos, d50, f, rh, fcw, ua, ub, per, ucrs, phi100, tsusoff, ip2, SEDV);
+            SMITH(r, SEDV);
             SEDIR = DIR;
             SEDM = RHOS * SEDV;
             return;
         }
         case 7:
-            TARVGBB(RHOW, CINIT, TAUCE, TAUCD, WSET, PROBR, ERCOEF, FCW, UB, UAX, UAY, PER, D,
-                    SEDM, CCALC);
+            TARVGBB(c, SEDM, CCALC);
             SEDIR = DIR;
             SEDV = SEDM / RHOS;
             SEDM = RHOS * SEDV;
             return;
     }
+    // The record keeps the along-wave transport of the two phases.
+    SEDXC = t.SEDXC;
+    SEDXT = t.SEDXT;
+    const double SEDYC = t.SEDYC, SEDYT = t.SEDYT;
 
     // Net transport from its time-averaged components along and across the
     // wave line.

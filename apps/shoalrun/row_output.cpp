@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "number_text.h"
 #include "shoalrun/fields.h"
 
 namespace shoalrun {
@@ -13,7 +14,7 @@ void appendNumber(std::string& out, double value) {
         return;
     }
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const auto r = toCharsShortest(buf, buf + sizeof buf, value);
     out.append(buf, r.ptr);
 }
 

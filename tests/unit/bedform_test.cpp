@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "record.h"
 #include "precision.h"
 #include "steps.h"
 #include "channels.h"
@@ -29,8 +30,17 @@ struct Flow {
 
 std::string run(const Flow& f) {
     channels().clear();
-    const double RHOW = 1025, RHOS = 2650;
-    BEDFORM(f.UA, f.UA, f.UB, f.D50, f.FCW, f.PHIB, RHOW, RHOS, f.AB, f.IP1);
+    RunRecord r;
+    r.U100 = r.UA = f.UA;
+    r.UB = f.UB;
+    r.D50 = f.D50;
+    r.FCW = f.FCW;
+    r.PHIB = f.PHIB;
+    r.RHOW = 1025;
+    r.RHOS = 2650;
+    r.AB = f.AB;
+    r.IP1 = f.IP1;
+    BEDFORM(r);
     EXPECT_EQ(channels().console, "");
     return channels().outdata;
 }

@@ -196,7 +196,15 @@ double runConcn(const CgsRun& r) {
     BLCOM().T2 = r.T2;
     channels().clear();
     double SEDX = -1;
-    CONCN(r.D50, r.RHOS, r.RHOW, r.F, r.PER, r.UCRS, r.FCW, r.UB, SEDX);
+    CONCN({.D50 = r.D50,
+           .RHOS = r.RHOS,
+           .RHOW = r.RHOW,
+           .F = r.F,
+           .PER = r.PER,
+           .UCRS = r.UCRS,
+           .FCW = r.FCW,
+           .UB = r.UB},
+          SEDX);
     return SEDX;
 }
 
@@ -427,7 +435,15 @@ TEST(Concn, ReferenceHeightNotAboveRoughnessLengthGivesZeroAndNote) {
     BLCOM().T2 = 2;
     channels().clear();
     double SEDX = -1;
-    CONCN(r.D50, r.RHOS, r.RHOW, r.F, r.PER, r.UCRS, r.FCW, r.UB, SEDX);
+    CONCN({.D50 = r.D50,
+           .RHOS = r.RHOS,
+           .RHOW = r.RHOW,
+           .F = r.F,
+           .PER = r.PER,
+           .UCRS = r.UCRS,
+           .FCW = r.FCW,
+           .UB = r.UB},
+          SEDX);
     EXPECT_EQ(SEDX, 0.0);
     EXPECT_EQ(channels().console, console);
     EXPECT_EQ(channels().outdata, note);
@@ -505,7 +521,15 @@ TEST(Concn, SettlingExponentBeyondTheMethodsThreshold) {
         bl.T2 = 2;
         channels().clear();
         double SEDX = -1;
-        CONCN(r.D50, r.RHOS, r.RHOW, r.F, r.PER, 5.0, r.FCW, r.UB, SEDX);
+        CONCN({.D50 = r.D50,
+               .RHOS = r.RHOS,
+               .RHOW = r.RHOW,
+               .F = r.F,
+               .PER = r.PER,
+               .UCRS = 5.0,
+               .FCW = r.FCW,
+               .UB = r.UB},
+              SEDX);
         SCOPED_TRACE(bl.PN);
         EXPECT_EQ(bl.PN > 3.125, !c.suspends);
         if (c.suspends) {

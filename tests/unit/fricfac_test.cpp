@@ -535,8 +535,18 @@ TEST(Fricfac, SmithBoundaryLayerMatchesIndependentCalculation) {
         EXPECT_LT(e.RSTAR, c.rstarHi);
         channels().clear();
         const double rhow = 1025;
-        double FCW = -1, UA = -1, RH = 0.123, U100 = -1, USTCS = -1, USTWS = -1, USTCWS = -1;
-        FRIC4(c.U, c.Z, c.UB, c.PER, c.D50, rhow, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+        RunRecord r;
+        r.U = c.U;
+        r.Z = c.Z;
+        r.UB = c.UB;
+        r.PER = c.PER;
+        r.D50 = c.D50;
+        r.RHOW = rhow;
+        r.FCW = r.UA = r.U100 = r.USTCS = r.USTWS = r.USTCWS = -1;
+        r.RH = 0.123;
+        FRIC4(r);
+        const double FCW = r.FCW, UA = r.UA, RH = r.RH, U100 = r.U100, USTCS = r.USTCS,
+                     USTWS = r.USTWS, USTCWS = r.USTCWS;
         const double rel = 1e-8;  // the Kelvin series against SciPy's Bessel function
         expectRelNear(FCW, e.FCW, rel, "FCW");
         expectRelNear(U100, e.U100, rel, "U100");
@@ -631,8 +641,16 @@ TEST(Fricfac, SmithFrictionFactorFloor) {
     in.UB = 1;
     in.AB = 1.27;
     in.D50 = 0.00002;
-    double FCW = -1, UA, RH = 0, U100, USTCS, USTWS, USTCWS;
-    FRIC4(in.U, in.Z, in.UB, in.PER, in.D50, in.RHOW, FCW, UA, RH, U100, USTCS, USTWS, USTCWS);
+    RunRecord r;
+    r.U = in.U;
+    r.Z = in.Z;
+    r.UB = in.UB;
+    r.PER = in.PER;
+    r.D50 = in.D50;
+    r.RHOW = in.RHOW;
+    r.FCW = -1;
+    FRIC4(r);
+    const double FCW = r.FCW, UA = r.UA, USTCWS = r.USTCWS;
     ASSERT_LT(FCW, 0.006);
     ASSERT_GT(FCW, 0.004);
     const Output o = run(in);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -44,13 +46,19 @@ double tenth(const double& t, const double&, const double&, const double&, const
     return t8 * t2;
 }
 
+std::uint64_t bits(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
 struct Result {
     double value, err;
 };
 Result romb2(double a, double b, AwIntegrand fn, double UAX = 0, double UAY = 0, double UB = 0,
              double W = 0, double FGRK = 0, double AWM = 0, INT NLEV = 6, INT MEXT = 5) {
     Result r{-1, -1};
-    ROMB2(NLEV, a, b, fn, UAX, UAY, UB, W, FGRK, AWM, MEXT, r.value, r.err);
+    ROMB2(NLEV, a, b, fn, {UAX, UAY, UB, W, FGRK, AWM}, MEXT, r.value, r.err);
     return r;
 }
 
@@ -253,6 +261,39 @@ TEST(Romberg, WaveCycleIntegral) {
     // = 8 + 8 = 16 (the odd powers of cos integrate to 0 over [0, T/2]).
     const Result h = romb2(0, per / 2, FN7, 2, 0, 1, w, 1, 2);
     EXPECT_NEAR(h.value, 16, 1e-6);
+}
+
+// FN7 and FN8 integrated together give each integral and error estimate of
+// the two integrations apart, to the bit: the same points, the same sums.
+TEST(Romberg, PairOfAckersWhiteIntegralsIsTheTwoIntegralsApart) {
+    struct Case {
+        AwParameters p;
+        double a, b;
+    } cases[] = {
+        {{0.3, 0.2, 0.9, 0.7, 2.1, 1.7}, 0, 1.9},    // a threshold crossed within the phase
+        {{-0.1, 0.4, 1.2, 0.5, 1.3, 2.4}, 3.1, 6.3},  // the trough side, against the current
+        {{0.05, 0.0, 0.4, 0.9, 0.5, 1.5}, 0, 2},      // below the threshold throughout: 0
+        {{0.2, 0.1, 0.8, 0.6, 2.0, 1.6}, 2, 0.5},     // reversed limits
+    };
+    for (const Case& c : cases) {
+        for (INT nlev : {4, 6}) {
+            RombergPair both, bothErr;
+            ROMB2(nlev, c.a, c.b, c.p, 4, both, bothErr);
+            double x = 0, xErr = 0, y = 0, yErr = 0;
+            ROMB2(nlev, c.a, c.b, FN7, c.p, 4, x, xErr);
+            ROMB2(nlev, c.a, c.b, FN8, c.p, 4, y, yErr);
+            EXPECT_EQ(bits(both.first), bits(x));
+            EXPECT_EQ(bits(both.second), bits(y));
+            EXPECT_EQ(bits(bothErr.first), bits(xErr));
+            EXPECT_EQ(bits(bothErr.second), bits(yErr));
+        }
+    }
+    // The cases reach both sides of the threshold.
+    RombergPair v, e;
+    ROMB2(6, 0.0, 1.9, cases[0].p, 5, v, e);
+    EXPECT_NE(v.first, 0);
+    ROMB2(6, 0.0, 2.0, cases[2].p, 5, v, e);
+    EXPECT_EQ(v.first, 0);
 }
 
 }  // namespace

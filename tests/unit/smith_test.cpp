@@ -10,6 +10,7 @@
 #include "blcom.h"
 #include "concn.h"
 #include "precision.h"
+#include "record.h"
 #include "smith.h"
 #include "channels.h"
 
@@ -79,7 +80,21 @@ struct SmithArgs {
     INT IP2 = 1;
     double SEDV = -1;
     void call() {
-        SMITH(RHOW, RHOS, D50, F, RH, FCW, UA, UB, PER, UCRS, PHI100, TSUSOFF, IP2, SEDV);
+        RunRecord r;
+        r.RHOW = RHOW;
+        r.RHOS = RHOS;
+        r.D50 = D50;
+        r.F = F;
+        r.RH = RH;
+        r.FCW = FCW;
+        r.UA = UA;
+        r.UB = UB;
+        r.PER = PER;
+        r.UCRS = UCRS;
+        r.PHI100 = PHI100;
+        r.TSUSOFF = TSUSOFF;
+        r.IP2 = IP2;
+        SMITH(r, SEDV);
     }
 };
 
@@ -113,8 +128,15 @@ TEST(Smith, LeavesItsArgumentsAndConvertsTheTransport) {
     // The same transport from the CGS routines called by hand.
     USTARS(before.UB * 100, before.D50 * 100, before.RHOW / 1000, before.FCW, before.UA * 100);
     double SEDX = 0;
-    CONCN(before.D50 * 100, before.RHOS / 1000, before.RHOW / 1000, before.F, before.PER,
-          before.UCRS * 100, before.FCW, before.UB * 100, SEDX);
+    CONCN({.D50 = before.D50 * 100,
+           .RHOS = before.RHOS / 1000,
+           .RHOW = before.RHOW / 1000,
+           .F = before.F,
+           .PER = before.PER,
+           .UCRS = before.UCRS * 100,
+           .FCW = before.FCW,
+           .UB = before.UB * 100},
+          SEDX);
     EXPECT_NE(SEDX, 0.0);
     EXPECT_EQ(a.SEDV, SEDX / 10000);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "precision.h"
+#include "record.h"
 #include "transpo.h"
 #include "channels.h"
 
@@ -65,14 +66,18 @@ TEST(Steady, ModifiedBagnoldMovesNothingBelowTheCriticalSpeed) {
 TEST(Steady, Yalin) {
     double SEDV = 0;
     const double UCR = 0.3, TAUCR = 0.2;
-    YALIN(FCW, UA, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV);
+    YALIN({.RHOW = RHOW, .RHOS = RHOS, .DRHO = DRHO, .G = G, .D50 = D50, .UA = UA,
+           .TAUCR = TAUCR, .UCR = UCR, .FCW = FCW},
+          SEDV);
     // YS = (0.6/0.3)^2 - 1 = 3; YA = 2.45 (1025/2650)^0.4 sqrt(0.2 / (g 1625 D50)).
     const double YS = 3;
     const double YA = SP(2.45f) * std::pow(RHOW / RHOS, SP(0.4f)) * std::sqrt(TAUCR / (G * DRHO * D50));
     EXPECT_NEAR(YA, 0.34265, 0.00001);
     expectRel(SEDV, SP(0.635f) * D50 * 0.03 * (YS - std::log(1 + YA * YS) / YA), 1e-12);
     // At the threshold the rate is zero, not 0/0.
-    YALIN(FCW, UCR, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV);
+    YALIN({.RHOW = RHOW, .RHOS = RHOS, .DRHO = DRHO, .G = G, .D50 = D50, .UA = UCR,
+           .TAUCR = TAUCR, .UCR = UCR, .FCW = FCW},
+          SEDV);
     EXPECT_EQ(SEDV, 0);
 }
 
@@ -88,7 +93,9 @@ TEST(Steady, YalinBelowTheThresholdIsZero) {
                                  (1 - std::log(1 + ya * ys) / (ya * ys));
         EXPECT_GT(unguarded, 0) << ua;
         double SEDV = -1;
-        YALIN(FCW, ua, UCR, RHOW, RHOS, TAUCR, G, DRHO, D50, SEDV);
+        YALIN({.RHOW = RHOW, .RHOS = RHOS, .DRHO = DRHO, .G = G, .D50 = D50, .UA = ua,
+           .TAUCR = TAUCR, .UCR = UCR, .FCW = FCW},
+          SEDV);
         EXPECT_EQ(SEDV, 0) << ua;
     }
 }
@@ -137,20 +144,26 @@ TEST(Steady, AckersWhiteAtAndBelowTheCriticalMobility) {
     const double FGR = 1.0 / std::sqrt(G * D50 * s1) * (UA / (SP(5.75f) * std::log10(10 * D / D50)));
     double SEDV = -1;
     channels().clear();
-    ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, FGR, SEDV);
+    ACKWHT({.RHOW = RHOW, .DGAMMA = DGAMMA, .G = G, .D50 = D50, .D = D, .UA = UA,
+            .FCW = FCW, .DGR = DGR, .AGR = FGR},
+           SEDV);
     EXPECT_EQ(SEDV, 0);
     EXPECT_EQ(channels().console, "");
     EXPECT_EQ(channels().outdata, "");
 
     SEDV = -1;
-    ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, std::nextafter(FGR, 1.0e9), SEDV);
+    ACKWHT({.RHOW = RHOW, .DGAMMA = DGAMMA, .G = G, .D50 = D50, .D = D, .UA = UA,
+            .FCW = FCW, .DGR = DGR, .AGR = std::nextafter(FGR, 1.0e9)},
+           SEDV);
     EXPECT_EQ(SEDV, 0);
     EXPECT_EQ(channels().console, AW_NOTE);
     EXPECT_EQ(channels().outdata, AW_NOTE);
 
     // Twice the critical number: G_gr = 0.025 (2 - 1)^1.5, rate U D50 G_gr.
     channels().clear();
-    ACKWHT(RHOW, DGAMMA, G, DGR, UA, FCW, D50, D, FGR / 2, SEDV);
+    ACKWHT({.RHOW = RHOW, .DGAMMA = DGAMMA, .G = G, .D50 = D50, .D = D, .UA = UA,
+            .FCW = FCW, .DGR = DGR, .AGR = FGR / 2},
+           SEDV);
     expectRel(SEDV, UA * D50 * SP(0.025f), 1e-12);
     EXPECT_EQ(channels().outdata, "");
 }
@@ -158,7 +171,9 @@ TEST(Steady, AckersWhiteAtAndBelowTheCriticalMobility) {
 TEST(Steady, AckersWhiteInTheTransitionRange) {
     // DGR = 10: n = 0.44, m = 2.306, C = 0.021380; F_gr = 0.33901 (Python).
     double SEDV = 0;
-    ACKWHT(RHOW, DGAMMA, G, 10, UA, FCW, D50, 10, 0.2, SEDV);
+    ACKWHT({.RHOW = RHOW, .DGAMMA = DGAMMA, .G = G, .D50 = D50, .D = 10, .UA = UA,
+            .FCW = FCW, .DGR = 10, .AGR = 0.2},
+           SEDV);
     expectRel(SEDV, 6.2145382e-6, 1e-7);
 }
 
@@ -167,19 +182,27 @@ TEST(Steady, CohesiveSediment) {
     channels().clear();
     // Bed stress above the deposition threshold: no deposition; 30 minutes of
     // erosion (0.9225 - 0.1) * 0.002 on top of 100 ppm carried at 0.6 m/s over 10 m.
-    TARVGB(RHOW, 100, 0.1, 0.5, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 100, .TAUCE = 0.1, .TAUCD = 0.5, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     expectRel(SEDM, 0.615 + 0.001645 * 1800, 1e-12);
     expectRel(CCALC, SEDM * 1e6 / 6150, 1e-12);
     // Below it: the deposition factor 1 - 0.9225/2 = 0.53875 enters.
-    TARVGB(RHOW, 100, 0.1, 2, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 100, .TAUCE = 0.1, .TAUCD = 2, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     expectRel(SEDM, 3.5759515125, 1e-12);
     expectRel(CCALC, 581.45553049, 1e-9);
     // Equilibrium concentration without an initial one.
-    TARVGB(RHOW, 0, 0.1, 2, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 0.1, .TAUCD = 2, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     expectRel(CCALC, 0.8225 * 0.002 * 1e6 / (0.001 * 0.53875 * 0.5), 1e-12);
     expectRel(SEDM, CCALC / 1e6 * 6150, 1e-12);
     // No erosion, no initial concentration: nothing in suspension.
-    TARVGB(RHOW, 0, 1.0, 2, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 1.0, .TAUCD = 2, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     EXPECT_EQ(CCALC, 0);
     EXPECT_EQ(SEDM, 0);
     EXPECT_EQ(channels().outdata, "");
@@ -188,7 +211,9 @@ TEST(Steady, CohesiveSediment) {
 TEST(Steady, CohesiveSedimentWithoutParametersWarnsAndGivesZero) {
     double SEDM = -1, CCALC = -1;
     channels().clear();
-    TARVGB(RHOW, 0, 0, 0, TAUB, 0, 0, 0, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 0, .TAUCD = 0, .WSET = 0,
+            .PROBR = 0, .ERCOEF = 0, .UA = UA},
+           TAUB, SEDM, CCALC);
     EXPECT_EQ(SEDM, 0);
     EXPECT_EQ(CCALC, 0);
     const std::string pad(17, ' ');
@@ -202,7 +227,9 @@ TEST(Steady, CohesiveSedimentWithoutParametersWarnsAndGivesZero) {
     EXPECT_EQ(channels().console, "");
     // Only the deposition factor zero (bed stress above TAUCD).
     channels().clear();
-    TARVGB(RHOW, 0, 0.1, 0.5, TAUB, 0.001, 0.5, 0.002, UA, 10, SEDM, CCALC);
+    TARVGB({.D = 10, .RHOW = RHOW, .CINIT = 0, .TAUCE = 0.1, .TAUCD = 0.5, .WSET = 0.001,
+            .PROBR = 0.5, .ERCOEF = 0.002, .UA = UA},
+           TAUB, SEDM, CCALC);
     EXPECT_EQ(SEDM, 0);
     EXPECT_EQ(channels().outdata,
               "\n\n ***WARNING*** - COHESIVE SEDIMENT CONCENTRATION CANNOT BE CALCULATED:\n" + pad +

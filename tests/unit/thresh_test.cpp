@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "precision.h"
+#include "record.h"
 #include "steps.h"
 #include "channels.h"
 
@@ -21,12 +22,21 @@ struct ThreshOut {
 
 ThreshOut run(double D50, double UB, int IP1, double FCW, double RHOS = 2650,
               double RHOW = 1025) {
-    ThreshOut o;
-    const double D = 10;
-    const INT ip1 = IP1;
-    THRESH(D, UB, D50, RHOS, RHOW, ip1, FCW, o.USTCR, o.USTCRS, o.UCR, o.UCRS, o.DGR, o.AGR,
-           o.AWFAC);
-    return o;
+    RunRecord r;
+    r.D = 10;
+    r.UB = UB;
+    r.D50 = D50;
+    r.RHOS = RHOS;
+    r.RHOW = RHOW;
+    r.IP1 = IP1;
+    r.FCW = FCW;
+    // Results the step does not assign keep these values.
+    r.USTCR = r.USTCRS = r.UCR = r.UCRS = -1;
+    r.DGR = -7;
+    r.AGR = -8;
+    r.AWFAC = -9;
+    THRESH(r);
+    return {r.USTCR, r.USTCRS, r.UCR, r.UCRS, r.DGR, r.AGR, r.AWFAC};
 }
 
 // Grain parameter Xi, evaluated in the same order as THRESH so that the

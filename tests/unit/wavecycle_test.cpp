@@ -35,14 +35,36 @@ struct Sums {
     double XC = 0, XT = 0, YC = 0, YT = 0;
 };
 
+PhaseSetup setup(const Phases& p) {
+    PhaseSetup ph;
+    ph.TPH1 = p.TPH1;
+    ph.TPH2 = p.TPH2;
+    ph.TPH2S = p.TPH2S;
+    ph.NPH1 = p.NPH1;
+    ph.NPH2 = p.NPH2;
+    ph.DTPH1 = p.DTPH1;
+    ph.DTPH2 = p.DTPH2;
+    return ph;
+}
+Sums sums(const CycleTransport& t) { return {t.SEDXC, t.SEDXT, t.SEDYC, t.SEDYT}; }
+
 Sums enghanb(double USTCSX, double USTWSX, double PHIB, const Phases& p) {
-    Sums s;
-    ENGHANB(RHOW, DGAMMA, D50, 0.6, USTCSX, USTWSX, PHIB, W, p.NPH1, p.NPH2, p.TPH1, p.TPH2,
-            p.DTPH1, p.DTPH2, p.TPH2S, s.XC, s.XT, s.YC, s.YT);
-    return s;
+    CycleTransport t;
+    ENGHANB({.RHOW = RHOW, .DGAMMA = DGAMMA, .D50 = D50, .U100 = 0.6, .USTCSX = USTCSX,
+             .USTWSX = USTWSX, .PHIB = PHIB, .W = W},
+            setup(p), t);
+    return sums(t);
 }
 // Engelund-Hansen's coefficient 0.05 (RHOW U100 / DGAMMA)^2 / D50 with U100 = 0.6.
 const double K_EH = SP(0.05f) * (RHOW * 0.6 / DGAMMA) * (RHOW * 0.6 / DGAMMA) / D50;
+
+// Bagnold's inputs in the order of its description.
+TransportInput bagnold(INT IRUN, double USTCSX, double USTWSX, double USTCWSX, double USTCR,
+                   double U100, double DIR, double WDIR, double PHIB) {
+    return {.IRUN = IRUN, .RHOW = RHOW, .DGAMMA = DGAMMA, .U100 = U100, .USTCSX = USTCSX,
+            .USTWSX = USTWSX, .USTCWSX = USTCWSX, .USTCR = USTCR, .PHIB = PHIB, .DIR = DIR,
+            .WDIR = WDIR};
+}
 
 TEST(WaveCycle, EngelundHansenWithoutWaveShearCubesTheComponents) {
     const double PHIB = 0.4, ust = 0.02;
@@ -92,9 +114,11 @@ TEST(WaveCycle, EinsteinBrownOnTheTroughSideIsNegative) {
     p.NPH2 = 1;
     p.DTPH2 = 1;
     const double FALL = 0.04;
-    Sums s;
-    EINBWNB(RHOW, DGAMMA, D50, FALL, 0.01, 0.05, 0, W, p.NPH1, p.NPH2, p.TPH1, p.TPH2, p.DTPH1,
-            p.DTPH2, p.TPH2S, s.XC, s.XT, s.YC, s.YT);
+    CycleTransport t;
+    EINBWNB({.RHOW = RHOW, .DGAMMA = DGAMMA, .D50 = D50, .FALL = FALL, .USTCSX = 0.01,
+             .USTWSX = 0.05, .PHIB = 0, .W = W},
+            setup(p), t);
+    const Sums s = sums(t);
     const double r = RHOW / (DGAMMA * D50);
     const double K = 40 * FALL * D50 * r * r * r;
     const double u = 0.01 + 0.05 * (std::cos(W * 3) + std::cos(W * 4)) / 2;
@@ -104,10 +128,11 @@ TEST(WaveCycle, EinsteinBrownOnTheTroughSideIsNegative) {
 }
 
 Sums yalinb(double USTCSX, double USTWSX, double PHIB, const Phases& p) {
-    Sums s;
-    YALINB(RHOW, RHOS, DGAMMA, D50, USTCSX, USTWSX, 0.015, PHIB, W, p.NPH1, p.NPH2, p.DTPH1,
-           p.DTPH2, p.TPH2S, s.XC, s.XT, s.YC, s.YT);
-    return s;
+    CycleTransport t;
+    YALINB({.RHOW = RHOW, .RHOS = RHOS, .DGAMMA = DGAMMA, .D50 = D50, .USTCSX = USTCSX,
+            .USTWSX = USTWSX, .USTCR = 0.015, .PHIB = PHIB, .W = W},
+           setup(p), t);
+    return sums(t);
 }
 
 TEST(WaveCycle, YalinBelowTheThresholdIsZero) {
@@ -154,7 +179,7 @@ TEST(WaveCycle, BagnoldAtTheThreshold) {
     channels().clear();
     double SEDV = -1, SEDIR = 0, RK = -1;
     const double PHIB = 30 * PI / 180;
-    BAGNLDB(1, RHOW, 0.02, 0.05, 0.015, 0.015, 0.6, DGAMMA, 30, 0, PHIB, SEDV, SEDIR, RK);
+    BAGNLDB(bagnold(1, 0.02, 0.05, 0.015, 0.015, 0.6, 30, 0, PHIB), SEDV, SEDIR, RK);
     EXPECT_EQ(RK, SP(0.005f));  // EST = 0
     const double TAUCR = RHOW * 0.015 * 0.015;
     expectRel(SEDV, SP(0.005f) * TAUCR * 0.6 / DGAMMA, 1e-12);
@@ -175,7 +200,7 @@ TEST(WaveCycle, BagnoldAtTheThreshold) {
 TEST(WaveCycle, BagnoldBelowTheThreshold) {
     channels().clear();
     double SEDV = -1, SEDIR = 0, RK = -1;
-    BAGNLDB(1, RHOW, 0.02, 0.05, 0.01, 0.015, 0.6, DGAMMA, 30, 0, 0.5, SEDV, SEDIR, RK);
+    BAGNLDB(bagnold(1, 0.02, 0.05, 0.01, 0.015, 0.6, 30, 0, 0.5), SEDV, SEDIR, RK);
     EXPECT_EQ(SEDV, 0);
     EXPECT_EQ(SEDIR, 0);
     EXPECT_EQ(RK, 0);
@@ -201,7 +226,7 @@ TEST(WaveCycle, BagnoldEfficiencyLimitActsAndWarnsExactlyAboveOne) {
         const bool above = est > 7.56902497;
         const double USTCWSX = USTCR * std::sqrt(1 + est);
         double SEDV = -1, SEDIR = 0, RK = -1;
-        BAGNLDB(4, RHOW, 0.02, 0.05, USTCWSX, USTCR, U100, DGAMMA, 30, 0, 0.3, SEDV, SEDIR, RK);
+        BAGNLDB(bagnold(4, 0.02, 0.05, USTCWSX, USTCR, U100, 30, 0, 0.3), SEDV, SEDIR, RK);
         const double unbounded = SP(0.005f) * std::exp(SP(0.7f) * est);
         EXPECT_EQ(unbounded > 1, above);
         const double TAUMAX = RHOW * USTCWSX * USTCWSX;
@@ -238,7 +263,7 @@ TEST(WaveCycle, BagnoldStormRateIsTheStreamPowerBound) {
     // 0.50095 kg/s/m for quartz, instead of 1.0e4 m3/s/m.
     channels().clear();
     double SEDV = -1, SEDIR = 0, RK = -1;
-    BAGNLDB(4, RHOW, 0.03, 0.06, 0.07, 0.012, 0.6, DGAMMA, 30, 0, 0.3, SEDV, SEDIR, RK);
+    BAGNLDB(bagnold(4, 0.03, 0.06, 0.07, 0.012, 0.6, 30, 0, 0.3), SEDV, SEDIR, RK);
     EXPECT_EQ(RK, 1);
     EXPECT_NEAR(SEDV, 1.8903787e-4, 0.0000001e-4);
     EXPECT_NEAR(RHOS * SEDV, 0.50095, 0.000005);
@@ -255,8 +280,7 @@ TEST(WaveCycle, BagnoldConsoleValuesKeepTwoDigitExponents) {
     // by E, a sign and two digits.
     channels().clear();
     double SEDV = -1, SEDIR = 0, RK = -1;
-    BAGNLDB(4, RHOW, 0.1, 0.25, 0.012 * std::sqrt(628.0), 0.012, 0.6, DGAMMA, 30, 0, 0.3, SEDV,
-            SEDIR, RK);
+    BAGNLDB(bagnold(4, 0.1, 0.25, 0.012 * std::sqrt(628.0), 0.012, 0.6, 30, 0, 0.3), SEDV, SEDIR, RK);
     EXPECT_EQ(RK, 1);
     std::istringstream in(channels().console);
     std::string line;
@@ -307,12 +331,15 @@ protected:
     }
 
     Sums run(double TBEDOFF, double TBEDON, double TSUSOFF, double TSUSON, double TPH2S) {
-        Sums s{-1, -1, -1, -1};
-        double THI1 = 0, THI2 = 0, TLO1 = 0, TLO2 = TPH2S;
+        CycleTransport t{-1, -1, -1, -1};
+        AckersWhiteLimits limits;
+        limits.TLO2 = TPH2S;
         const INT NLEV = 6, MEXT = 5;
-        ACKWHTB(RHOW, DGAMMA, D50, DGR, AGR, G, FCW, D, PER, W, UAX, UAY, UB, TBEDOFF, TBEDON,
-                TSUSOFF, TSUSON, NLEV, MEXT, THI1, THI2, TLO1, TLO2, s.XC, s.YC, s.XT, s.YT);
-        return s;
+        ACKWHTB({.RHOW = RHOW, .DGAMMA = DGAMMA, .G = G, .D50 = D50, .D = D, .PER = PER, .W = W,
+                 .FCW = FCW, .DGR = DGR, .AGR = AGR, .UAX = UAX, .UAY = UAY, .UB = UB,
+                 .TBEDOFF = TBEDOFF, .TBEDON = TBEDON, .TSUSOFF = TSUSOFF, .TSUSON = TSUSON},
+                NLEV, MEXT, limits, t);
+        return sums(t);
     }
 };
 
@@ -359,12 +386,18 @@ TEST(WaveCycle, CohesiveAveragesTwentySamplesOfThePeriod) {
     // samples is 5.125 (0.25/2 + 0.01) = 0.691875, so PD = 1 - 0.00691875.
     channels().clear();
     double SEDM = 0, CCALC = 0;
-    TARVGBB(RHOW, 0, 1.8, 100, 0.001, 0.5, 0.002, 0.01, 0.5, 0.1, 0, PER, 10, SEDM, CCALC);
+    TARVGBB({.RHOW = RHOW, .D = 10, .PER = PER, .FCW = 0.01, .UAX = 0.1, .UAY = 0, .UB = 0.5,
+             .CINIT = 0, .TAUCE = 1.8, .TAUCD = 100, .WSET = 0.001, .PROBR = 0.5,
+             .ERCOEF = 0.002},
+            SEDM, CCALC);
     const double ER = 0.045 / 20, PD = 1 - 0.00691875;
     expectRel(CCALC, 0.002 * ER * 1e6 / (0.001 * PD * 0.5), 1e-9);
     expectRel(SEDM, CCALC / 1e6 * RHOW * 10 * 0.1, 1e-9);
     // From an initial concentration of 50 ppm.
-    TARVGBB(RHOW, 50, 1.8, 100, 0.001, 0.5, 0.002, 0.01, 0.5, 0.1, 0, PER, 10, SEDM, CCALC);
+    TARVGBB({.RHOW = RHOW, .D = 10, .PER = PER, .FCW = 0.01, .UAX = 0.1, .UAY = 0, .UB = 0.5,
+             .CINIT = 50, .TAUCE = 1.8, .TAUCD = 100, .WSET = 0.001, .PROBR = 0.5,
+             .ERCOEF = 0.002},
+            SEDM, CCALC);
     const double expected = 50e-6 * RHOW * 10 * 0.1 + (0.002 * ER - 50e-6 * 0.001 * PD * 0.5) * 1800;
     expectRel(SEDM, expected, 1e-9);
     expectRel(CCALC, SEDM * 1e6 / (RHOW * 10 * 0.1), 1e-9);
