@@ -41,6 +41,8 @@ spec.loader.exec_module(compare_csv)
 ARGS = None
 WAIT = 60  # seconds for anything the page does
 
+INPUT_DEFAULTS = {"current_height": 1, "fraction": 1, "sediment_density": 2650,
+                  "water_density": 1025, "method": 1, "friction": 1}
 INPUTS = ["run_number", "depth", "current_speed", "current_height", "current_direction",
           "wave_height", "wave_period", "wave_direction", "grain_size", "roughness_height",
           "fraction", "sediment_density", "water_density", "method", "friction",
@@ -182,8 +184,12 @@ class Site(unittest.TestCase):
         with open(path, "w", newline="") as f:
             w = csv.writer(f)
             w.writerow(INPUTS)
+            # A box left empty takes the field's default in the page; a CSV
+            # cell left empty is unreadable, so the native rows are given
+            # the defaults themselves (those of the field table).
             for k, run in enumerate(FORM_RUNS, start=1):
-                w.writerow([run.get(n, {"run_number": k}.get(n, "")) for n in INPUTS])
+                defaults = dict(INPUT_DEFAULTS, run_number=k)
+                w.writerow([run.get(n, defaults.get(n, 0)) for n in INPUTS])
         native = list(csv.DictReader(io.StringIO(native_csv(path))))
         self.assertEqual(len(native), len(FORM_RUNS))
         self.open()
