@@ -12,6 +12,7 @@
 #include "blcom.h"
 #include "concn.h"
 #include "channels.h"
+#include "cohesive.h"
 #include "readbch.h"
 #include "record.h"
 #include "run_checks.h"
@@ -188,27 +189,8 @@ private:
 }  // namespace
 
 void putInput(const RunInput& in, RunRecord& r) {
-    r.IRUN = in.run_number;
-    r.D = in.depth;
-    r.U = in.current_speed;
-    r.Z = in.current_height;
-    r.DIR = in.current_direction;
-    r.WHT = in.wave_height;
-    r.PER = in.wave_period;
-    r.WDIR = in.wave_direction;
-    r.D50 = in.grain_size;
-    r.RH = in.roughness_height;
-    r.F = in.fraction;
-    r.RHOS = in.sediment_density;
-    r.RHOW = in.water_density;
-    r.IP1 = in.method;
-    r.IP2 = in.friction;
-    r.CINIT = in.cohesive.initial_concentration;
-    r.TAUCE = in.cohesive.erosion_stress;
-    r.TAUCD = in.cohesive.deposition_stress;
-    r.WSET = in.cohesive.settling_velocity;
-    r.PROBR = in.cohesive.resuspension_probability;
-    r.ERCOEF = in.cohesive.erosion_coefficient;
+    putRunValues(in, r);
+    applyCohesiveParameters(in.cohesive, r);
 }
 
 void compute(const RunInput& input, RunResult& result, const ComputeOptions& options) {
