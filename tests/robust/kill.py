@@ -158,6 +158,14 @@ def main():
             print("FAIL %s: %s" % (name, "; ".join(problems)))
         else:
             print("ok   %s: %d runs kept" % (name, kept))
+    # ThreadSanitizer holds a signal that comes during a blocking read until
+    # the read returns, so under it a batch blocked on a pipe cannot be ended
+    # by the signal; that case is checked on the other builds.
+    with open(exe, "rb") as f:
+        sanitized = b"__tsan_init" in f.read()
+    if sanitized:
+        print("skip SIGTERM while waiting on a pipe: a ThreadSanitizer build delays signals in a blocking read")
+        return 1 if failures else 0
     problems = waiting_on_a_pipe(exe, timeout)
     if problems:
         failures += 1
