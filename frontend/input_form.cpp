@@ -512,7 +512,8 @@ QList<BoxCheck> Input_form::checks() const {
             if (box < 0) continue;
             if (fault.rule && fault.rule->method_requirement && !combinations.isEmpty()) continue;
             if (box == 6 && periodNamed) continue;
-            add(box, QStringLiteral("The model will not compute this run: ") + faultSentence(fault));
+            // The box and the list name the box already: the value and the rule.
+            add(box, QStringLiteral("The model will not compute this run: the value ") + faultRule(fault));
             placed = true;
         }
         // A refusal the table does not explain: the model's own words at
@@ -727,6 +728,12 @@ QString Input_form::boxLabel(int box) const {
 }
 
 QString Input_form::faultSentence(const InputFault& fault) const {
+    const QString label = boxLabel(boxOfField(fault.field));
+    return QStringLiteral("%1: %2")
+        .arg(label.isEmpty() && fault.field ? QString::fromUtf8(fault.field->name) : label, faultRule(fault));
+}
+
+QString Input_form::faultRule(const InputFault& fault) const {
     using Test = ValueRule::Test;
     const auto nameOf = [this](const FieldInfo* field) {
         const QString label = boxLabel(boxOfField(field));
@@ -745,7 +752,7 @@ QString Input_form::faultSentence(const InputFault& fault) const {
     case Test::Above:
     case Test::AtLeast:
         must = rule->test == Test::Above ? QStringLiteral("above ") : QStringLiteral("at least ");
-        must += rule->bound_field ? QStringLiteral("%1 (%2)")
+        must += rule->bound_field ? QStringLiteral("%1, which is %2")
                                         .arg(nameOf(findField(rule->bound_field)), shortestText(fault.bound))
                                   : number(fault.bound);
         break;
@@ -761,7 +768,7 @@ QString Input_form::faultSentence(const InputFault& fault) const {
                     ? QStringLiteral(" when %1 is above %2").arg(other, shortestText(rule->when.value))
                     : QStringLiteral(" when %1 is %2").arg(other, shortestText(rule->when.value));
     }
-    return QStringLiteral("%1: %2 must be %3.").arg(nameOf(fault.field), number(fault.value), must);
+    return QStringLiteral("%1 must be %2.").arg(number(fault.value), must);
 }
 
 Input_form::Leave Input_form::leaveBox(int index) {

@@ -68,6 +68,9 @@ public:
     // box's label, the value as the box shows it and the rule ("Wave period
     // Tp (s): 0 must be above 0 when Wave height Hs (m) is above 0.").
     QString faultSentence(const InputFault& fault) const;
+    // The value and the rule alone: "0 must be above 0 when Wave height Hs
+    // (m) is above 0.".
+    QString faultRule(const InputFault& fault) const;
 
     Module1& module1() { return module1_; }
     // The results the form's runs are shown in; standing alone, the form

@@ -524,13 +524,13 @@ private slots:
         QTest::addColumn<QString>("words");  // what it says there
         QTest::newRow("negative depth")
             << QStringList{"1=-3"} << 1 << 1 << "D" << 1
-            << "The model will not compute this run: Water depth d (m): -3 must be above 0.";
+            << "The model will not compute this run: the value -3 must be above 0.";
         QTest::newRow("depth 0") << QStringList{"1=0"} << 1 << 1 << "D" << 1
-                                 << "Water depth d (m): 0 must be above 0.";
+                                 << "will not compute this run: the value 0 must be above 0.";
         QTest::newRow("grain size 0, said in mm")
-            << QStringList{"8=0"} << 1 << 1 << "D50" << 8 << "Grain size D50: 0 must be above 0.";
+            << QStringList{"8=0"} << 1 << 1 << "D50" << 8 << "the value 0 must be above 0.";
         QTest::newRow("negative current speed")
-            << QStringList{"2=-0.5"} << 1 << 1 << "U" << 2 << "Current speed U (m/s): -0.5 must be at least 0.";
+            << QStringList{"2=-0.5"} << 1 << 1 << "U" << 2 << "the value -0.5 must be at least 0.";
         QTest::newRow("period 0 with waves")
             << QStringList{"1=10", "5=1", "6=0"} << 1 << 1 << "PER" << 6
             << "Waves of 1 m with a period of 0 s: the model cannot compute this run";
@@ -543,12 +543,12 @@ private slots:
             << QStringList{"2=0.5"} << 1 << 2 << "WHT" << kFrictionBox << "The Smith friction needs waves";
         QTest::newRow("sediment lighter than the water")
             << QStringList{"13=1000"} << 1 << 1 << "RHOS" << 13
-            << "Density of sediment (kg/m\u00b3): 1000 must be above Density of water (kg/m\u00b3) (1025).";
+            << "the value 1000 must be above Density of water (kg/m\u00b3), which is 1025.";
         // The box passes equal densities on leaving; the model does not
         // compute a grain as heavy as the water, and the list says so.
         QTest::newRow("sediment as heavy as the water")
             << QStringList{"13=1025"} << 1 << 1 << "RHOS" << 13
-            << "Density of sediment (kg/m\u00b3): 1025 must be above Density of water (kg/m\u00b3) (1025).";
+            << "the value 1025 must be above Density of water (kg/m\u00b3), which is 1025.";
         QTest::newRow("a fraction of 0 is computed") << QStringList{"12=0"} << 1 << 1 << "" << 0 << "";
         QTest::newRow("waves without a period under Smith")
             << QStringList{"1=10", "5=0.8"} << 6 << 2 << "PER" << 6 << "Waves of 0.8 m with a period of 0 s";
@@ -594,25 +594,40 @@ private slots:
         QVERIFY2(form->l_checks->text().contains(form->boxLabel(box).toHtmlEscaped()), qPrintable(form->l_checks->text()));
     }
 
-    // The method codes the buttons cannot hold (a run of the batch file may):
-    // the form's words for the table's own faults of them.
-    void methodRulesInTheFormsWords_data() {
-        QTest::addColumn<int>("method");
-        QTest::addColumn<int>("friction");
+    // The table's faults of a run in the form's words (the method codes the
+    // buttons cannot hold, which a run of the batch file may): the box's
+    // label, the value as the box shows it, the rule with its bound and its
+    // condition.
+    void faultsInTheFormsWords_data() {
+        QTest::addColumn<QStringList>("values");  // field=value, over the form's defaults
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("words");
-        QTest::newRow("method 9") << 9 << 1 << "method" << "Calculation method: 9 must be one of 1 to 7.";
-        QTest::newRow("method 0") << 0 << 1 << "method" << "Calculation method: 0 must be one of 1 to 7.";
-        QTest::newRow("friction 3") << 1 << 3 << "friction" << "Friction method: 3 must be 1 or 2.";
+        QTest::newRow("method 9") << QStringList{"method=9"} << "method"
+                                  << "Calculation method: 9 must be one of 1 to 7.";
+        QTest::newRow("method 0") << QStringList{"method=0"} << "method"
+                                  << "Calculation method: 0 must be one of 1 to 7.";
+        QTest::newRow("friction 3") << QStringList{"friction=3"} << "friction" << "Friction method: 3 must be 1 or 2.";
+        QTest::newRow("waves without a period")
+            << QStringList{"wave_height=1.5"} << "wave_period"
+            << "Wave period Tp (s): 0 must be above 0 when Wave height Hs (m) is above 0.";
+        QTest::newRow("Smith method without waves")
+            << QStringList{"method=6"} << "wave_height"
+            << "Wave height Hs (m): 0 must be above 0 when Calculation method is 6.";
+        QTest::newRow("sediment lighter than the water")
+            << QStringList{"sediment_density=1000"} << "sediment_density"
+            << QString::fromUtf8("Density of sediment (kg/m\u00b3): 1000 must be above Density of water "
+                                 "(kg/m\u00b3), which is 1025.");
+        // The grain size as its box shows it, in mm.
+        QTest::newRow("negative grain size") << QStringList{"grain_size=-0.0002"} << "grain_size"
+                                             << "Grain size D50: -0.2 must be above 0.";
     }
-    void methodRulesInTheFormsWords() {
-        QFETCH(int, method);
-        QFETCH(int, friction);
+    void faultsInTheFormsWords() {
+        QFETCH(QStringList, values);
         QFETCH(QString, field);
         QFETCH(QString, words);
         RunInput run = form->formInput();
-        run.method = method;
-        run.friction = friction;
+        for (const QString& v : values)
+            QVERIFY(setInput(run, *findField(v.section('=', 0, 0).toStdString()), v.section('=', 1).toDouble()));
         const std::vector<InputFault> faults = checkInput(run);
         QCOMPARE(faults.size(), std::size_t(1));
         QCOMPARE(QString::fromUtf8(faults[0].field->name), field);
