@@ -21,6 +21,7 @@
 #include "about_form.h"
 #include "run_rows.h"
 #include "shoalrun/compute.h"
+#include "shoalrun/fields.h"
 #include "summary.h"
 #include "icon.h"
 #include "messages.h"
@@ -84,7 +85,7 @@ constexpr BoxDesign kBoxes[] = {
 
 const char* const kFractionLabel = "Fraction of bed (0 to 1), method 6 only";
 const char* const kFractionTooltip =
-    "The part (above 0, at most 1) of the bed material that has the grain size given. Only the Smith "
+    "The part (0 to 1) of the bed material that has the grain size given. Only the Smith "
     "suspended-load method (6) uses it: its suspended load is for that part of the bed. The other "
     "methods' rates do not change with it.";
 
@@ -121,6 +122,47 @@ int boxOfRecordName(const std::string& name) {
     for (const auto& b : boxes)
         if (name == b.name) return b.box;
     return -1;
+}
+
+// The field of the run that box `index` holds (the grain size in mm in its
+// box, in metres in the run); nullptr for 10 and 11, which are no values of
+// the model.
+const FieldInfo* fieldOfBox(int index) {
+    static const char* const names[15] = {nullptr,          "depth",           "current_speed",
+                                          "current_height", "current_direction", "wave_height",
+                                          "wave_period",    "wave_direction",  "grain_size",
+                                          "roughness_height", nullptr,         nullptr,
+                                          "fraction",       "sediment_density", "water_density"};
+    if (index < 0 || index > 14 || !names[index]) return nullptr;
+    return findField(names[index]);
+}
+
+// The box of an input field, kMethodBox or kFrictionBox for the method
+// codes; -1 for a field the form has no box for.
+int boxOfField(const FieldInfo* field) {
+    if (!field) return -1;
+    const std::string_view name = field->name;
+    if (name == "method") return kMethodBox;
+    if (name == "friction") return kFrictionBox;
+    for (int i = 1; i <= 14; ++i)
+        if (fieldOfBox(i) == field) return i;
+    return -1;
+}
+
+// A field's value as its box shows it: the grain size in mm.
+double asBoxShows(const FieldInfo* field, double value) {
+    return field && std::string_view(field->name) == "grain_size" ? value * 1000.0 : value;
+}
+
+// The words of a leaving box's check for a value that breaks a rule of its
+// field in the table: the form's own texts for a value below zero and for a
+// zero that the quantity cannot be (the depth, the current's height, the grain
+// size); empty where another of the box's checks names the value first.
+QString leavingFaultText(double value, int index) {
+    if (value < 0) return QStringLiteral("The value must not be lower than zero");
+    if (value == 0 && (index == 1 || index == 3 || index == 8))
+        return QStringLiteral("The value must not be zero");
+    return QString();
 }
 
 // How the model's run ended, as the runs table notes it; empty when normally.
@@ -462,11 +504,27 @@ QList<BoxCheck> Input_form::checks() const {
             }
         }
         bool placed = !combinations.isEmpty();
-        for (const std::string& field : r.rejected_fields) {
-            const int box = boxOfRecordName(field);
-            if (box > 0 && !(field == "PER" && periodNamed)) {
-                add(box, why);
-                placed = true;
+        // Each value the table of rules refuses, at its box, in words naming
+        // the box, the value and the rule (the combinations above have
+        // their own words).
+        for (const InputFault& fault : checkInput(in)) {
+            const int box = boxOfField(fault.field);
+            if (box < 0) continue;
+            if (fault.rule && fault.rule->method_requirement && !combinations.isEmpty()) continue;
+            if (box == 6 && periodNamed) continue;
+            // The box and the list name the box already: the value and the rule.
+            add(box, QStringLiteral("The model will not compute this run: the value ") + faultRule(fault));
+            placed = true;
+        }
+        // A refusal the table does not explain: the model's own words at
+        // the boxes it names.
+        if (!placed) {
+            for (const std::string& field : r.rejected_fields) {
+                const int box = boxOfRecordName(field);
+                if (box > 0) {
+                    add(box, why);
+                    placed = true;
+                }
             }
         }
         if (!placed) add(kMethodBox, why);
@@ -613,9 +671,17 @@ QString Input_form::checkBox(int index, double* value) const {
     if (!number) return QStringLiteral("The value must be a number");
     const double v = *number;
     *value = v;
+    // The rules of the value itself, from the model's table of fields.
+    std::optional<InputFault> fault;
+    if (const FieldInfo* field = fieldOfBox(index)) {
+        fault = checkValue(*field, index == 8 ? v / 1000.0 : v);
+        if (fault) {
+            const QString words = leavingFaultText(v, index);
+            if (!words.isEmpty()) return words;
+        }
+    }
+    // The form's own: a direction is a bearing from 0 to 360.
     if (v < 0 && index != 11) return QStringLiteral("The value must not be lower than zero");
-    if (v == 0 && (index == 1 || index == 3 || index == 8 || index == 12))
-        return QStringLiteral("The value must not be zero");
     const auto boxValue = [this](int i) { return valueOfText(inputval[i]->text()); };
     const auto densityTest = [&]() -> QString {
         if (boxValue(13) < boxValue(14))
@@ -650,7 +716,59 @@ QString Input_form::checkBox(int index, double* value) const {
     default:
         break;
     }
+    if (fault) return faultSentence(*fault);
     return QString();
+}
+
+QString Input_form::boxLabel(int box) const {
+    if (box == kMethodBox) return QStringLiteral("Calculation method");
+    if (box == kFrictionBox) return QStringLiteral("Friction method");
+    if (box < 0 || box > 14 || !l_input[box]) return QString();
+    return l_input[box]->text().remove(QLatin1Char('&'));
+}
+
+QString Input_form::faultSentence(const InputFault& fault) const {
+    const QString label = boxLabel(boxOfField(fault.field));
+    return QStringLiteral("%1: %2")
+        .arg(label.isEmpty() && fault.field ? QString::fromUtf8(fault.field->name) : label, faultRule(fault));
+}
+
+QString Input_form::faultRule(const InputFault& fault) const {
+    using Test = ValueRule::Test;
+    const auto nameOf = [this](const FieldInfo* field) {
+        const QString label = boxLabel(boxOfField(field));
+        return label.isEmpty() && field ? QString::fromUtf8(field->name) : label;
+    };
+    const ValueRule* rule = fault.rule;
+    const auto number = [&fault](double v) { return shortestText(asBoxShows(fault.field, v)); };
+    QString must;
+    switch (rule ? rule->test : Test::Finite) {
+    case Test::Finite:
+        must = QStringLiteral("a finite number");
+        break;
+    case Test::WholeNumber:
+        must = QStringLiteral("a whole number");
+        break;
+    case Test::Above:
+    case Test::AtLeast:
+        must = rule->test == Test::Above ? QStringLiteral("above ") : QStringLiteral("at least ");
+        must += rule->bound_field ? QStringLiteral("%1, which is %2")
+                                        .arg(nameOf(findField(rule->bound_field)), shortestText(fault.bound))
+                                  : number(fault.bound);
+        break;
+    case Test::OneOf:
+        must = rule->upper == rule->bound + 1
+                   ? QStringLiteral("%1 or %2").arg(shortestText(rule->bound), shortestText(rule->upper))
+                   : QStringLiteral("one of %1 to %2").arg(shortestText(rule->bound), shortestText(rule->upper));
+        break;
+    }
+    if (rule && rule->when.test != RuleCondition::Test::Always) {
+        const QString other = nameOf(findField(rule->when.field));
+        must += rule->when.test == RuleCondition::Test::Above
+                    ? QStringLiteral(" when %1 is above %2").arg(other, shortestText(rule->when.value))
+                    : QStringLiteral(" when %1 is %2").arg(other, shortestText(rule->when.value));
+    }
+    return QStringLiteral("%1 must be %2.").arg(number(fault.value), must);
 }
 
 Input_form::Leave Input_form::leaveBox(int index) {

@@ -12,6 +12,7 @@
 
 #include "module1.h"
 #include "numeric_text.h"
+#include "shoalrun/fields.h"
 #include "shoalrun/run.h"
 
 class QGroupBox;
@@ -58,6 +59,18 @@ public:
     // The check of box `index` on its current text: the message, or an empty
     // text when the value passes (then *value holds it).
     QString checkBox(int index, double* value) const;
+
+    // The label of box `index` as the form shows it (without its access
+    // key), "Calculation method" or "Friction method" for kMethodBox and
+    // kFrictionBox.
+    QString boxLabel(int box) const;
+    // A value the model's table of rules refuses, in the form's words: the
+    // box's label, the value as the box shows it and the rule ("Wave period
+    // Tp (s): 0 must be above 0 when Wave height Hs (m) is above 0.").
+    QString faultSentence(const InputFault& fault) const;
+    // The value and the rule alone: "0 must be above 0 when Wave height Hs
+    // (m) is above 0.".
+    QString faultRule(const InputFault& fault) const;
 
     Module1& module1() { return module1_; }
     // The results the form's runs are shown in; standing alone, the form

@@ -11,6 +11,7 @@
 
 #include "input_form.h"
 #include "numeric_text.h"
+#include "shoalrun/compute.h"
 #include "test_support.h"
 #include "twips.h"
 
@@ -466,11 +467,19 @@ private slots:
         QTest::newRow("point alone") << 5 << "." << "" << number;
         QTest::newRow("exponent without digits") << 6 << "1E" << "" << number;
         QTest::newRow("exponent form") << 6 << "1.2E1" << "" << "";
-        // The fraction of the bed material: above 0, at most 1.
+        // The fraction of the bed material: 0 to 1 (the model computes a
+        // fraction of 0: no suspended load of this grain size).
         QTest::newRow("fraction 1") << 12 << "1" << "" << "";
         QTest::newRow("fraction 0.35") << 12 << "0.35" << "" << "";
         QTest::newRow("fraction 1.01") << 12 << "1.01" << "" << "The value must be between 0 and 1";
-        QTest::newRow("fraction 0") << 12 << "0" << "" << zero;
+        QTest::newRow("fraction 0") << 12 << "0" << "" << "";
+        // The table's zero for the water density is named by the form's own
+        // range, the text it always gave.
+        QTest::newRow("water 0") << 14 << "0" << "" << density;
+        QTest::newRow("negative sediment density") << 13 << "-1" << "" << negative;
+        QTest::newRow("negative period") << 6 << "-1" << "" << negative;
+        QTest::newRow("negative roughness") << 9 << "-0.1" << "" << negative;
+        QTest::newRow("negative wave height") << 5 << "-0.5" << "" << negative;
         QTest::newRow("fraction negative") << 12 << "-0.5" << "" << negative;
         QTest::newRow("fraction empty") << 12 << "" << "" << number;
     }
@@ -500,6 +509,133 @@ private slots:
             QCOMPARE(recorder->messages[0].title, QStringLiteral("Shoalrun"));
             QCOMPARE(boxValue(form->module1().input(), box), before);
         }
+    }
+
+    // Values the model refuses, set in the boxes and the method buttons as a
+    // user leaves them (a value a box refuses on leaving is put in the box
+    // without leaving it). The form must give the verdict of the library's
+    // own compute() on the same run and name the same field at its box.
+    void refusedValuesAsTheModelRefusesThem_data() {
+        QTest::addColumn<QStringList>("boxes");  // box=value
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("friction");
+        QTest::addColumn<QString>("field");  // the record name compute() refuses; empty: computed
+        QTest::addColumn<int>("box");        // where the form says it
+        QTest::addColumn<QString>("words");  // what it says there
+        QTest::newRow("negative depth")
+            << QStringList{"1=-3"} << 1 << 1 << "D" << 1
+            << "The model will not compute this run: the value -3 must be above 0.";
+        QTest::newRow("depth 0") << QStringList{"1=0"} << 1 << 1 << "D" << 1
+                                 << "will not compute this run: the value 0 must be above 0.";
+        QTest::newRow("grain size 0, said in mm")
+            << QStringList{"8=0"} << 1 << 1 << "D50" << 8 << "the value 0 must be above 0.";
+        QTest::newRow("negative current speed")
+            << QStringList{"2=-0.5"} << 1 << 1 << "U" << 2 << "the value -0.5 must be at least 0.";
+        QTest::newRow("period 0 with waves")
+            << QStringList{"1=10", "5=1", "6=0"} << 1 << 1 << "PER" << 6
+            << "Waves of 1 m with a period of 0 s: the model cannot compute this run";
+        QTest::newRow("negative period with waves")
+            << QStringList{"1=10", "5=1", "6=-2"} << 1 << 1 << "PER" << 6 << "Waves of 1 m with a period of -2 s";
+        QTest::newRow("Smith method without waves")
+            << QStringList{"2=0.5"} << 6 << 1 << "WHT" << kMethodBox
+            << "The Smith suspended-load method (6) needs waves, and the wave height is 0";
+        QTest::newRow("Smith friction without waves")
+            << QStringList{"2=0.5"} << 1 << 2 << "WHT" << kFrictionBox << "The Smith friction needs waves";
+        QTest::newRow("sediment lighter than the water")
+            << QStringList{"13=1000"} << 1 << 1 << "RHOS" << 13
+            << "the value 1000 must be above Density of water (kg/m\u00b3), which is 1025.";
+        // The box passes equal densities on leaving; the model does not
+        // compute a grain as heavy as the water, and the list says so.
+        QTest::newRow("sediment as heavy as the water")
+            << QStringList{"13=1025"} << 1 << 1 << "RHOS" << 13
+            << "the value 1025 must be above Density of water (kg/m\u00b3), which is 1025.";
+        QTest::newRow("a fraction of 0 is computed") << QStringList{"12=0"} << 1 << 1 << "" << 0 << "";
+        QTest::newRow("waves without a period under Smith")
+            << QStringList{"1=10", "5=0.8"} << 6 << 2 << "PER" << 6 << "Waves of 0.8 m with a period of 0 s";
+    }
+    void refusedValuesAsTheModelRefusesThem() {
+        QFETCH(QStringList, boxes);
+        QFETCH(int, method);
+        QFETCH(int, friction);
+        QFETCH(QString, field);
+        QFETCH(int, box);
+        QFETCH(QString, words);
+        for (const QString& b : boxes) {
+            const int i = b.section('=', 0, 0).toInt();
+            form->inputval[i]->setText(b.section('=', 1));
+            double value = 0;
+            if (form->checkBox(i, &value).isEmpty()) QVERIFY(form->leaveBox(i) == Input_form::Leave::Move);
+        }
+        form->Calmethod[method]->setChecked(true);
+        form->Frictionmethod[friction]->setChecked(true);
+        form->updateChecks();
+
+        // The library's verdict on the same run.
+        const RunResult result = compute(form->formInput());
+        QCOMPARE(result.status != RunStatus::Computed, !field.isEmpty());
+        if (!field.isEmpty())
+            QVERIFY2(std::find(result.rejected_fields.begin(), result.rejected_fields.end(), field.toStdString()) !=
+                         result.rejected_fields.end(),
+                     qPrintable(field));
+
+        // The form's: every box flagged as refusing the run, the field's box
+        // among them with its words.
+        const QList<BoxCheck> checks = form->checks();
+        QList<int> refusing;
+        for (const BoxCheck& c : checks)
+            if (c.text.contains("will not compute") || c.text.contains("cannot compute")) refusing.append(c.box);
+        QCOMPARE(refusing.isEmpty(), field.isEmpty());
+        if (field.isEmpty()) return;
+        bool said = false;
+        for (const BoxCheck& c : checks) said = said || (c.box == box && c.text.contains(words));
+        QVERIFY2(said, qPrintable(words));
+        // Under the form too, naming the box by its label.
+        QVERIFY(form->l_checks->isVisible());
+        QVERIFY2(form->l_checks->text().contains(form->boxLabel(box).toHtmlEscaped()), qPrintable(form->l_checks->text()));
+    }
+
+    // The table's faults of a run in the form's words (the method codes the
+    // buttons cannot hold, which a run of the batch file may): the box's
+    // label, the value as the box shows it, the rule with its bound and its
+    // condition.
+    void faultsInTheFormsWords_data() {
+        QTest::addColumn<QStringList>("values");  // field=value, over the form's defaults
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("method 9") << QStringList{"method=9"} << "method"
+                                  << "Calculation method: 9 must be one of 1 to 7.";
+        QTest::newRow("method 0") << QStringList{"method=0"} << "method"
+                                  << "Calculation method: 0 must be one of 1 to 7.";
+        QTest::newRow("friction 3") << QStringList{"friction=3"} << "friction" << "Friction method: 3 must be 1 or 2.";
+        QTest::newRow("waves without a period")
+            << QStringList{"wave_height=1.5"} << "wave_period"
+            << "Wave period Tp (s): 0 must be above 0 when Wave height Hs (m) is above 0.";
+        QTest::newRow("Smith method without waves")
+            << QStringList{"method=6"} << "wave_height"
+            << "Wave height Hs (m): 0 must be above 0 when Calculation method is 6.";
+        QTest::newRow("sediment lighter than the water")
+            << QStringList{"sediment_density=1000"} << "sediment_density"
+            << QString::fromUtf8("Density of sediment (kg/m\u00b3): 1000 must be above Density of water "
+                                 "(kg/m\u00b3), which is 1025.");
+        // The grain size as its box shows it, in mm.
+        QTest::newRow("negative grain size") << QStringList{"grain_size=-0.0002"} << "grain_size"
+                                             << "Grain size D50: -0.2 must be above 0.";
+    }
+    void faultsInTheFormsWords() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, field);
+        QFETCH(QString, words);
+        RunInput run = form->formInput();
+        for (const QString& v : values)
+            QVERIFY(setInput(run, *findField(v.section('=', 0, 0).toStdString()), v.section('=', 1).toDouble()));
+        const std::vector<InputFault> faults = checkInput(run);
+        QCOMPARE(faults.size(), std::size_t(1));
+        QCOMPARE(QString::fromUtf8(faults[0].field->name), field);
+        QCOMPARE(form->faultSentence(faults[0]), words);
+        // compute() refuses the run at the same field.
+        const RunResult result = compute(run);
+        QVERIFY(result.status != RunStatus::Computed);
+        QCOMPARE(result.rejected_fields, std::vector<std::string>{faults[0].field->record_name});
     }
 
     void retryKeepsFocusAndText() {

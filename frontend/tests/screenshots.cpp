@@ -1,9 +1,10 @@
 // Pictures of the front end for the user guide: a few calculations with the
 // real SHRBATCH in the one main window, then the window at 1280 by 720 and at
 // 1920 by 1080, the wave-cycle chart, the comparison of the methods, the
-// checks before a run and a box refusing a character are grabbed into the
-// folder given as the first argument. scripts/screenshots.sh runs it under a
-// virtual X server with a window manager.
+// checks before a run, a value the model refuses and a box refusing a
+// character are grabbed into the folder given as the first argument.
+// scripts/screenshots.sh runs it under a virtual X server with a window
+// manager.
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -137,6 +138,15 @@ int main(int argc, char* argv[]) {
     // A comma typed into the current speed: refused under the box, and the
     // 5 typed after it held back.
     enter(form, {{1, "10"}});
+
+    // A value the model refuses, typed but not yet left: a sediment lighter
+    // than the water, said at its box and in the list under the form.
+    form.inputval[13]->setText(QStringLiteral("1000"));
+    form.updateChecks();
+    settle();
+    saved = save(&window, output, QStringLiteral("value_refused.png")) && saved;
+    enter(form, {{13, "2650"}});
+
     form.inputval[2]->setFocus(Qt::TabFocusReason);
     settle(100);
     form.inputval[2]->selectAll();
