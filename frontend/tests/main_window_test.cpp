@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -85,9 +86,17 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<MessageRecorder> recorder;
+    QTemporaryDir settingsFolder;
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // Settings of this run alone: another run of the same tests at the
+        // same time (another build's) would share the test mode's folder.
+        QVERIFY(settingsFolder.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    }
     void init() {
         recorder = std::make_unique<MessageRecorder>();
         QSettings().clear();
