@@ -729,23 +729,31 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
         unused.close();
     });
     std::size_t nextCsv = 0;
-    for (std::size_t k; !failed.load() && unused.pop(k);) {
-        std::vector<InputRow>& rows = series[k];
-        rows.clear();
-        if (indata) {
-            InputRow row;
-            while (rows.size() < kSeries && indata->next(row)) rows.push_back(std::move(row));
-        } else {
-            for (; rows.size() < kSeries && nextCsv < csvRows.size(); ++nextCsv)
-                rows.push_back(std::move(csvRows[nextCsv]));
+    std::exception_ptr readFault;
+    try {
+        for (std::size_t k; !failed.load() && unused.pop(k);) {
+            std::vector<InputRow>& rows = series[k];
+            rows.clear();
+            if (indata) {
+                InputRow row;
+                while (rows.size() < kSeries && indata->next(row)) rows.push_back(std::move(row));
+            } else {
+                for (; rows.size() < kSeries && nextCsv < csvRows.size(); ++nextCsv)
+                    rows.push_back(std::move(csvRows[nextCsv]));
+            }
+            if (rows.empty()) break;
+            texts[k].resize(rows.size());
+            toCompute.push(k);
         }
-        if (rows.empty()) break;
-        texts[k].resize(rows.size());
-        toCompute.push(k);
+    } catch (...) {
+        // (The other stages end with what they were given.)
+        readFault = std::current_exception();
+        failed.store(true);
     }
     toCompute.close();
     computer.join();
     writer.join();
+    if (readFault) std::rethrow_exception(readFault);
     if (computeFault) std::rethrow_exception(computeFault);
     if (writeFault) std::rethrow_exception(writeFault);
     if (failed) return writeFailed();
