@@ -470,8 +470,15 @@ public:
             }
         }
         for (std::FILE* f : probes) std::fclose(f);
-        // Both can be written: now each is emptied (one just created is
-        // empty already) and written from its start.
+        // Both can be written: now each is emptied and written from its
+        // start. One just created is made anew rather than emptied (the
+        // system takes a file emptied and written again for one replaced,
+        // and writes it to disk as it is closed, which a large report
+        // would wait for).
+        for (int k = 0; k < 2; ++k) {
+            std::error_code ec;
+            if (created[k]) std::filesystem::remove(names[k], ec);
+        }
         for (int k = 0; k < 2; ++k) {
             if (!files_[k].open(names[k].string())) {
                 const int e = errno;
@@ -506,13 +513,17 @@ public:
             error_ = errno != 0 ? errno : EIO;
             whole = wholePieces(written);
         }
-        pieces_.clear();
-        for (std::size_t i = 0; i < whole; ++i) pieces_.push_back(runs[i].sedout);
-        written = files_[1].write(pieces_, failed);
+        // The table lines, a few dozen characters each, in one piece.
+        table_.clear();
+        for (std::size_t i = 0; i < whole; ++i) table_ += runs[i].sedout;
+        const std::string_view table = table_;
+        written = files_[1].write(std::span<const std::string_view>(&table, 1), failed);
         if (!failed) return whole;
         if (error_ == 0) error_ = errno != 0 ? errno : EIO;
         // SEDOUT took the lines of `tables` runs whole: the run after them
         // still has its report section, the runs after that none.
+        pieces_.clear();
+        for (std::size_t i = 0; i < whole; ++i) pieces_.push_back(runs[i].sedout);
         const std::size_t tables = wholePieces(written);
         if (outdataStart >= 0 && tables + 1 < whole) {
             std::int64_t keep = outdataStart;
@@ -548,6 +559,7 @@ private:
     }
     platform::OutputFile files_[2];
     std::vector<std::string_view> pieces_;
+    std::string table_;
     int error_ = 0;
 };
 
@@ -684,8 +696,10 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
     // here, computed (on the library's threads) and written (the files of
     // each series before its console lines). A few series are held between
     // the stages, so that a stage slow for one series does not hold the
-    // others up: the reader sets the pace of a large input.
-    constexpr std::size_t kSeries = 4096;
+    // others up: the reader sets the pace of a large input. A series is a
+    // millisecond or two of each stage, so that the first is written, and
+    // the last computed and written, soon after it is read.
+    constexpr std::size_t kSeries = 1024;
     constexpr std::size_t kSeriesHeld = 6;
     std::vector<InputRow> series[kSeriesHeld];
     std::vector<ReportText> texts[kSeriesHeld];
