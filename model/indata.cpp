@@ -16,6 +16,7 @@
 #include "shoalrun/input_buffer.h"
 #include "readbch.h"
 #include "shoalrun/compute.h"
+#include "shoalrun/fields.h"
 
 namespace shoalrun {
 
@@ -33,17 +34,23 @@ RunInput zeroRecord() {
     return in;
 }
 
-// Whether the batch reader would hand the run on to be computed. Its checks
-// write their messages to the channels: these are set aside and the caller's
-// channels left as they were.
+// Whether the batch reader would hand the run on to be computed: the
+// decision of its checks (acceptRun) without the lines they write. The run
+// is refused for a value against a rule of the field table, other than a
+// code the batch computes as another; read as that code, and for the
+// method's own requirements (the Smith method's waves), it must then meet
+// every rule.
 bool accepted(const RunInput& in) {
-    thread_local Channels scratch;
-    Channels& c = channels();
-    std::swap(c, scratch);
-    c.clear();
-    const bool ok = acceptRun(in) == RunAcceptance::Accepted;
-    std::swap(c, scratch);
-    return ok;
+    RunInput run = in;
+    run.cohesive = CohesiveInput{};  // (the batch's come from COHESIVE, checked apart)
+    const std::vector<InputFault> faults = checkInput(run);
+    bool readAsAnother = false;
+    for (const InputFault& f : faults) {
+        if (f.rule->batch_computes_as) readAsAnother = true;
+        else if (!f.rule->method_requirement) return false;
+    }
+    if (!readAsAnother) return faults.empty();
+    return checkInput(asBatchComputes(run)).empty();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "shoalrun_main.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +13,10 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,6 +24,7 @@
 #include "csv_input.h"
 #include "shoalrun/input_buffer.h"
 #include "options.h"
+#include "platform.h"
 #include "progress.h"
 #include "row_output.h"
 #include "run_source.h"
@@ -439,32 +447,40 @@ std::string csvReportRows(CsvRunReader& reader, std::vector<InputRow>& rows) {
 // OUTDATA and SEDOUT of a report, in a folder. Both are first opened as they
 // stand (a missing one created) and only emptied when both can be written,
 // so that a file that cannot be written leaves the other one as it was.
+// A series of runs is written in few calls of the system (vectored), each
+// file's text one after the other, as the batch program writes its own.
 class ReportFiles {
 public:
     bool open(const std::filesystem::path& folder) {
         const std::filesystem::path names[2] = {folder / "OUTDATA", folder / "SEDOUT"};
         bool created[2] = {false, false};
+        std::FILE* probes[2] = {nullptr, nullptr};
         for (int k = 0; k < 2; ++k) {
             std::error_code ec;
             created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
-            files_[k] = std::fopen(names[k].string().c_str(), "ab");
-            if (files_[k] == nullptr) {
+            probes[k] = std::fopen(names[k].string().c_str(), "ab");
+            if (probes[k] == nullptr) {
                 const int e = errno;
                 for (int j = 0; j < k; ++j) {
-                    std::fclose(files_[j]);
-                    files_[j] = nullptr;
+                    std::fclose(probes[j]);
                     if (created[j]) std::filesystem::remove(names[j], ec);
                 }
                 errno = e;
                 return false;
             }
         }
+        for (std::FILE* f : probes) std::fclose(f);
+        // Both can be written: now each is emptied and written from its
+        // start. One just created is made anew rather than emptied (the
+        // system takes a file emptied and written again for one replaced,
+        // and writes it to disk as it is closed, which a large report
+        // would wait for).
         for (int k = 0; k < 2; ++k) {
-            // (A file just created is empty already: it is kept open as it is.)
-            if (created[k]) continue;
-            std::fclose(files_[k]);
-            files_[k] = std::fopen(names[k].string().c_str(), "wb");
-            if (files_[k] == nullptr) {
+            std::error_code ec;
+            if (created[k]) std::filesystem::remove(names[k], ec);
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (!files_[k].open(names[k].string())) {
                 const int e = errno;
                 close();
                 errno = e;
@@ -476,42 +492,110 @@ public:
     // Writes report text (OUTDATA before SEDOUT); false, with errno, when a
     // file cannot be written.
     bool put(const std::string& outdata, const std::string& sedout) {
-        errno = 0;
-        if (!write(files_[0], outdata) || !write(files_[1], sedout)) {
+        const std::string_view pieces[2] = {outdata, sedout};
+        for (int k = 0; k < 2; ++k)
+            if (!putPieces(k, std::span<const std::string_view>(&pieces[k], 1))) return false;
+        return true;
+    }
+    // Writes the text of a series of runs, each run's as put() writes it,
+    // and returns the number of runs that reached both files whole. When a
+    // file cannot be written (error()), OUTDATA is cut back to the end of
+    // the last run whose table line reached SEDOUT too, so that the files
+    // hold the same runs, as when each run is written on its own.
+    std::size_t putRuns(std::span<const ReportText> runs) {
+        pieces_.clear();
+        for (const ReportText& t : runs) pieces_.push_back(t.outdata);
+        const std::int64_t outdataStart = files_[0].position();
+        bool failed = false;
+        std::size_t written = files_[0].write(pieces_, failed);
+        std::size_t whole = runs.size();  // runs whose report section reached OUTDATA whole
+        if (failed) {
             error_ = errno != 0 ? errno : EIO;
-            return false;
+            whole = wholePieces(written);
         }
-        return true;
+        // The table lines, a few dozen characters each, in one piece.
+        table_.clear();
+        for (std::size_t i = 0; i < whole; ++i) table_ += runs[i].sedout;
+        const std::string_view table = table_;
+        written = files_[1].write(std::span<const std::string_view>(&table, 1), failed);
+        if (!failed) return whole;
+        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+        // SEDOUT took the lines of `tables` runs whole: the run after them
+        // still has its report section, the runs after that none.
+        pieces_.clear();
+        for (std::size_t i = 0; i < whole; ++i) pieces_.push_back(runs[i].sedout);
+        const std::size_t tables = wholePieces(written);
+        if (outdataStart >= 0 && tables + 1 < whole) {
+            std::int64_t keep = outdataStart;
+            for (std::size_t i = 0; i <= tables; ++i) keep += static_cast<std::int64_t>(runs[i].outdata.size());
+            const int e = error_;
+            files_[0].cutBackTo(keep);
+            error_ = e;
+        }
+        return tables;
     }
-    bool flush() {
-        errno = 0;
-        for (std::FILE* f : files_)
-            if (f != nullptr && std::fflush(f) != 0) {
-                error_ = errno != 0 ? errno : EIO;
-                return false;
-            }
-        return true;
-    }
+    // (Every write goes to the system at once: nothing is held to flush.)
+    bool flush() { return error_ == 0; }
     int error() const { return error_; }
     bool close() {
-        bool ok = true;
-        for (std::FILE*& f : files_) {
-            if (f != nullptr && std::fclose(f) != 0 && ok) {
-                ok = false;
-                if (error_ == 0) error_ = errno != 0 ? errno : EIO;
-            }
-            f = nullptr;
-        }
-        return ok;
+        for (platform::OutputFile& f : files_) f.close();
+        return error_ == 0;
     }
     ~ReportFiles() { close(); }
 
 private:
-    static bool write(std::FILE* f, const std::string& text) {
-        return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    bool putPieces(int k, std::span<const std::string_view> pieces) {
+        bool failed = false;
+        files_[k].write(pieces, failed);
+        if (failed) error_ = errno != 0 ? errno : EIO;
+        return !failed;
     }
-    std::FILE* files_[2] = {nullptr, nullptr};
+    // The number of the pieces last given whose characters all lie within
+    // the first `written` (empty pieces after them count as written too).
+    std::size_t wholePieces(std::size_t written) const {
+        std::size_t n = 0;
+        while (n < pieces_.size() && pieces_[n].size() <= written) written -= pieces_[n++].size();
+        return n;
+    }
+    platform::OutputFile files_[2];
+    std::vector<std::string_view> pieces_;
+    std::string table_;
     int error_ = 0;
+};
+
+// Numbers of series handed from one stage of a report to the next, in the
+// order given; pop() waits for one and is false once the queue is closed
+// and empty.
+class SeriesQueue {
+public:
+    void push(std::size_t k) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            q_.push_back(k);
+        }
+        cv_.notify_one();
+    }
+    void close() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            closed_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool pop(std::size_t& k) {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return !q_.empty() || closed_; });
+        if (q_.empty()) return false;
+        k = q_.front();
+        q_.pop_front();
+        return true;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::size_t> q_;
+    bool closed_ = false;
 };
 
 int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -607,57 +691,85 @@ int runReport(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (!files.put(text.outdata, text.sedout)) return writeFailed();
     out << text.console;
 
-    // The rows a series at a time, in three stages that overlap: a series
-    // is read here while the one before is computed (on the library's
-    // threads) and the one before that written, in file order (the files of
-    // each series before its console lines).
-    constexpr std::size_t kSeries = 4096;
-    std::vector<InputRow> series[3];
-    std::vector<ReportText> texts[3];
-    std::future<void> computing;  // the series before, being computed
-    std::future<bool> writing;    // the series before that, being written
-    auto writeSeries = [&](const std::vector<ReportText>& done) {
-        std::string console;
-        bool ok = true;
-        for (const ReportText& t : done) {
-            if (!files.put(t.outdata, t.sedout)) {
-                ok = false;
-                break;
+    // The rows a series at a time, in three stages that overlap, each on its
+    // own thread and each taking the series in file order: a series is read
+    // here, computed (on the library's threads) and written (the files of
+    // each series before its console lines). A few series are held between
+    // the stages, so that a stage slow for one series does not hold the
+    // others up: the reader sets the pace of a large input. A series is a
+    // millisecond or two of each stage, so that the first is written, and
+    // the last computed and written, soon after it is read.
+    constexpr std::size_t kSeries = 1024;
+    constexpr std::size_t kSeriesHeld = 6;
+    std::vector<InputRow> series[kSeriesHeld];
+    std::vector<ReportText> texts[kSeriesHeld];
+    SeriesQueue unused, toCompute, toWrite;
+    for (std::size_t k = 0; k < kSeriesHeld; ++k) unused.push(k);
+    std::atomic<bool> failed{false};  // a file could not be written: the rest is neither read nor written
+    std::exception_ptr computeFault, writeFault;
+    std::thread computer([&] {
+        try {
+            std::size_t k;
+            while (toCompute.pop(k)) {
+                if (!failed.load()) report.write(series[k], texts[k], o.jobs);
+                toWrite.push(k);
             }
-            console += t.console;
+        } catch (...) {
+            computeFault = std::current_exception();
+            failed.store(true);
         }
-        ok = ok && files.flush();
-        out << console;
-        out.flush();
-        return ok;
-    };
-    auto computeSeries = [&](std::size_t k) { report.write(series[k], texts[k], o.jobs); };
+        toWrite.close();
+    });
+    std::thread writer([&] {
+        try {
+            std::size_t k;
+            while (toWrite.pop(k)) {
+                if (!failed.load()) {
+                    const std::vector<ReportText>& done = texts[k];
+                    // The console lines of the runs that reached the files whole.
+                    const std::size_t whole = files.putRuns(done);
+                    std::string console;
+                    for (std::size_t i = 0; i < whole; ++i) console += done[i].console;
+                    out << console;
+                    out.flush();
+                    if (whole != done.size() || !files.flush()) failed.store(true);
+                }
+                unused.push(k);
+            }
+        } catch (...) {
+            writeFault = std::current_exception();
+            failed.store(true);
+        }
+        unused.close();
+    });
     std::size_t nextCsv = 0;
-    bool failed = false;
-    for (std::size_t k = 0;; k = (k + 1) % 3) {
-        std::vector<InputRow>& rows = series[k];
-        rows.clear();
-        if (indata) {
-            InputRow row;
-            while (rows.size() < kSeries && indata->next(row)) rows.push_back(std::move(row));
-        } else {
-            for (; rows.size() < kSeries && nextCsv < csvRows.size(); ++nextCsv)
-                rows.push_back(std::move(csvRows[nextCsv]));
-        }
-        if (computing.valid()) {
-            computing.get();
-            if (writing.valid() && !writing.get()) {
-                failed = true;
-                break;
+    std::exception_ptr readFault;
+    try {
+        for (std::size_t k; !failed.load() && unused.pop(k);) {
+            std::vector<InputRow>& rows = series[k];
+            rows.clear();
+            if (indata) {
+                InputRow row;
+                while (rows.size() < kSeries && indata->next(row)) rows.push_back(std::move(row));
+            } else {
+                for (; rows.size() < kSeries && nextCsv < csvRows.size(); ++nextCsv)
+                    rows.push_back(std::move(csvRows[nextCsv]));
             }
-            writing = std::async(std::launch::async, writeSeries, std::cref(texts[(k + 2) % 3]));
+            if (rows.empty()) break;
+            texts[k].resize(rows.size());
+            toCompute.push(k);
         }
-        if (rows.empty()) break;
-        texts[k].resize(rows.size());
-        computing = std::async(std::launch::async, computeSeries, k);
+    } catch (...) {
+        // (The other stages end with what they were given.)
+        readFault = std::current_exception();
+        failed.store(true);
     }
-    if (computing.valid()) computing.get();
-    if (writing.valid() && !writing.get()) failed = true;
+    toCompute.close();
+    computer.join();
+    writer.join();
+    if (readFault) std::rethrow_exception(readFault);
+    if (computeFault) std::rethrow_exception(computeFault);
+    if (writeFault) std::rethrow_exception(writeFault);
     if (failed) return writeFailed();
     // INDATA that could not be read to its end: the runs after the failure
     // are missing, which is no normal end.

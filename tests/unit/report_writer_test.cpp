@@ -59,9 +59,20 @@ Outputs library(const fs::path& indata, std::size_t series, unsigned threads) {
     for (bool more = true; more;) {
         rows.clear();
         InputRow row;
-        while (rows.size() < series && (more = reader.next(row))) rows.push_back(row);
+        // The reader's own decision on each row (whose values the next
+        // rows' null values keep) is that of the report's checks: one row
+        // at a time, row by row.
+        std::int64_t acceptedByReader = 0;
+        while (rows.size() < series && (more = reader.next(row))) {
+            rows.push_back(row);
+            if (reader.lastRowAccepted()) ++acceptedByReader;
+        }
         texts.resize(rows.size());
+        const std::int64_t acceptedBefore = report.tally().accepted;
         report.write(rows, texts, threads);
+        // (A run the file ends in ends the report: it is neither.)
+        EXPECT_EQ(report.tally().accepted - acceptedBefore, acceptedByReader)
+            << indata << ", the rows up to line " << (rows.empty() ? 0 : rows.back().line);
         for (const auto& t : texts) take(t);
     }
     text.clear();
