@@ -1,6 +1,8 @@
 // The library interface: one run or many through the same steps as the batch
 // program, from a fresh run record, with the results as data.
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -116,7 +118,11 @@ void resetResult(RunResult& result) {
     std::string wave = std::move(result.bedforms.waveBedforms);
     std::string current = std::move(result.bedforms.currentBedforms);
     std::string mixed = std::move(result.bedforms.mixedBedforms);
-    result = RunResult{};
+    // Made anew where it lies from its members' initial values (every member
+    // of RunResult has one): no temporary to build, assign and destroy, and
+    // no clearing of the whole record before the initial values are set.
+    std::destroy_at(&result);
+    ::new (static_cast<void*>(&result)) RunResult;
     message.clear();
     rejected.clear();
     std::vector<Warning>& spare = spareWarnings();
