@@ -174,6 +174,21 @@ template <class Work>
 void withOwnChannels(Work&& work) {
     thread_local Channels scratch;
     Channels& c = channels();
+    // Channels with nothing in them (a batch of the library's runs) are used
+    // as they are, and left empty again, with their text setting as it was.
+    if (c.console.empty() && c.outdata.empty() && c.sedout.empty() && c.warnings.empty()) {
+        struct Restore {
+            Channels& c;
+            bool text;
+            ~Restore() {
+                c.clear();
+                c.text = text;
+            }
+        } restore{c, c.text};
+        c.text = false;
+        work(c);
+        return;
+    }
     exchange(c, scratch);
     c.clear();
     c.text = false;
