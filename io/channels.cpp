@@ -37,17 +37,20 @@ namespace {
 
 template <class Lines>
 void note(std::string_view code, const Lines& lines) {
-    std::string text;
+    Channels& c = channels();
     // Channels that take no text note the code alone (its caller words the
     // warning from the run's values).
-    if (channels().text) {
-        for (const auto& l : lines) {
-            if (text.empty() && l.find_first_not_of(' ') == std::string::npos) continue;
-            if (!text.empty()) text += '\n';
-            text += l;
-        }
+    if (!c.text) {
+        c.warnings.push_back({code, std::string()});
+        return;
     }
-    channels().warnings.push_back({std::string(code), std::move(text)});
+    std::string text;
+    for (const auto& l : lines) {
+        if (text.empty() && l.find_first_not_of(' ') == std::string::npos) continue;
+        if (!text.empty()) text += '\n';
+        text += l;
+    }
+    c.warnings.push_back({code, std::move(text)});
 }
 
 }  // namespace
@@ -58,11 +61,15 @@ void warning(std::string_view code, std::initializer_list<std::string> lines) {
 }
 
 void reportWarning(std::string_view code, std::initializer_list<std::string> lines) {
-    for (const auto& l : lines) toOutdata(l);
+    // Channels that take no text drop the report's lines: they are not written.
+    if (channels().text)
+        for (const auto& l : lines) toOutdata(l);
     note(code, lines);
 }
 
 void noteWarning(std::string_view code, const std::vector<std::string>& lines) { note(code, lines); }
+
+void noteWarningCode(std::string_view code) { channels().warnings.push_back({code, std::string()}); }
 
 std::istream*& indataStream() {
     thread_local std::istream* in = nullptr;

@@ -19,9 +19,10 @@ namespace shoalrun {
 // A warning of the run, as data: a short code that names its kind (for
 // filtering a series of runs) and its text as the report writes it (the
 // lines joined by line feeds, without the blank lines that set it apart;
-// empty in channels that take no text).
+// empty in channels that take no text). The code is one of the model's fixed
+// names (a string literal), so noting it forms no text.
 struct WarningNote {
-    std::string code;
+    std::string_view code;
     std::string text;
 };
 
@@ -63,6 +64,9 @@ void warning(std::string_view code, std::initializer_list<std::string> lines);
 void reportWarning(std::string_view code, std::initializer_list<std::string> lines);
 // Notes a warning with its code and lines without writing it anywhere.
 void noteWarning(std::string_view code, const std::vector<std::string>& lines);
+// Notes a warning by its code alone, for channels that take no text (a step
+// whose lines the caller would drop notes it so, without forming them).
+void noteWarningCode(std::string_view code);
 
 // The INDATA stream READBCH reads from (set by the driver or a test).
 std::istream*& indataStream();

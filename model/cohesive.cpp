@@ -67,6 +67,12 @@ double depositionFactor(double TAU, double TAUCD) {
 }
 
 void cohesiveUndefinedNote(double WSET, double PROBR, double PDEP, double TAUCD) {
+    // Channels that take no text get the code alone (the caller words the
+    // warning from the run's values).
+    if (!writingText()) {
+        noteWarningCode("cohesive_undefined");
+        return;
+    }
     auto t18 = [](const char* text) { return Rec().T(18).A(text).str(); };
     std::vector<std::string> lines = {
         "", "", " ***WARNING*** - COHESIVE SEDIMENT CONCENTRATION CANNOT BE CALCULATED:"};

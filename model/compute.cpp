@@ -1,6 +1,8 @@
 // The library interface: one run or many through the same steps as the batch
 // program, from a fresh run record, with the results as data.
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -89,6 +91,25 @@ void takeResults(const RunRecord& r, RunResult& out) {
     out.bagnold_efficiency = r.EFFK;
 }
 
+// The warnings of results computed before on this thread, emptied, whose
+// texts keep their room for the next warnings worded (a batch of runs then
+// words its warnings without making room for each). Kept to a few: a run
+// has only a handful of warnings.
+std::vector<Warning>& spareWarnings() {
+    thread_local std::vector<Warning> spare;
+    return spare;
+}
+constexpr std::size_t kSpareWarnings = 32;
+
+// A new last warning of `list`, its texts empty (with the room of a spare one).
+Warning& newWarning(std::vector<Warning>& list) {
+    std::vector<Warning>& spare = spareWarnings();
+    if (spare.empty()) return list.emplace_back();
+    list.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return list.back();
+}
+
 // Makes `result` a fresh RunResult{} again while its texts and lists keep
 // their room (their contents are cleared, not freed).
 void resetResult(RunResult& result) {
@@ -98,9 +119,20 @@ void resetResult(RunResult& result) {
     std::string wave = std::move(result.bedforms.waveBedforms);
     std::string current = std::move(result.bedforms.currentBedforms);
     std::string mixed = std::move(result.bedforms.mixedBedforms);
-    result = RunResult{};
+    // Made anew where it lies from its members' initial values (every member
+    // of RunResult has one): no temporary to build, assign and destroy, and
+    // no clearing of the whole record before the initial values are set.
+    std::destroy_at(&result);
+    ::new (static_cast<void*>(&result)) RunResult;
     message.clear();
     rejected.clear();
+    std::vector<Warning>& spare = spareWarnings();
+    for (Warning& w : warnings) {
+        if (spare.size() >= kSpareWarnings) break;
+        w.code.clear();
+        w.text.clear();
+        spare.push_back(std::move(w));
+    }
     warnings.clear();
     wave.clear();
     current.clear();
@@ -143,6 +175,21 @@ template <class Work>
 void withOwnChannels(Work&& work) {
     thread_local Channels scratch;
     Channels& c = channels();
+    // Channels with nothing in them (a batch of the library's runs) are used
+    // as they are, and left empty again, with their text setting as it was.
+    if (c.console.empty() && c.outdata.empty() && c.sedout.empty() && c.warnings.empty()) {
+        struct Restore {
+            Channels& c;
+            bool text;
+            ~Restore() {
+                c.clear();
+                c.text = text;
+            }
+        } restore{c, c.text};
+        c.text = false;
+        work(c);
+        return;
+    }
     exchange(c, scratch);
     c.clear();
     c.text = false;
@@ -229,9 +276,10 @@ void compute(const RunInput& input, RunResult& result, const ComputeOptions& opt
             result.message = stopSentence(stop.message, input, r);
         }
         result.warnings.reserve(result.warnings.size() + c.warnings.size());
-        for (auto& w : c.warnings) {
-            std::string sentence = warningSentence(w.code, input, r);
-            result.warnings.push_back({std::move(w.code), std::move(sentence)});
+        for (const WarningNote& note : c.warnings) {
+            Warning& w = newWarning(result.warnings);
+            w.code.assign(note.code);
+            writeWarningSentence(w.text, note.code, input, r);
         }
         // Values no method is made for, said with the run's result only (the
         // report of the batch does not show them).

@@ -108,50 +108,59 @@ void codeReadAsWarning(INT IRUN, const InputFault& fault) {
                        .A(method ? " (ENGELUND-HANSEN)" : " (GRANT AND MADSEN)").str()});
 }
 
+// Whether a grain size lies outside the range of the run's transport formula.
+// Each threshold is the single-precision value of its decimal, so a grain
+// size typed as exactly that decimal may fall on either side of it.
+bool grainSizeOutsideRange(INT IP1, double D50) {
+    switch (IP1) {
+        case 2: return D50 < SP(0.0003f) || D50 > SP(0.0286f);
+        case 3: return D50 < SP(0.00018f) || D50 > SP(0.00045f);
+        case 4: return D50 < SP(0.0002f);
+        case 5: return D50 < SP(0.00005f) || D50 > SP(0.0291f);
+        case 6: return D50 < SP(0.0000625f);
+        case 7: return D50 > SP(0.00001f);
+        default: return D50 < SP(0.00015f);  // method 1, and any code outside 1 to 7: Engelund-Hansen
+    }
+}
+
 void grainSizeWarning(INT IP1, double D50) {
-    // Each threshold is the single-precision value of its decimal, so a grain
-    // size typed as exactly that decimal may fall on either side of it.
-    auto t18 = [](const char* text) { return Rec().T(18).A(text).str(); };
-    auto warn = [](std::initializer_list<std::string> lines) {
-        reportWarning("grain_size_outside_range", lines);
-    };
+    if (!grainSizeOutsideRange(IP1, D50)) return;
+    // Channels that take no text get the code alone: the lines are not formed.
+    if (!writingText()) {
+        noteWarningCode("grain_size_outside_range");
+        return;
+    }
+    auto t18 = [](const char* line) { return Rec().T(18).A(line).str(); };
+    auto warn = [](std::initializer_list<std::string> lines) { reportWarning("grain_size_outside_range", lines); };
     switch (IP1) {
         case 2:
-            if (D50 < SP(0.0003f) || D50 > SP(0.0286f))
-                warn({"", "", " ***WARNING*** - EINSTEIN-BROWN FORMULA IS BASED ON LABORATORY",
-                      t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.3 TO 28.6 MM")});
+            warn({"", "", " ***WARNING*** - EINSTEIN-BROWN FORMULA IS BASED ON LABORATORY",
+                  t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.3 TO 28.6 MM")});
             break;
         case 3:
-            if (D50 < SP(0.00018f) || D50 > SP(0.00045f))
-                warn({"", "", " ***WARNING*** - BAGNOLD FORMULA IS BASED ON LABORATORY TESTS",
-                      t18("WITH GRAIN SIZES BETWEEN 0.18 AND 0.45 MM")});
+            warn({"", "", " ***WARNING*** - BAGNOLD FORMULA IS BASED ON LABORATORY TESTS",
+                  t18("WITH GRAIN SIZES BETWEEN 0.18 AND 0.45 MM")});
             break;
         case 4:
-            if (D50 < SP(0.0002f))
-                warn({"", "", " ***WARNING*** - YALIN FORMULA IS NOT RECOMMENDED FOR USE",
-                      t18("WITH SEDIMENTS SMALLER THAN 0.2MM, BASED ON"),
-                      t18("THE RESULTS OF SENSITIVITY ANALYSES")});
+            warn({"", "", " ***WARNING*** - YALIN FORMULA IS NOT RECOMMENDED FOR USE",
+                  t18("WITH SEDIMENTS SMALLER THAN 0.2MM, BASED ON"), t18("THE RESULTS OF SENSITIVITY ANALYSES")});
             break;
         case 5:
-            if (D50 < SP(0.00005f) || D50 > SP(0.0291f))
-                warn({"", "", " ***WARNING*** - ACKERS-WHITE FORMULA IS BASED ON LABORATORY",
-                      t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.05 TO 29.1 MM")});
+            warn({"", "", " ***WARNING*** - ACKERS-WHITE FORMULA IS BASED ON LABORATORY",
+                  t18("EXPERIMENTS USING SEDIMENTS WITH GRAIN SIZES"), t18("OF 0.05 TO 29.1 MM")});
             break;
         case 6:
-            if (D50 < SP(0.0000625f))
-                warn({"", "", " ***WARNING*** - SMITH (1977) SUSPENDED LOAD METHOD IS NOT INTENDED",
-                      t18("FOR SILT: GRAIN SIZES SMALLER THAN 0.0625 MM")});
+            warn({"", "", " ***WARNING*** - SMITH (1977) SUSPENDED LOAD METHOD IS NOT INTENDED",
+                  t18("FOR SILT: GRAIN SIZES SMALLER THAN 0.0625 MM")});
             break;
         case 7:
-            if (D50 > SP(0.00001f))
-                warn({"", "",
-                      " ***WARNING*** - TARV-GREENBERG METHOD IS NOT INTEND   FOR NON-COHESIVE "
-                      "SEDIMENTS"});
+            warn({"", "",
+                  " ***WARNING*** - TARV-GREENBERG METHOD IS NOT INTEND   FOR NON-COHESIVE "
+                  "SEDIMENTS"});
             break;
-        default:  // method 1, and any code outside 1 to 7, uses Engelund-Hansen
-            if (D50 < SP(0.00015f))
-                warn({"", "", " ***WARNING*** - ENGELUND-HANSEN FORMULA NOT RECOMMENDED",
-                      t18("FOR USE WITH SEDIMENTS SMALLER THAN 0.15 MM")});
+        default:
+            warn({"", "", " ***WARNING*** - ENGELUND-HANSEN FORMULA NOT RECOMMENDED",
+                  t18("FOR USE WITH SEDIMENTS SMALLER THAN 0.15 MM")});
             break;
     }
 }
@@ -164,6 +173,10 @@ void acceptedRunWarnings(const RunInput& r) {
     // The Smith method takes waves and current along one line.
     if (r.friction == 2 || r.method == 6) {
         if (std::tan(r.wave_direction * kPi / 180.0) != std::tan(r.current_direction * kPi / 180.0)) {
+            if (!writingText()) {
+                noteWarningCode("smith_directions_differ");
+                return;
+            }
             reportWarning("smith_directions_differ",
                           {" ***WARNING*** - SMITH METHOD ASSUMES WAVES AND CURRENTS ARE IN SAME DIRECTION",
                            Rec(" FOR IRUN = ").I(3, r.run_number).A(", WAVE DIRECTION IS ")

@@ -22,11 +22,12 @@ struct Digits4 {
     double v;
 };
 
-// A sentence put together in one string (a run may have several warnings,
-// and every run of a batch is worded).
+// A sentence written straight into its string (a run may have several
+// warnings, and every run of a batch is worded): the string is emptied and
+// keeps its room.
 class Sentence {
 public:
-    Sentence() { s_.reserve(192); }
+    explicit Sentence(std::string& s) : s_(s) { s_.clear(); }
     Sentence& operator<<(std::string_view text) {
         s_ += text;
         return *this;
@@ -42,14 +43,13 @@ public:
         s_.append(buf, toCharsGeneral(buf, buf + sizeof buf, d.v, 4).ptr);
         return *this;
     }
-    std::string take() { return std::move(s_); }
 
 private:
-    std::string s_;
+    std::string& s_;
 };
 
-std::string grainSizeSentence(const RunInput& in) {
-    Sentence s;
+void grainSizeSentence(std::string& out, const RunInput& in) {
+    Sentence s(out);
     // The size in millimetres too, as the ranges of the formulas are given.
     s << "grain_size: " << Given{in.grain_size} << " m (" << Given{std::round(in.grain_size * 1e7) / 1e4}
       << " mm) ";
@@ -62,7 +62,6 @@ std::string grainSizeSentence(const RunInput& in) {
         case 7: s << "is above 0.01 mm: the cohesive method is not intended for non-cohesive sediments"; break;
         default: s << "is below 0.15 mm, for which the Engelund-Hansen formula is not recommended"; break;
     }
-    return s.take();
 }
 
 // The report's lines as one line: the layout's runs of blanks and its line
@@ -83,8 +82,8 @@ std::string oneLine(const std::string& text) {
 
 }  // namespace
 
-std::string warningSentence(std::string_view code, const RunInput& in, const RunRecord& r) {
-    Sentence s;
+void writeWarningSentence(std::string& out, std::string_view code, const RunInput& in, const RunRecord& r) {
+    Sentence s(out);
     if (code == "breaking_waves") {
         s << "wave_height: " << Given{in.wave_height} << " m breaks in " << Given{in.depth}
           << " m of water (wavelength " << Digits4{r.WL} << " m): linear wave theory is not valid";
@@ -108,7 +107,7 @@ std::string warningSentence(std::string_view code, const RunInput& in, const Run
         s << "wave_height: the wave motion at the bed of " << Given{in.wave_height}
           << " m waves is too weak for the combined-flow method: the run is computed as a current alone";
     } else if (code == "grain_size_outside_range") {
-        return grainSizeSentence(in);
+        grainSizeSentence(out, in);
     } else if (code == "smith_directions_differ") {
         s << "wave_direction: " << Given{in.wave_direction} << " degrees is not along current_direction "
           << Given{in.current_direction} << " degrees: the Smith method takes waves and current in one direction";
@@ -116,21 +115,23 @@ std::string warningSentence(std::string_view code, const RunInput& in, const Run
         s << "the Ackers-White mobility number is below its critical value " << Digits4{r.AGR}
           << ": the transport rate is 0";
     } else if (code == "cohesive_undefined") {
-        std::string missing;
-        int count = 0;
-        auto add = [&](const char* name) {
-            missing += (missing.empty() ? "" : ", ") + std::string(name);
-            ++count;
-        };
-        if (r.WSET == 0) add("settling_velocity");
-        if (r.PROBR == 0) add("resuspension_probability");
-        if (r.TAUCD == 0) add("deposition_stress");
-        if (missing.empty())
-            s << "the cohesive concentration cannot be calculated: the bed stress is not below deposition_stress "
-              << Given{r.TAUCD} << " Pa, so no sediment deposits: the transport rate and concentration are set to 0";
-        else
-            s << "the cohesive concentration cannot be calculated: " << missing << (count > 1 ? " are" : " is")
-              << " 0 or missing: the transport rate and concentration are set to 0";
+        const int count = (r.WSET == 0) + (r.PROBR == 0) + (r.TAUCD == 0);
+        s << "the cohesive concentration cannot be calculated: ";
+        if (count == 0) {
+            s << "the bed stress is not below deposition_stress " << Given{r.TAUCD}
+              << " Pa, so no sediment deposits: the transport rate and concentration are set to 0";
+        } else {
+            // The parameters that are 0, named in the order of the file COHESIVE's check.
+            bool first = true;
+            auto add = [&](const char* name) {
+                s << (first ? "" : ", ") << name;
+                first = false;
+            };
+            if (r.WSET == 0) add("settling_velocity");
+            if (r.PROBR == 0) add("resuspension_probability");
+            if (r.TAUCD == 0) add("deposition_stress");
+            s << (count > 1 ? " are" : " is") << " 0 or missing: the transport rate and concentration are set to 0";
+        }
     } else if (code == "bagnold_efficiency_limited") {
         s << "the Bagnold efficiency factor came out above 1 and is set to 1: the work of transport cannot exceed "
              "the stream power";
@@ -145,21 +146,24 @@ std::string warningSentence(std::string_view code, const RunInput& in, const Run
         s << "a result is not a finite number: the run's values lie outside the range the formulas can compute";
     } else {
         // A warning of its own words alone: its code as words.
-        std::string words(code);
-        for (char& c : words)
-            if (c == '_') c = ' ';
-        return words;
+        for (const char c : code) out += c == '_' ? ' ' : c;
     }
-    return s.take();
+}
+
+std::string warningSentence(std::string_view code, const RunInput& in, const RunRecord& r) {
+    std::string s;
+    writeWarningSentence(s, code, in, r);
+    return s;
 }
 
 std::string stopSentence(const std::string& reportText, const RunInput& in, const RunRecord& r) {
     if (reportText.find("FINE SEDIMENT - THEORY NOT APPLICABLE") != std::string::npos) {
-        Sentence s;
+        std::string text;
+        Sentence s(text);
         s << "grain_size: " << Given{in.grain_size}
           << " m is too fine for the Ackers-White method (its dimensionless grain size " << Digits4{r.DGR}
           << " is not above 1)";
-        return s.take();
+        return text;
     }
     if (reportText.find("KELVIN FUNCTIONS AT X=0 ARE INFINITE") != std::string::npos)
         return "the Kelvin functions of the boundary layer have an argument below 1e-6, where they are infinite";

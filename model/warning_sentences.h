@@ -14,6 +14,8 @@ namespace shoalrun {
 // The sentence of a warning of the run, from its code and the run's values
 // as computed.
 std::string warningSentence(std::string_view code, const RunInput& input, const RunRecord& record);
+// The same sentence written into `out` (emptied first, keeping its room).
+void writeWarningSentence(std::string& out, std::string_view code, const RunInput& input, const RunRecord& record);
 
 // The sentence of a stop the model met (a case it cannot compute), from the
 // report's words of it.
