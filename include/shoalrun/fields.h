@@ -3,6 +3,7 @@
 // the Python package.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -78,6 +79,20 @@ struct FieldInfo {
     // looked at (for each field the first broken is its fault); empty for
     // Result fields.
     std::span<const ValueRule> rules = {};
+    // The member of RunResult that holds a Real result (result_real) or a
+    // Boolean one (result_flag) as it stands, for a door that fills the
+    // columns of many runs by reading the member itself rather than calling
+    // `number` for every value (the same value, to the bit); nullptr for a
+    // value that `number` puts together from others (a component of a
+    // transport along its direction, a bedform dimension) and for the
+    // fields of other kinds and types.
+    double RunResult::*result_real = nullptr;
+    bool RunResult::*result_flag = nullptr;
+    // Where an Input field's member lies in RunInput, in bytes from its
+    // start (a double for a Real field, a std::int32_t for an Integer one),
+    // for a door that reads or writes the values of many runs; -1 for the
+    // Result fields. inputValue() and setInput() read and write it.
+    std::ptrdiff_t input_offset = -1;
 };
 
 // A value of a run that breaks a rule of its field: the field, the value,

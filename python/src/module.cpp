@@ -146,30 +146,45 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
             for (std::size_t row = first; row < first + count; ++row) {
                 RunInput& in = ins[row - first];
                 RunResult& r = runs[row - first];
-                RowFault fault = rowToInput(columns, row, in);
-                if (fault.found && !flag) {
-                    const std::lock_guard<std::mutex> hold(problemLock);
-                    if (row < checkFault.row) {
-                        checkFault = {row, fault.field->name, fault.value, fault.reason};
-                        firstFault.store(row, std::memory_order_relaxed);
+                // The row's values as a run; the library looks at their
+                // rules as it computes it, and the package's words for a
+                // fault are found only for a row it refuses.
+                const RowFault conversion = readRow(columns, row, in);
+                if (conversion.found) {
+                    const RowFault fault = rowFault(in, conversion);
+                    if (!flag) {
+                        const std::lock_guard<std::mutex> hold(problemLock);
+                        if (row < checkFault.row) {
+                            checkFault = {row, fault.field->name, fault.value, fault.reason};
+                            firstFault.store(row, std::memory_order_relaxed);
+                        }
+                        return;
                     }
-                    return;
+                    if (fault.conversion) {
+                        // A value the run cannot hold: rejected here, with the
+                        // column and value named. (Values a run can hold go to
+                        // the library, which rejects them in its own words, as
+                        // the command line's outputs show them.)
+                        in = RunInput{};
+                        r = RunResult{};
+                        r.status = RunStatus::Rejected;
+                        r.message = fault.sentence;
+                        r.rejected_fields = {fault.field->record_name};
+                        continue;
+                    }
                 }
-                if (fault.found && fault.conversion) {
-                    // A value the run cannot hold: rejected here, with the
-                    // column and value named. (Values a run can hold go to
-                    // the library, which rejects them in its own words, as
-                    // the command line's outputs show them.)
-                    in = RunInput{};
-                    r = RunResult{};
-                    r.status = RunStatus::Rejected;
-                    r.message = fault.sentence;
-                    r.rejected_fields = {fault.field->record_name};
-                    continue;
-                }
-                r = compute(in);
+                // Into the result of the run before, whose texts' room is kept.
+                compute(in, r);
                 if (!flag && r.status == RunStatus::Rejected) {
+                    const RowFault fault = rowFault(in, RowFault{});
                     const std::lock_guard<std::mutex> hold(problemLock);
+                    if (fault.found) {
+                        if (row < checkFault.row) {
+                            checkFault = {row, fault.field->name, fault.value, fault.reason};
+                            firstFault.store(row, std::memory_order_relaxed);
+                        }
+                        return;
+                    }
                     if (row < libraryRefusal.row) {
                         std::string column = r.rejected_fields.empty() ? std::string() : r.rejected_fields[0];
                         for (const auto& f : fields())

@@ -224,16 +224,19 @@ ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::
             a = py::array_t<std::int64_t>(n);
         else
             a = py::array_t<double>(n);
-        numbers_.push_back({&f, a.mutable_data()});
+        numbers_.push_back({&f, a.mutable_data(), f.result_real, f.result_flag});
         numberFields_.push_back(&f);
         numberArrays_.push_back(std::move(a));
     }
-    // The real columns first (those that are NaN for a run not computed).
+    // The real columns first (those that are NaN for a run not computed),
+    // of which first those read from their members.
+    auto real = [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; };
     std::stable_partition(numbers_.begin(), numbers_.end(),
-                          [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; });
-    realColumns_ = static_cast<std::size_t>(
-        std::count_if(numbers_.begin(), numbers_.end(),
-                      [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; }));
+                          [&](const NumberColumn& c) { return real(c) && c.real != nullptr; });
+    std::stable_partition(numbers_.begin(), numbers_.end(), real);
+    memberColumns_ = static_cast<std::size_t>(std::count_if(
+        numbers_.begin(), numbers_.end(), [&](const NumberColumn& c) { return real(c) && c.real != nullptr; }));
+    realColumns_ = static_cast<std::size_t>(std::count_if(numbers_.begin(), numbers_.end(), real));
     taken_.assign((rows + blockRuns_ - 1) / blockRuns_, 0);
 }
 
@@ -268,11 +271,15 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
         const RunResult& r = runs[i];
         std::size_t k = 0;
         if (r.status == RunStatus::Computed) {
+            for (; k < memberColumns_; ++k) stage[k * count + i] = r.*numbers_[k].real;
             for (; k < realColumns_; ++k) stage[k * count + i] = numbers_[k].field->number(in, r);
         } else {
             for (; k < realColumns_; ++k) stage[k * count + i] = std::numeric_limits<double>::quiet_NaN();
         }
-        for (; k < columns; ++k) stage[k * count + i] = numbers_[k].field->number(in, r);
+        for (; k < columns; ++k) {
+            const NumberColumn& c = numbers_[k];
+            stage[k * count + i] = c.flag ? (r.*c.flag ? 1.0 : 0.0) : c.field->number(in, r);
+        }
     }
     for (std::size_t k = 0; k < columns; ++k) {
         const double* from = stage + k * count;
