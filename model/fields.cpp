@@ -48,35 +48,17 @@ std::string warningTexts(Out r) {
     return s;
 }
 
-// The east and north parts of a unit vector pointing towards a compass
-// direction in degrees. The angle is first brought within 45 degrees of a
-// compass axis, so that a direction along an axis (0, 90, 180, 270) has an
-// exact 0 across it.
-// A direction that is not a number (the yardstick of a run without one)
-// has no components: both are NaN.
-void compassComponents(double degrees, double& east, double& north) {
+}  // namespace
+
+void compassParts(double degrees, double& east, double& north) {
     const double kPi = 3.14159265358979323846;
     if (!std::isfinite(degrees)) {
         east = north = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    // A run's columns ask for the parts of one direction in turn (those of
-    // its mass rate, then of its volume rate): the direction asked for last
-    // on this thread is kept with its parts.
-    // (The bits compared, so that -0 and +0 stay apart; memcpy, as the
-    // WebAssembly toolchain's library has no std::bit_cast.)
-    auto bitsOf = [](double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    thread_local std::uint64_t lastBits = bitsOf(std::numeric_limits<double>::quiet_NaN());
-    thread_local double lastEast = 0, lastNorth = 0;
-    if (bitsOf(degrees) == lastBits) {
-        east = lastEast;
-        north = lastNorth;
-        return;
-    }
+    // The angle is first brought within 45 degrees of a compass axis, so
+    // that a direction along an axis (0, 90, 180, 270) has an exact 0 across
+    // it.
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;
     const double quarter = std::nearbyint(turn / 90.0);
@@ -88,6 +70,32 @@ void compassComponents(double degrees, double& east, double& north) {
         case 2: east = -s; north = -c; break;
         default: east = -c; north = s; break;
     }
+}
+
+namespace {
+
+// compassParts() of a direction, found once for the parts of one run: a
+// run's columns ask for the parts of one direction in turn (those of its
+// mass rate, then of its volume rate), and the direction asked for last on
+// this thread is kept with its parts.
+void compassComponents(double degrees, double& east, double& north) {
+    // (The bits compared, so that -0 and +0 stay apart; memcpy, as the
+    // WebAssembly toolchain's library has no std::bit_cast.)
+    auto bitsOf = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // A direction that is not a number has no parts (and is not kept).
+    if (!std::isfinite(degrees)) return compassParts(degrees, east, north);
+    thread_local std::uint64_t lastBits = bitsOf(std::numeric_limits<double>::quiet_NaN());
+    thread_local double lastEast = 0, lastNorth = 0;
+    if (bitsOf(degrees) == lastBits) {
+        east = lastEast;
+        north = lastNorth;
+        return;
+    }
+    compassParts(degrees, east, north);
     lastBits = bitsOf(degrees);
     lastEast = east;
     lastNorth = north;
@@ -101,14 +109,14 @@ double eastPart(double rate, double degrees) {
     if (rate == 0) return 0.0;
     double e = 0, n = 0;
     compassComponents(degrees, e, n);
-    return rate * e + 0.0;
+    return transportPart(rate, e);
 }
 
 double northPart(double rate, double degrees) {
     if (rate == 0) return 0.0;
     double e = 0, n = 0;
     compassComponents(degrees, e, n);
-    return rate * n + 0.0;
+    return transportPart(rate, n);
 }
 
 // The rules of the input fields. Each field first must hold a number at all
@@ -299,13 +307,17 @@ const FieldInfo kFields[] = {
     {"direction", "degrees true", "direction of the net transport", "SEDIR", K::Result, T::Real,
      RESULT_MEMBER(direction)},
     {"volume_rate_east", "m3/s/m", "eastward component of the net transport by volume: volume_rate times the sine of direction (a negative rate points against direction)", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.volume_rate, r.direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.volume_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::volume_rate, &RunResult::direction, false}},
     {"volume_rate_north", "m3/s/m", "northward component of the net transport by volume: volume_rate times the cosine of direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.volume_rate, r.direction); }, nullptr},
+     [](In, Out r) { return northPart(r.volume_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::volume_rate, &RunResult::direction, true}},
     {"mass_rate_east", "kg/s/m", "eastward component of the net transport by mass: mass_rate times the sine of direction (a negative rate points against direction)", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.mass_rate, r.direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.mass_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::mass_rate, &RunResult::direction, false}},
     {"mass_rate_north", "kg/s/m", "northward component of the net transport by mass: mass_rate times the cosine of direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.mass_rate, r.direction); }, nullptr},
+     [](In, Out r) { return northPart(r.mass_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::mass_rate, &RunResult::direction, true}},
     {"crest_transport", "m3/m", "along-wave transport of the crest-side phase of one wave", "SEDXC", K::Result, T::Real,
      RESULT_MEMBER(crest_transport)},
     {"trough_transport", "m3/m", "along-wave transport of the trough-side phase of one wave", "SEDXT", K::Result, T::Real,
@@ -327,13 +339,17 @@ const FieldInfo kFields[] = {
     {"reference_direction", "degrees true", "yardstick: direction of the Soulsby-van Rijn total load (the current's)", "", K::Result, T::Real,
      RESULT_MEMBER(reference_direction)},
     {"reference_volume_rate_east", "m3/s/m", "yardstick: eastward component of reference_volume_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.reference_volume_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.reference_volume_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_volume_rate, &RunResult::reference_direction, false}},
     {"reference_volume_rate_north", "m3/s/m", "yardstick: northward component of reference_volume_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.reference_volume_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return northPart(r.reference_volume_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_volume_rate, &RunResult::reference_direction, true}},
     {"reference_rate_east", "kg/s/m", "yardstick: eastward component of reference_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.reference_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.reference_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_rate, &RunResult::reference_direction, false}},
     {"reference_rate_north", "kg/s/m", "yardstick: northward component of reference_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.reference_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return northPart(r.reference_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_rate, &RunResult::reference_direction, true}},
     {"reference_mean_current", "m/s", "yardstick: depth-mean current of a logarithmic profile through current_speed", "", K::Result, T::Real,
      RESULT_MEMBER(reference_mean_current)},
     {"rate_to_reference", "-", "mass_rate over reference_rate (NaN where the yardstick is 0 or missing)", "", K::Result, T::Real,

@@ -51,6 +51,15 @@ struct ValueRule {
     std::optional<std::int32_t> batch_computes_as = std::nullopt;
 };
 
+// A result that is one part of a transport along its direction: the rate
+// times the east (sine) or north (cosine) part of the unit vector towards
+// the direction (compassParts(), transportPart()).
+struct DirectionPart {
+    double RunResult::*rate = nullptr;       // the transport rate, nullptr: not such a result
+    double RunResult::*direction = nullptr;  // its direction, degrees true
+    bool north = false;                      // the north part (else the east)
+};
+
 struct FieldInfo {
     enum class Kind { Input, Result };
     enum class Type { Real, Integer, Boolean, Text };
@@ -93,7 +102,20 @@ struct FieldInfo {
     // for a door that reads or writes the values of many runs; -1 for the
     // Result fields. inputValue() and setInput() read and write it.
     std::ptrdiff_t input_offset = -1;
+    // A part of a transport along its direction, for a door that finds the
+    // parts of a run's direction once for all its columns; `number` gives
+    // the same value.
+    DirectionPart direction_part = {};
 };
+
+// The east and north parts of the unit vector towards a compass direction
+// in degrees (exact 0 across a compass axis); both NaN for a direction that
+// is not a finite number.
+void compassParts(double degrees, double& east, double& north);
+
+// A transport rate times one part of its direction (compassParts()): the
+// vector 0 (+0, not -0) for a rate of 0, whatever the direction.
+inline double transportPart(double rate, double part) { return rate == 0 ? 0.0 : rate * part + 0.0; }
 
 // A value of a run that breaks a rule of its field: the field, the value,
 // the rule, and the bound as it stood for this run (another field's value

@@ -56,6 +56,32 @@ RowFault readRow(const std::vector<InputColumn>& columns, std::size_t row, RunIn
     return fault;
 }
 
+void readRows(const std::vector<InputColumn>& columns, std::size_t first, std::size_t count, RunInput* runs,
+              unsigned char* suspect) {
+    for (std::size_t i = 0; i < count; ++i) {
+        runs[i] = RunInput{};
+        suspect[i] = 0;
+    }
+    for (const auto& c : columns) {
+        if (!c.data) continue;
+        const std::ptrdiff_t offset = c.field->input_offset;
+        const char* from = c.data + static_cast<std::ptrdiff_t>(first) * c.stride;
+        for (std::size_t i = 0; i < count; ++i, from += c.stride) {
+            double v;
+            std::memcpy(&v, from, sizeof v);
+            char* member = reinterpret_cast<char*>(&runs[i]) + offset;
+            if (!c.integer) {
+                std::memcpy(member, &v, sizeof v);
+            } else if (isWhole32(v)) {
+                const auto whole = static_cast<std::int32_t>(v);
+                std::memcpy(member, &whole, sizeof whole);
+            } else {
+                suspect[i] = 1;
+            }
+        }
+    }
+}
+
 RowFault rowFault(const RunInput& input, const RowFault& conversion) {
     // The first fault in the order of the fields, the run's own or one of
     // conversion.

@@ -48,6 +48,13 @@ struct RowFault {
 // is wanted in the package's words).
 RowFault readRow(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input);
 
+// The values of the rows [first, first + count) as the runs runs[0, count),
+// column by column; suspect[i] is set where a value of an integer column of
+// row first + i is not a whole number of 32 bits (readRow() then reads that
+// row again, for its fault), else cleared.
+void readRows(const std::vector<InputColumn>& columns, std::size_t first, std::size_t count, RunInput* runs,
+              unsigned char* suspect);
+
 // The first fault of a run read by readRow() (in the order of fields()) by
 // the rules of the field table (checkInput()): values that are not finite
 // numbers, codes that are not one of the methods, values for which the

@@ -133,6 +133,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
         // cache); their room is kept from one to the next.
         std::vector<RunInput> ins(std::min(kRunsAtHand, end - begin));
         std::vector<RunResult> runs(ins.size());
+        std::vector<unsigned char> suspect(ins.size());
         for (std::size_t first = begin; first < end; first += ins.size()) {
             const std::size_t count = std::min(ins.size(), end - first);
             // The next runs' values and result cells, fetched from memory
@@ -143,13 +144,14 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                 prefetchRows(columns, next, nextCount);
                 out.prefetchRows(next, nextCount);
             }
+            // The rows' values as runs; the library looks at their rules as
+            // it computes them, and the package's words for a fault are
+            // found only for a row it refuses.
+            readRows(columns, first, count, ins.data(), suspect.data());
             for (std::size_t row = first; row < first + count; ++row) {
                 RunInput& in = ins[row - first];
                 RunResult& r = runs[row - first];
-                // The row's values as a run; the library looks at their
-                // rules as it computes it, and the package's words for a
-                // fault are found only for a row it refuses.
-                const RowFault conversion = readRow(columns, row, in);
+                const RowFault conversion = suspect[row - first] ? readRow(columns, row, in) : RowFault{};
                 if (conversion.found) {
                     const RowFault fault = rowFault(in, conversion);
                     if (!flag) {

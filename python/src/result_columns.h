@@ -95,7 +95,6 @@ public:
         };
         std::size_t index = 0;
         std::vector<Column> columns;
-        std::vector<double> stage;  // the numbers of a few runs, by column
     };
     // Without the lock, on the thread that fills the block.
     std::unique_ptr<Block> beginBlock(std::size_t block) const;
