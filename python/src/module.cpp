@@ -175,8 +175,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                         continue;
                     }
                 }
-                // Into the result of the run before, whose texts' room is kept.
-                compute(in, r);
+                r = compute(in);
                 if (!flag && r.status == RunStatus::Rejected) {
                     const RowFault fault = rowFault(in, RowFault{});
                     const std::lock_guard<std::mutex> hold(problemLock);
