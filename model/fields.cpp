@@ -1,11 +1,13 @@
 // The table of every input and result column.
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "number_text.h"
 #include "shoalrun/fields.h"
@@ -46,35 +48,17 @@ std::string warningTexts(Out r) {
     return s;
 }
 
-// The east and north parts of a unit vector pointing towards a compass
-// direction in degrees. The angle is first brought within 45 degrees of a
-// compass axis, so that a direction along an axis (0, 90, 180, 270) has an
-// exact 0 across it.
-// A direction that is not a number (the yardstick of a run without one)
-// has no components: both are NaN.
-void compassComponents(double degrees, double& east, double& north) {
+}  // namespace
+
+void compassParts(double degrees, double& east, double& north) {
     const double kPi = 3.14159265358979323846;
     if (!std::isfinite(degrees)) {
         east = north = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    // A run's columns ask for the parts of one direction in turn (those of
-    // its mass rate, then of its volume rate): the direction asked for last
-    // on this thread is kept with its parts.
-    // (The bits compared, so that -0 and +0 stay apart; memcpy, as the
-    // WebAssembly toolchain's library has no std::bit_cast.)
-    auto bitsOf = [](double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    thread_local std::uint64_t lastBits = bitsOf(std::numeric_limits<double>::quiet_NaN());
-    thread_local double lastEast = 0, lastNorth = 0;
-    if (bitsOf(degrees) == lastBits) {
-        east = lastEast;
-        north = lastNorth;
-        return;
-    }
+    // The angle is first brought within 45 degrees of a compass axis, so
+    // that a direction along an axis (0, 90, 180, 270) has an exact 0 across
+    // it.
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;
     const double quarter = std::nearbyint(turn / 90.0);
@@ -86,6 +70,32 @@ void compassComponents(double degrees, double& east, double& north) {
         case 2: east = -s; north = -c; break;
         default: east = -c; north = s; break;
     }
+}
+
+namespace {
+
+// compassParts() of a direction, found once for the parts of one run: a
+// run's columns ask for the parts of one direction in turn (those of its
+// mass rate, then of its volume rate), and the direction asked for last on
+// this thread is kept with its parts.
+void compassComponents(double degrees, double& east, double& north) {
+    // (The bits compared, so that -0 and +0 stay apart; memcpy, as the
+    // WebAssembly toolchain's library has no std::bit_cast.)
+    auto bitsOf = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // A direction that is not a number has no parts (and is not kept).
+    if (!std::isfinite(degrees)) return compassParts(degrees, east, north);
+    thread_local std::uint64_t lastBits = bitsOf(std::numeric_limits<double>::quiet_NaN());
+    thread_local double lastEast = 0, lastNorth = 0;
+    if (bitsOf(degrees) == lastBits) {
+        east = lastEast;
+        north = lastNorth;
+        return;
+    }
+    compassParts(degrees, east, north);
     lastBits = bitsOf(degrees);
     lastEast = east;
     lastNorth = north;
@@ -99,14 +109,14 @@ double eastPart(double rate, double degrees) {
     if (rate == 0) return 0.0;
     double e = 0, n = 0;
     compassComponents(degrees, e, n);
-    return rate * e + 0.0;
+    return transportPart(rate, e);
 }
 
 double northPart(double rate, double degrees) {
     if (rate == 0) return 0.0;
     double e = 0, n = 0;
     compassComponents(degrees, e, n);
-    return rate * n + 0.0;
+    return transportPart(rate, n);
 }
 
 // The rules of the input fields. Each field first must hold a number at all
@@ -138,49 +148,79 @@ const ValueRule kSedimentDensity[] = {{R::Finite}, {R::Above, 0, 0, "water_densi
 const ValueRule kMethod[] = {{R::WholeNumber}, {R::OneOf, 1, 7, nullptr, {}, false, 1}};
 const ValueRule kFriction[] = {{R::WholeNumber}, {R::OneOf, 1, 2, nullptr, {}, false, 1}};
 
+// A Real result that the run holds as a plain member: its accessor and the
+// member itself (the accessor, the text and view, required and rules as a
+// Result field has them).
+#define RESULT_MEMBER(member) \
+    [](In, Out r) { return r.member; }, nullptr, nullptr, false, {}, &RunResult::member, nullptr
+// A Boolean result that the run holds as a plain member.
+#define RESULT_FLAG(member) \
+    [](In, Out r) { return r.member ? 1.0 : 0.0; }, nullptr, nullptr, false, {}, nullptr, &RunResult::member
+
 const FieldInfo kFields[] = {
     {"run_number", "-", "number of the run", "IRUN", K::Input, T::Integer,
-     [](In in, Out) { return double(in.run_number); }, nullptr, nullptr, false, kWholeNumber},
+     [](In in, Out) { return double(in.run_number); }, nullptr, nullptr, false, kWholeNumber, nullptr, nullptr,
+     offsetof(RunInput, run_number)},
     {"depth", "m", "water depth", "D", K::Input, T::Real,
-     [](In in, Out) { return double(in.depth); }, nullptr, nullptr, true, kFiniteAbove0},
+     [](In in, Out) { return double(in.depth); }, nullptr, nullptr, true, kFiniteAbove0, nullptr, nullptr,
+     offsetof(RunInput, depth)},
     {"current_speed", "m/s", "current speed at height current_height", "U", K::Input, T::Real,
-     [](In in, Out) { return double(in.current_speed); }, nullptr, nullptr, false, kFiniteAtLeast0},
+     [](In in, Out) { return double(in.current_speed); }, nullptr, nullptr, false, kFiniteAtLeast0, nullptr, nullptr,
+     offsetof(RunInput, current_speed)},
     {"current_height", "m", "height above the bed at which current_speed applies", "Z", K::Input, T::Real,
-     [](In in, Out) { return double(in.current_height); }, nullptr, nullptr, false, kFiniteAbove0},
+     [](In in, Out) { return double(in.current_height); }, nullptr, nullptr, false, kFiniteAbove0, nullptr, nullptr,
+     offsetof(RunInput, current_height)},
     {"current_direction", "degrees true", "direction the current flows towards", "DIR", K::Input, T::Real,
-     [](In in, Out) { return double(in.current_direction); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.current_direction); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, current_direction)},
     {"wave_height", "m", "wave height of the monochromatic wave (0 for a current alone)", "WHT", K::Input, T::Real,
-     [](In in, Out) { return double(in.wave_height); }, nullptr, nullptr, false, kWaveHeight},
+     [](In in, Out) { return double(in.wave_height); }, nullptr, nullptr, false, kWaveHeight, nullptr, nullptr,
+     offsetof(RunInput, wave_height)},
     {"wave_period", "s", "wave period", "PER", K::Input, T::Real,
-     [](In in, Out) { return double(in.wave_period); }, nullptr, nullptr, false, kWavePeriod},
+     [](In in, Out) { return double(in.wave_period); }, nullptr, nullptr, false, kWavePeriod, nullptr, nullptr,
+     offsetof(RunInput, wave_period)},
     {"wave_direction", "degrees true", "direction the waves travel towards (only its axis matters)", "WDIR", K::Input, T::Real,
-     [](In in, Out) { return double(in.wave_direction); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.wave_direction); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, wave_direction)},
     {"grain_size", "m", "median grain size", "D50", K::Input, T::Real,
-     [](In in, Out) { return double(in.grain_size); }, nullptr, nullptr, true, kFiniteAbove0},
+     [](In in, Out) { return double(in.grain_size); }, nullptr, nullptr, true, kFiniteAbove0, nullptr, nullptr,
+     offsetof(RunInput, grain_size)},
     {"roughness_height", "m", "bottom roughness (ripple) height, 0 for a flat bed", "RH", K::Input, T::Real,
-     [](In in, Out) { return double(in.roughness_height); }, nullptr, nullptr, false, kFiniteAtLeast0},
+     [](In in, Out) { return double(in.roughness_height); }, nullptr, nullptr, false, kFiniteAtLeast0, nullptr, nullptr,
+     offsetof(RunInput, roughness_height)},
     {"fraction", "-", "fraction of the bed material of grain size grain_size", "F", K::Input, T::Real,
-     [](In in, Out) { return double(in.fraction); }, nullptr, nullptr, false, kFiniteAtLeast0},
+     [](In in, Out) { return double(in.fraction); }, nullptr, nullptr, false, kFiniteAtLeast0, nullptr, nullptr,
+     offsetof(RunInput, fraction)},
     {"sediment_density", "kg/m3", "sediment density", "RHOS", K::Input, T::Real,
-     [](In in, Out) { return double(in.sediment_density); }, nullptr, nullptr, false, kSedimentDensity},
+     [](In in, Out) { return double(in.sediment_density); }, nullptr, nullptr, false, kSedimentDensity, nullptr, nullptr,
+     offsetof(RunInput, sediment_density)},
     {"water_density", "kg/m3", "fluid density", "RHOW", K::Input, T::Real,
-     [](In in, Out) { return double(in.water_density); }, nullptr, nullptr, false, kFiniteAbove0},
+     [](In in, Out) { return double(in.water_density); }, nullptr, nullptr, false, kFiniteAbove0, nullptr, nullptr,
+     offsetof(RunInput, water_density)},
     {"method", "-", "transport method: 1 Engelund-Hansen, 2 Einstein-Brown, 3 Bagnold, 4 Yalin, 5 Ackers-White, 6 Smith suspended load, 7 cohesive", "IP1", K::Input, T::Integer,
-     [](In in, Out) { return double(in.method); }, nullptr, nullptr, false, kMethod},
+     [](In in, Out) { return double(in.method); }, nullptr, nullptr, false, kMethod, nullptr, nullptr,
+     offsetof(RunInput, method)},
     {"friction", "-", "friction method for waves with a current: 1 Grant and Madsen, 2 Smith", "IP2", K::Input, T::Integer,
-     [](In in, Out) { return double(in.friction); }, nullptr, nullptr, false, kFriction},
+     [](In in, Out) { return double(in.friction); }, nullptr, nullptr, false, kFriction, nullptr, nullptr,
+     offsetof(RunInput, friction)},
     {"initial_concentration", "ppm", "cohesive method: initial estimate of the concentration", "CINIT", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.initial_concentration); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.cohesive.initial_concentration); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, cohesive.initial_concentration)},
     {"erosion_stress", "Pa", "cohesive method: critical bed stress for erosion", "TAUCE", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.erosion_stress); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.cohesive.erosion_stress); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, cohesive.erosion_stress)},
     {"deposition_stress", "Pa", "cohesive method: critical bed stress for deposition", "TAUCD", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.deposition_stress); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.cohesive.deposition_stress); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, cohesive.deposition_stress)},
     {"settling_velocity", "m/s", "cohesive method: settling velocity", "WSET", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.settling_velocity); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.cohesive.settling_velocity); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, cohesive.settling_velocity)},
     {"resuspension_probability", "-", "cohesive method: probability of resuspension", "PROBR", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.resuspension_probability); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.cohesive.resuspension_probability); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, cohesive.resuspension_probability)},
     {"erosion_coefficient", "-", "cohesive method: erosion-rate coefficient", "ERCOEF", K::Input, T::Real,
-     [](In in, Out) { return double(in.cohesive.erosion_coefficient); }, nullptr, nullptr, false, kFinite},
+     [](In in, Out) { return double(in.cohesive.erosion_coefficient); }, nullptr, nullptr, false, kFinite, nullptr, nullptr,
+     offsetof(RunInput, cohesive.erosion_coefficient)},
     {"status", "-", "what became of the run: computed, rejected, not_computable, unreadable", "",
      K::Result, T::Text, nullptr, [](In, Out r) { return std::string(statusName(r.status)); },
      [](In, Out r) { return std::string_view(statusName(r.status)); }},
@@ -193,121 +233,129 @@ const FieldInfo kFields[] = {
     {"warnings", "-", "the run's warnings, one sentence each, separated by blank lines", "", K::Result,
      T::Text, nullptr, [](In, Out r) { return warningTexts(r); }},
     {"orbital_velocity", "m/s", "maximum bottom orbital velocity", "UB", K::Result, T::Real,
-     [](In, Out r) { return r.orbital_velocity; }, nullptr},
+     RESULT_MEMBER(orbital_velocity)},
     {"orbital_excursion", "m", "maximum bottom orbital excursion", "AB", K::Result, T::Real,
-     [](In, Out r) { return r.orbital_excursion; }, nullptr},
+     RESULT_MEMBER(orbital_excursion)},
     {"wavelength", "m", "wavelength", "WL", K::Result, T::Real,
-     [](In, Out r) { return r.wavelength; }, nullptr},
+     RESULT_MEMBER(wavelength)},
     {"breaking", "-", "1 when the breaking-wave warning was given", "IBRK", K::Result, T::Boolean,
-     [](In, Out r) { return r.breaking ? 1.0 : 0.0; }, nullptr},
+     RESULT_FLAG(breaking)},
     {"roughness_height_used", "m", "roughness height used by the friction step (the grain size where 0 was given)", "RH", K::Result, T::Real,
-     [](In, Out r) { return r.roughness_height_used; }, nullptr},
+     RESULT_MEMBER(roughness_height_used)},
     {"apparent_roughness", "m", "apparent bottom roughness felt by the current", "Z0C", K::Result, T::Real,
-     [](In, Out r) { return r.apparent_roughness; }, nullptr},
+     RESULT_MEMBER(apparent_roughness)},
     {"friction_factor", "-", "wave (or wave-current) friction factor", "FCW", K::Result, T::Real,
-     [](In, Out r) { return r.friction_factor; }, nullptr},
+     RESULT_MEMBER(friction_factor)},
     {"current_speed_bl", "m/s", "current speed used in the bottom-stress calculations", "UA", K::Result, T::Real,
-     [](In, Out r) { return r.current_speed_bl; }, nullptr},
+     RESULT_MEMBER(current_speed_bl)},
     {"angle_bl", "rad", "wave-current angle within the wave boundary layer", "PHIB", K::Result, T::Real,
-     [](In, Out r) { return r.angle_bl; }, nullptr},
+     RESULT_MEMBER(angle_bl)},
     {"current_speed_1m", "m/s", "current speed 1 m above the bed", "U100", K::Result, T::Real,
-     [](In, Out r) { return r.current_speed_1m; }, nullptr},
+     RESULT_MEMBER(current_speed_1m)},
     {"angle_folded", "rad", "wave-current angle folded to 0..pi/2", "PHI100", K::Result, T::Real,
-     [](In, Out r) { return r.angle_folded; }, nullptr},
+     RESULT_MEMBER(angle_folded)},
     {"ustar_current_skin", "m/s", "skin-friction current shear velocity", "USTCS", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_current_skin; }, nullptr},
+     RESULT_MEMBER(ustar_current_skin)},
     {"ustar_wave_skin", "m/s", "skin-friction wave shear velocity", "USTWS", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_wave_skin; }, nullptr},
+     RESULT_MEMBER(ustar_wave_skin)},
     {"ustar_combined_skin", "m/s", "skin-friction combined shear velocity", "USTCWS", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_combined_skin; }, nullptr},
+     RESULT_MEMBER(ustar_combined_skin)},
     {"ustar_current", "m/s", "total-roughness current shear velocity", "USTC", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_current; }, nullptr},
+     RESULT_MEMBER(ustar_current)},
     {"ustar_wave", "m/s", "total-roughness wave shear velocity", "USTW", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_wave; }, nullptr},
+     RESULT_MEMBER(ustar_wave)},
     {"ustar_combined", "m/s", "total-roughness combined shear velocity", "USTCW", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_combined; }, nullptr},
+     RESULT_MEMBER(ustar_combined)},
     {"ustar_critical_bedload", "m/s", "critical shear velocity for bedload", "USTCR", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_critical_bedload; }, nullptr},
+     RESULT_MEMBER(ustar_critical_bedload)},
     {"ustar_critical_suspension", "m/s", "critical shear velocity for suspension", "USTCRS", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_critical_suspension; }, nullptr},
+     RESULT_MEMBER(ustar_critical_suspension)},
     {"velocity_critical_bedload", "m/s", "critical near-bed velocity for bedload", "UCR", K::Result, T::Real,
-     [](In, Out r) { return r.velocity_critical_bedload; }, nullptr},
+     RESULT_MEMBER(velocity_critical_bedload)},
     {"velocity_critical_suspension", "m/s", "critical near-bed velocity for suspension", "UCRS", K::Result, T::Real,
-     [](In, Out r) { return r.velocity_critical_suspension; }, nullptr},
+     RESULT_MEMBER(velocity_critical_suspension)},
     {"dimensionless_grain_size", "-", "Ackers-White dimensionless grain size", "DGR", K::Result, T::Real,
-     [](In, Out r) { return r.dimensionless_grain_size; }, nullptr},
+     RESULT_MEMBER(dimensionless_grain_size)},
     {"critical_mobility", "-", "Ackers-White critical mobility number", "AGR", K::Result, T::Real,
-     [](In, Out r) { return r.critical_mobility; }, nullptr},
+     RESULT_MEMBER(critical_mobility)},
     {"time_bedload_off", "s", "time after the crest at which bedload ceases", "TBEDOFF", K::Result, T::Real,
-     [](In, Out r) { return r.time_bedload_off; }, nullptr},
+     RESULT_MEMBER(time_bedload_off)},
     {"time_bedload_on", "s", "time after the crest at which bedload recommences", "TBEDON", K::Result, T::Real,
-     [](In, Out r) { return r.time_bedload_on; }, nullptr},
+     RESULT_MEMBER(time_bedload_on)},
     {"time_suspension_off", "s", "time after the crest at which suspension ceases", "TSUSOFF", K::Result, T::Real,
-     [](In, Out r) { return r.time_suspension_off; }, nullptr},
+     RESULT_MEMBER(time_suspension_off)},
     {"time_suspension_on", "s", "time after the crest at which suspension recommences", "TSUSON", K::Result, T::Real,
-     [](In, Out r) { return r.time_suspension_on; }, nullptr},
+     RESULT_MEMBER(time_suspension_on)},
     {"percent_bedload", "%", "percent of the wave period in the bedload-only phase", "PCTBED", K::Result, T::Real,
-     [](In, Out r) { return r.percent_bedload; }, nullptr},
+     RESULT_MEMBER(percent_bedload)},
     {"percent_suspension", "%", "percent of the wave period in the suspension phase", "PCTSUS", K::Result, T::Real,
-     [](In, Out r) { return r.percent_suspension; }, nullptr},
+     RESULT_MEMBER(percent_suspension)},
     {"ustar_current_sternberg", "m/s", "Sternberg current shear velocity", "USTCS1", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_current_sternberg; }, nullptr},
+     RESULT_MEMBER(ustar_current_sternberg)},
     {"ustar_current_transport", "m/s", "current shear velocity used for transport", "USTCSX", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_current_transport; }, nullptr},
+     RESULT_MEMBER(ustar_current_transport)},
     {"ustar_wave_transport", "m/s", "skin-friction wave shear velocity used for transport", "USTWSX", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_wave_transport; }, nullptr},
+     RESULT_MEMBER(ustar_wave_transport)},
     {"ustar_combined_transport", "m/s", "skin-friction combined shear velocity used for transport", "USTCWSX", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_combined_transport; }, nullptr},
+     RESULT_MEMBER(ustar_combined_transport)},
     {"ustar_combined_gm", "m/s", "skin-friction combined shear velocity of Grant and Madsen", "USTCWSM", K::Result, T::Real,
-     [](In, Out r) { return r.ustar_combined_gm; }, nullptr},
+     RESULT_MEMBER(ustar_combined_gm)},
     {"volume_rate", "m3/s/m", "net transport rate by volume of grains (no pores), per metre of bed width", "SEDV", K::Result, T::Real,
-     [](In, Out r) { return r.volume_rate; }, nullptr},
+     RESULT_MEMBER(volume_rate)},
     {"mass_rate", "kg/s/m", "net transport rate by mass of grains, per metre of bed width", "SEDM", K::Result, T::Real,
-     [](In, Out r) { return r.mass_rate; }, nullptr},
+     RESULT_MEMBER(mass_rate)},
     {"direction", "degrees true", "direction of the net transport", "SEDIR", K::Result, T::Real,
-     [](In, Out r) { return r.direction; }, nullptr},
+     RESULT_MEMBER(direction)},
     {"volume_rate_east", "m3/s/m", "eastward component of the net transport by volume: volume_rate times the sine of direction (a negative rate points against direction)", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.volume_rate, r.direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.volume_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::volume_rate, &RunResult::direction, false}},
     {"volume_rate_north", "m3/s/m", "northward component of the net transport by volume: volume_rate times the cosine of direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.volume_rate, r.direction); }, nullptr},
+     [](In, Out r) { return northPart(r.volume_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::volume_rate, &RunResult::direction, true}},
     {"mass_rate_east", "kg/s/m", "eastward component of the net transport by mass: mass_rate times the sine of direction (a negative rate points against direction)", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.mass_rate, r.direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.mass_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::mass_rate, &RunResult::direction, false}},
     {"mass_rate_north", "kg/s/m", "northward component of the net transport by mass: mass_rate times the cosine of direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.mass_rate, r.direction); }, nullptr},
+     [](In, Out r) { return northPart(r.mass_rate, r.direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::mass_rate, &RunResult::direction, true}},
     {"crest_transport", "m3/m", "along-wave transport of the crest-side phase of one wave", "SEDXC", K::Result, T::Real,
-     [](In, Out r) { return r.crest_transport; }, nullptr},
+     RESULT_MEMBER(crest_transport)},
     {"trough_transport", "m3/m", "along-wave transport of the trough-side phase of one wave", "SEDXT", K::Result, T::Real,
-     [](In, Out r) { return r.trough_transport; }, nullptr},
+     RESULT_MEMBER(trough_transport)},
     {"across_rate", "m3/s/m", "time-averaged transport across the wave line", "SEDYM", K::Result, T::Real,
-     [](In, Out r) { return r.across_rate; }, nullptr},
+     RESULT_MEMBER(across_rate)},
     {"concentration", "ppm", "calculated concentration of the cohesive method", "CCALC", K::Result, T::Real,
-     [](In, Out r) { return r.concentration; }, nullptr},
+     RESULT_MEMBER(concentration)},
     {"bagnold_efficiency", "-", "Bagnold efficiency factor as the report shows it", "EFFK", K::Result, T::Real,
-     [](In, Out r) { return r.bagnold_efficiency; }, nullptr},
+     RESULT_MEMBER(bagnold_efficiency)},
     {"reference_rate", "kg/s/m", "yardstick: Soulsby-van Rijn total load by mass of grains, per metre of bed width (NaN without a current)", "", K::Result, T::Real,
-     [](In, Out r) { return r.reference_rate; }, nullptr},
+     RESULT_MEMBER(reference_rate)},
     {"reference_volume_rate", "m3/s/m", "yardstick: Soulsby-van Rijn total load by volume of grains (no pores)", "", K::Result, T::Real,
-     [](In, Out r) { return r.reference_volume_rate; }, nullptr},
+     RESULT_MEMBER(reference_volume_rate)},
     {"reference_bedload_rate", "kg/s/m", "yardstick: bed-load part of the Soulsby-van Rijn total load", "", K::Result, T::Real,
-     [](In, Out r) { return r.reference_bedload_rate; }, nullptr},
+     RESULT_MEMBER(reference_bedload_rate)},
     {"reference_suspended_rate", "kg/s/m", "yardstick: suspended part of the Soulsby-van Rijn total load", "", K::Result, T::Real,
-     [](In, Out r) { return r.reference_suspended_rate; }, nullptr},
+     RESULT_MEMBER(reference_suspended_rate)},
     {"reference_direction", "degrees true", "yardstick: direction of the Soulsby-van Rijn total load (the current's)", "", K::Result, T::Real,
-     [](In, Out r) { return r.reference_direction; }, nullptr},
+     RESULT_MEMBER(reference_direction)},
     {"reference_volume_rate_east", "m3/s/m", "yardstick: eastward component of reference_volume_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.reference_volume_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.reference_volume_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_volume_rate, &RunResult::reference_direction, false}},
     {"reference_volume_rate_north", "m3/s/m", "yardstick: northward component of reference_volume_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.reference_volume_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return northPart(r.reference_volume_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_volume_rate, &RunResult::reference_direction, true}},
     {"reference_rate_east", "kg/s/m", "yardstick: eastward component of reference_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return eastPart(r.reference_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return eastPart(r.reference_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_rate, &RunResult::reference_direction, false}},
     {"reference_rate_north", "kg/s/m", "yardstick: northward component of reference_rate along reference_direction", "", K::Result, T::Real,
-     [](In, Out r) { return northPart(r.reference_rate, r.reference_direction); }, nullptr},
+     [](In, Out r) { return northPart(r.reference_rate, r.reference_direction); }, nullptr, nullptr, false, {}, nullptr, nullptr, -1,
+     {&RunResult::reference_rate, &RunResult::reference_direction, true}},
     {"reference_mean_current", "m/s", "yardstick: depth-mean current of a logarithmic profile through current_speed", "", K::Result, T::Real,
-     [](In, Out r) { return r.reference_mean_current; }, nullptr},
+     RESULT_MEMBER(reference_mean_current)},
     {"rate_to_reference", "-", "mass_rate over reference_rate (NaN where the yardstick is 0 or missing)", "", K::Result, T::Real,
-     [](In, Out r) { return r.rate_to_reference; }, nullptr},
+     RESULT_MEMBER(rate_to_reference)},
     {"reference_in_range", "-", "1 when depth (1-20 m), depth-mean current (0.5-5 m/s) and grain size (0.1-2 mm) lie in the yardstick's range", "", K::Result, T::Boolean,
-     [](In, Out r) { return r.reference_in_range ? 1.0 : 0.0; }, nullptr},
+     RESULT_FLAG(reference_in_range)},
     {"bedform_size_class", "-", "Wentworth size class of the bedform classification", "", K::Result, T::Text, nullptr,
      [](In, Out r) { return std::string(sizeClassName(r.bedforms.sizeClass)); },
      [](In, Out r) { return std::string_view(sizeClassName(r.bedforms.sizeClass)); }},
@@ -336,6 +384,9 @@ const FieldInfo kFields[] = {
      [](In, Out r) { return r.bedforms.currentRippleHeight; }, nullptr},
 };
 
+#undef RESULT_MEMBER
+#undef RESULT_FLAG
+
 }  // namespace
 
 std::span<const FieldInfo> fields() { return kFields; }
@@ -353,7 +404,22 @@ namespace {
 const RunResult kNoResult;
 }  // namespace
 
-double inputValue(const RunInput& input, const FieldInfo& field) { return field.number(input, kNoResult); }
+// The members of RunInput are found by their offsets (offsetof needs a
+// standard-layout struct: numbers only).
+static_assert(std::is_standard_layout_v<RunInput> && std::is_standard_layout_v<CohesiveInput>);
+
+double inputValue(const RunInput& input, const FieldInfo& field) {
+    if (field.input_offset < 0) return field.number(input, kNoResult);
+    const char* at = reinterpret_cast<const char*>(&input) + field.input_offset;
+    if (field.type == FieldInfo::Type::Integer) {
+        std::int32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return double(v);
+    }
+    double v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
 
 std::string shortestValueText(double v) {
     if (std::isnan(v)) return "NaN";
@@ -501,29 +567,15 @@ std::vector<InputFault> checkInput(const RunInput& input) {
 }
 
 bool setInput(RunInput& in, const FieldInfo& field, double value) {
-    const std::string_view n = field.name;
-    if (n == "run_number") { in.run_number = static_cast<std::int32_t>(value); return true; }
-    if (n == "depth") { in.depth = value; return true; }
-    if (n == "current_speed") { in.current_speed = value; return true; }
-    if (n == "current_height") { in.current_height = value; return true; }
-    if (n == "current_direction") { in.current_direction = value; return true; }
-    if (n == "wave_height") { in.wave_height = value; return true; }
-    if (n == "wave_period") { in.wave_period = value; return true; }
-    if (n == "wave_direction") { in.wave_direction = value; return true; }
-    if (n == "grain_size") { in.grain_size = value; return true; }
-    if (n == "roughness_height") { in.roughness_height = value; return true; }
-    if (n == "fraction") { in.fraction = value; return true; }
-    if (n == "sediment_density") { in.sediment_density = value; return true; }
-    if (n == "water_density") { in.water_density = value; return true; }
-    if (n == "method") { in.method = static_cast<std::int32_t>(value); return true; }
-    if (n == "friction") { in.friction = static_cast<std::int32_t>(value); return true; }
-    if (n == "initial_concentration") { in.cohesive.initial_concentration = value; return true; }
-    if (n == "erosion_stress") { in.cohesive.erosion_stress = value; return true; }
-    if (n == "deposition_stress") { in.cohesive.deposition_stress = value; return true; }
-    if (n == "settling_velocity") { in.cohesive.settling_velocity = value; return true; }
-    if (n == "resuspension_probability") { in.cohesive.resuspension_probability = value; return true; }
-    if (n == "erosion_coefficient") { in.cohesive.erosion_coefficient = value; return true; }
-    return false;
+    if (field.kind != FieldInfo::Kind::Input || field.input_offset < 0) return false;
+    char* at = reinterpret_cast<char*>(&in) + field.input_offset;
+    if (field.type == FieldInfo::Type::Integer) {
+        const auto v = static_cast<std::int32_t>(value);
+        std::memcpy(at, &v, sizeof v);
+    } else {
+        std::memcpy(at, &value, sizeof value);
+    }
+    return true;
 }
 
 }  // namespace shoalrun

@@ -3,6 +3,7 @@
 // the Python package.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,6 +51,15 @@ struct ValueRule {
     std::optional<std::int32_t> batch_computes_as = std::nullopt;
 };
 
+// A result that is one part of a transport along its direction: the rate
+// times the east (sine) or north (cosine) part of the unit vector towards
+// the direction (compassParts(), transportPart()).
+struct DirectionPart {
+    double RunResult::*rate = nullptr;       // the transport rate, nullptr: not such a result
+    double RunResult::*direction = nullptr;  // its direction, degrees true
+    bool north = false;                      // the north part (else the east)
+};
+
 struct FieldInfo {
     enum class Kind { Input, Result };
     enum class Type { Real, Integer, Boolean, Text };
@@ -78,7 +88,34 @@ struct FieldInfo {
     // looked at (for each field the first broken is its fault); empty for
     // Result fields.
     std::span<const ValueRule> rules = {};
+    // The member of RunResult that holds a Real result (result_real) or a
+    // Boolean one (result_flag) as it stands, for a door that fills the
+    // columns of many runs by reading the member itself rather than calling
+    // `number` for every value (the same value, to the bit); nullptr for a
+    // value that `number` puts together from others (a component of a
+    // transport along its direction, a bedform dimension) and for the
+    // fields of other kinds and types.
+    double RunResult::*result_real = nullptr;
+    bool RunResult::*result_flag = nullptr;
+    // Where an Input field's member lies in RunInput, in bytes from its
+    // start (a double for a Real field, a std::int32_t for an Integer one),
+    // for a door that reads or writes the values of many runs; -1 for the
+    // Result fields. inputValue() and setInput() read and write it.
+    std::ptrdiff_t input_offset = -1;
+    // A part of a transport along its direction, for a door that finds the
+    // parts of a run's direction once for all its columns; `number` gives
+    // the same value.
+    DirectionPart direction_part = {};
 };
+
+// The east and north parts of the unit vector towards a compass direction
+// in degrees (exact 0 across a compass axis); both NaN for a direction that
+// is not a finite number.
+void compassParts(double degrees, double& east, double& north);
+
+// A transport rate times one part of its direction (compassParts()): the
+// vector 0 (+0, not -0) for a rate of 0, whatever the direction.
+inline double transportPart(double rate, double part) { return rate == 0 ? 0.0 : rate * part + 0.0; }
 
 // A value of a run that breaks a rule of its field: the field, the value,
 // the rule, and the bound as it stood for this run (another field's value

@@ -4,6 +4,7 @@
 #include "columns.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -11,67 +12,35 @@ namespace shoalrun::python {
 
 namespace {
 
-bool named(const FieldInfo* f, const char* name) { return std::strcmp(f->name, name) == 0; }
+RowFault faultOf(const InputFault& f) {
+    RowFault fault;
+    fault.found = true;
+    fault.field = f.field;
+    fault.value = f.value;
+    // A NaN in a column is a value not given.
+    fault.reason = std::isnan(f.value) ? std::string("is missing (NaN)") : f.reason();
+    fault.sentence = f.sentence();
+    return fault;
+}
 
-struct Setter {
-    const char* name;
-    void (*set)(RunInput&, double);
-};
-
-std::int32_t whole(double v) { return static_cast<std::int32_t>(v); }
-
-const Setter kSetters[] = {
-    {"run_number", [](RunInput& r, double v) { r.run_number = whole(v); }},
-    {"depth", [](RunInput& r, double v) { r.depth = v; }},
-    {"current_speed", [](RunInput& r, double v) { r.current_speed = v; }},
-    {"current_height", [](RunInput& r, double v) { r.current_height = v; }},
-    {"current_direction", [](RunInput& r, double v) { r.current_direction = v; }},
-    {"wave_height", [](RunInput& r, double v) { r.wave_height = v; }},
-    {"wave_period", [](RunInput& r, double v) { r.wave_period = v; }},
-    {"wave_direction", [](RunInput& r, double v) { r.wave_direction = v; }},
-    {"grain_size", [](RunInput& r, double v) { r.grain_size = v; }},
-    {"roughness_height", [](RunInput& r, double v) { r.roughness_height = v; }},
-    {"fraction", [](RunInput& r, double v) { r.fraction = v; }},
-    {"sediment_density", [](RunInput& r, double v) { r.sediment_density = v; }},
-    {"water_density", [](RunInput& r, double v) { r.water_density = v; }},
-    {"method", [](RunInput& r, double v) { r.method = whole(v); }},
-    {"friction", [](RunInput& r, double v) { r.friction = whole(v); }},
-    {"initial_concentration", [](RunInput& r, double v) { r.cohesive.initial_concentration = v; }},
-    {"erosion_stress", [](RunInput& r, double v) { r.cohesive.erosion_stress = v; }},
-    {"deposition_stress", [](RunInput& r, double v) { r.cohesive.deposition_stress = v; }},
-    {"settling_velocity", [](RunInput& r, double v) { r.cohesive.settling_velocity = v; }},
-    {"resuspension_probability", [](RunInput& r, double v) { r.cohesive.resuspension_probability = v; }},
-    {"erosion_coefficient", [](RunInput& r, double v) { r.cohesive.erosion_coefficient = v; }},
-};
+bool isWhole32(double v) { return v >= -2147483648.0 && v <= 2147483647.0 && v == std::floor(v); }
 
 }  // namespace
 
-void (*inputSetter(const FieldInfo& field))(RunInput&, double) {
-    if (field.kind != FieldInfo::Kind::Input) return nullptr;
-    for (const auto& s : kSetters)
-        if (named(&field, s.name)) return s.set;
-    return nullptr;
-}
-
-RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input) {
-    auto faultOf = [](const InputFault& f) {
-        RowFault fault;
-        fault.found = true;
-        fault.field = f.field;
-        fault.value = f.value;
-        // A NaN in a column is a value not given.
-        fault.reason = std::isnan(f.value) ? std::string("is missing (NaN)") : f.reason();
-        fault.sentence = f.sentence();
-        return fault;
-    };
+RowFault readRow(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input) {
     RowFault fault;
     input = RunInput{};
-    // A code that the run cannot hold (not a whole number of 32 bits) is
-    // refused here; the run keeps the field's default for it.
+    char* base = reinterpret_cast<char*>(&input);
     for (const auto& c : columns) {
         if (!c.data) continue;
         const double v = c.at(row);
-        if (c.field->type == FieldInfo::Type::Integer) {
+        char* member = base + c.field->input_offset;
+        if (!c.integer) {
+            std::memcpy(member, &v, sizeof v);
+            continue;
+        }
+        if (!isWhole32(v)) {
+            // The field's own words for it (its rule of whole numbers).
             const std::optional<InputFault> f = checkValue(*c.field, v);
             if (f && f->rule->test == ValueRule::Test::WholeNumber) {
                 if (!fault.found) {
@@ -81,13 +50,49 @@ RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, Ru
                 continue;
             }
         }
-        c.set(input, v);
+        const auto whole = static_cast<std::int32_t>(v);
+        std::memcpy(member, &whole, sizeof whole);
     }
+    return fault;
+}
+
+void readRows(const std::vector<InputColumn>& columns, std::size_t first, std::size_t count, RunInput* runs,
+              unsigned char* suspect) {
+    for (std::size_t i = 0; i < count; ++i) {
+        runs[i] = RunInput{};
+        suspect[i] = 0;
+    }
+    for (const auto& c : columns) {
+        if (!c.data) continue;
+        const std::ptrdiff_t offset = c.field->input_offset;
+        const char* from = c.data + static_cast<std::ptrdiff_t>(first) * c.stride;
+        for (std::size_t i = 0; i < count; ++i, from += c.stride) {
+            double v;
+            std::memcpy(&v, from, sizeof v);
+            char* member = reinterpret_cast<char*>(&runs[i]) + offset;
+            if (!c.integer) {
+                std::memcpy(member, &v, sizeof v);
+            } else if (isWhole32(v)) {
+                const auto whole = static_cast<std::int32_t>(v);
+                std::memcpy(member, &whole, sizeof whole);
+            } else {
+                suspect[i] = 1;
+            }
+        }
+    }
+}
+
+RowFault rowFault(const RunInput& input, const RowFault& conversion) {
     // The first fault in the order of the fields, the run's own or one of
     // conversion.
     const std::vector<InputFault> faults = checkInput(input);
-    if (!faults.empty() && (!fault.found || faults.front().field < fault.field)) return faultOf(faults.front());
-    return fault;
+    if (!faults.empty() && (!conversion.found || faults.front().field < conversion.field))
+        return faultOf(faults.front());
+    return conversion;
+}
+
+RowFault rowToInput(const std::vector<InputColumn>& columns, std::size_t row, RunInput& input) {
+    return rowFault(input, readRow(columns, row, input));
 }
 
 }  // namespace shoalrun::python

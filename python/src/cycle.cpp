@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "columns.h"
@@ -71,6 +72,16 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
     std::vector<double*> data;
     for (auto& a : numbers) data.push_back(a.mutable_data());
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The str of each phase's name made once, for every sample of it.
+    std::vector<std::pair<const char*, py::str>> phaseTexts;
+    auto phaseText = [&](CyclePhase p) -> py::str {
+        const char* name = phaseName(p);
+        for (const auto& [n, text] : phaseTexts)
+            if (n == name) return text;
+        phaseTexts.emplace_back(name, py::str(name));
+        return phaseTexts.back().second;
+    };
+    const py::str empty("");
     std::size_t at = 0;
     for (std::size_t row = 0; row < n; ++row) {
         const WaveCycle& c = cycles[row];
@@ -85,7 +96,6 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
             ++at;
             continue;
         }
-        const py::str empty("");
         for (std::size_t k = 0; k < c.samples.size(); ++k, ++at) {
             const CycleSample& s = c.samples[k];
             runData[at] = static_cast<std::int64_t>(row);
@@ -94,7 +104,7 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
                                      s.ustar_combined, s.ustar_current, s.ustar_wave,
                                      c.threshold_bedload, c.threshold_suspension};
             for (std::size_t j = 0; j < data.size(); ++j) data[j][at] = values[j];
-            phase.append(py::str(phaseName(s.phase)));
+            phase.append(phaseText(s.phase));
             status.append(statusText);
             message.append(empty);
         }

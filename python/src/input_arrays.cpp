@@ -24,9 +24,9 @@ std::vector<InputColumn> inputColumns(const py::dict& given, std::size_t n,
         if (f.kind != FieldInfo::Kind::Input) continue;
         InputColumn c;
         c.field = &f;
-        c.set = inputSetter(f);
-        if (!c.set)
-            throw std::logic_error(std::string("input field without a setter: ") + f.name);
+        c.integer = f.type == FieldInfo::Type::Integer;
+        if (f.input_offset < 0)
+            throw std::logic_error(std::string("input field without a member: ") + f.name);
         if (given.contains(f.name)) {
             auto a = py::array_t<double>::ensure(given[f.name]);
             if (!a || a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)

@@ -133,6 +133,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
         // cache); their room is kept from one to the next.
         std::vector<RunInput> ins(std::min(kRunsAtHand, end - begin));
         std::vector<RunResult> runs(ins.size());
+        std::vector<unsigned char> suspect(ins.size());
         for (std::size_t first = begin; first < end; first += ins.size()) {
             const std::size_t count = std::min(ins.size(), end - first);
             // The next runs' values and result cells, fetched from memory
@@ -143,33 +144,48 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                 prefetchRows(columns, next, nextCount);
                 out.prefetchRows(next, nextCount);
             }
+            // The rows' values as runs; the library looks at their rules as
+            // it computes them, and the package's words for a fault are
+            // found only for a row it refuses.
+            readRows(columns, first, count, ins.data(), suspect.data());
             for (std::size_t row = first; row < first + count; ++row) {
                 RunInput& in = ins[row - first];
                 RunResult& r = runs[row - first];
-                RowFault fault = rowToInput(columns, row, in);
-                if (fault.found && !flag) {
-                    const std::lock_guard<std::mutex> hold(problemLock);
-                    if (row < checkFault.row) {
-                        checkFault = {row, fault.field->name, fault.value, fault.reason};
-                        firstFault.store(row, std::memory_order_relaxed);
+                const RowFault conversion = suspect[row - first] ? readRow(columns, row, in) : RowFault{};
+                if (conversion.found) {
+                    const RowFault fault = rowFault(in, conversion);
+                    if (!flag) {
+                        const std::lock_guard<std::mutex> hold(problemLock);
+                        if (row < checkFault.row) {
+                            checkFault = {row, fault.field->name, fault.value, fault.reason};
+                            firstFault.store(row, std::memory_order_relaxed);
+                        }
+                        return;
                     }
-                    return;
-                }
-                if (fault.found && fault.conversion) {
-                    // A value the run cannot hold: rejected here, with the
-                    // column and value named. (Values a run can hold go to
-                    // the library, which rejects them in its own words, as
-                    // the command line's outputs show them.)
-                    in = RunInput{};
-                    r = RunResult{};
-                    r.status = RunStatus::Rejected;
-                    r.message = fault.sentence;
-                    r.rejected_fields = {fault.field->record_name};
-                    continue;
+                    if (fault.conversion) {
+                        // A value the run cannot hold: rejected here, with the
+                        // column and value named. (Values a run can hold go to
+                        // the library, which rejects them in its own words, as
+                        // the command line's outputs show them.)
+                        in = RunInput{};
+                        r = RunResult{};
+                        r.status = RunStatus::Rejected;
+                        r.message = fault.sentence;
+                        r.rejected_fields = {fault.field->record_name};
+                        continue;
+                    }
                 }
                 r = compute(in);
                 if (!flag && r.status == RunStatus::Rejected) {
+                    const RowFault fault = rowFault(in, RowFault{});
                     const std::lock_guard<std::mutex> hold(problemLock);
+                    if (fault.found) {
+                        if (row < checkFault.row) {
+                            checkFault = {row, fault.field->name, fault.value, fault.reason};
+                            firstFault.store(row, std::memory_order_relaxed);
+                        }
+                        return;
+                    }
                     if (row < libraryRefusal.row) {
                         std::string column = r.rejected_fields.empty() ? std::string() : r.rejected_fields[0];
                         for (const auto& f : fields())

@@ -224,16 +224,19 @@ ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::
             a = py::array_t<std::int64_t>(n);
         else
             a = py::array_t<double>(n);
-        numbers_.push_back({&f, a.mutable_data()});
+        numbers_.push_back({&f, a.mutable_data(), f.result_real, f.result_flag});
         numberFields_.push_back(&f);
         numberArrays_.push_back(std::move(a));
     }
-    // The real columns first (those that are NaN for a run not computed).
+    // The real columns first (those that are NaN for a run not computed),
+    // of which first those read from their members.
+    auto real = [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; };
     std::stable_partition(numbers_.begin(), numbers_.end(),
-                          [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; });
-    realColumns_ = static_cast<std::size_t>(
-        std::count_if(numbers_.begin(), numbers_.end(),
-                      [](const NumberColumn& c) { return c.field->type == FieldInfo::Type::Real; }));
+                          [&](const NumberColumn& c) { return real(c) && c.real != nullptr; });
+    std::stable_partition(numbers_.begin(), numbers_.end(), real);
+    memberColumns_ = static_cast<std::size_t>(std::count_if(
+        numbers_.begin(), numbers_.end(), [&](const NumberColumn& c) { return real(c) && c.real != nullptr; }));
+    realColumns_ = static_cast<std::size_t>(std::count_if(numbers_.begin(), numbers_.end(), real));
     taken_.assign((rows + blockRuns_ - 1) / blockRuns_, 0);
 }
 
@@ -257,38 +260,59 @@ std::unique_ptr<ResultColumns::Block> ResultColumns::beginBlock(std::size_t bloc
 void ResultColumns::setRows(Block& block, std::size_t first, std::span<const RunInput> ins,
                             std::span<const RunResult> runs) const {
     const std::size_t count = runs.size();
-    // The numbers run by run (each run's result read once, while it is in
-    // the processor's nearest cache), into the block's stage of a few runs,
-    // then column by column into the columns.
-    const std::size_t columns = numbers_.size();
-    block.stage.resize(columns * count);
-    double* stage = block.stage.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const RunInput& in = ins[i];
-        const RunResult& r = runs[i];
-        std::size_t k = 0;
-        if (r.status == RunStatus::Computed) {
-            for (; k < realColumns_; ++k) stage[k * count + i] = numbers_[k].field->number(in, r);
-        } else {
-            for (; k < realColumns_; ++k) stage[k * count + i] = std::numeric_limits<double>::quiet_NaN();
-        }
-        for (; k < columns; ++k) stage[k * count + i] = numbers_[k].field->number(in, r);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The columns read from the results' members column by column (the
+    // runs at hand are in the processor's cache), each written straight
+    // into its array as a stretch of consecutive values.
+    std::size_t k = 0;
+    for (; k < memberColumns_; ++k) {
+        double RunResult::*member = numbers_[k].real;
+        double* to = static_cast<double*>(numbers_[k].data) + first;
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
     }
-    for (std::size_t k = 0; k < columns; ++k) {
-        const double* from = stage + k * count;
-        switch (numbers_[k].field->type) {
-            case FieldInfo::Type::Boolean: {
-                bool* to = static_cast<bool*>(numbers_[k].data) + first;
-                for (std::size_t i = 0; i < count; ++i) to[i] = from[i] != 0;
-                break;
+    // The values the field table puts together, run by run: the parts of a
+    // transport along its direction (the parts of each direction of a run
+    // found once, for all its columns), the others by the field's accessor.
+    for (std::size_t i = 0; i < count; ++i) {
+        const RunResult& r = runs[i];
+        const bool computed = r.status == RunStatus::Computed;
+        double RunResult::*lastDirection = nullptr;
+        double east = 0, north = 0;
+        for (std::size_t c = memberColumns_; c < realColumns_; ++c) {
+            double& to = static_cast<double*>(numbers_[c].data)[first + i];
+            const DirectionPart& part = numbers_[c].field->direction_part;
+            if (!computed) {
+                to = nan;
+            } else if (part.rate) {
+                const double rate = r.*part.rate;
+                if (rate == 0) {
+                    to = 0.0;
+                    continue;
+                }
+                if (part.direction != lastDirection) {
+                    compassParts(r.*part.direction, east, north);
+                    lastDirection = part.direction;
+                }
+                to = transportPart(rate, part.north ? north : east);
+            } else {
+                to = numbers_[c].field->number(ins[i], r);
             }
-            case FieldInfo::Type::Integer: {
-                auto* to = static_cast<std::int64_t*>(numbers_[k].data) + first;
-                for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<std::int64_t>(from[i]);
-                break;
-            }
-            default:
-                std::memcpy(static_cast<double*>(numbers_[k].data) + first, from, count * sizeof(double));
+        }
+    }
+    // The flags and whole numbers.
+    for (k = realColumns_; k < numbers_.size(); ++k) {
+        const NumberColumn& c = numbers_[k];
+        if (c.flag) {
+            bool* to = static_cast<bool*>(c.data) + first;
+            for (std::size_t i = 0; i < count; ++i) to[i] = runs[i].*c.flag;
+        } else if (c.field->type == FieldInfo::Type::Boolean) {
+            bool* to = static_cast<bool*>(c.data) + first;
+            for (std::size_t i = 0; i < count; ++i) to[i] = c.field->number(ins[i], runs[i]) != 0;
+        } else if (c.field->type == FieldInfo::Type::Integer) {
+            auto* to = static_cast<std::int64_t*>(c.data) + first;
+            for (std::size_t i = 0; i < count; ++i)
+                to[i] = static_cast<std::int64_t>(c.field->number(ins[i], runs[i]));
         }
     }
 

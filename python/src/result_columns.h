@@ -95,7 +95,6 @@ public:
         };
         std::size_t index = 0;
         std::vector<Column> columns;
-        std::vector<double> stage;  // the numbers of a few runs, by column
     };
     // Without the lock, on the thread that fills the block.
     std::unique_ptr<Block> beginBlock(std::size_t block) const;
@@ -122,11 +121,16 @@ private:
     struct NumberColumn {
         const FieldInfo* field;
         void* data;
+        // The member of the result that holds the value as it stands
+        // (nullptr: the field's accessor puts it together).
+        double RunResult::*real = nullptr;
+        bool RunResult::*flag = nullptr;
     };
     struct TextColumn;
     std::size_t rows_ = 0;
     std::size_t blockRuns_ = 1;
     std::vector<NumberColumn> numbers_;  // the real columns first
+    std::size_t memberColumns_ = 0;  // the real columns read from their members, first
     std::size_t realColumns_ = 0;
     std::vector<pybind11::array> numberArrays_;  // in the order of fields()
     std::vector<const FieldInfo*> numberFields_;
