@@ -22,6 +22,10 @@ public:
     // from the results it computes in order (leaveCarriedRoughness).
     bool next(InputRow& row, std::vector<std::string>& extras);
     void leaveCarriedRoughness() { fillRoughness_ = false; }
+    // Whether the row just read is an accepted INDATA run: the one whose
+    // friction step the next rows that leave their roughness height null
+    // take it from (false for a CSV row).
+    bool lastRowAccepted() const { return indata_ && indata_->lastRowAccepted(); }
     // Why the input could not be opened or read on ("" while it could).
     const std::string& error() const;
     // Names of the CSV columns carried through (none for INDATA).

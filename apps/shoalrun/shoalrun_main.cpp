@@ -83,6 +83,68 @@ struct MethodChoice {
     }
 };
 
+// Where a row that leaves its roughness height null takes it from: the
+// roughness height the friction step left for a row (as the batch computes
+// that row), or the roughness height a row was given, the row being one of
+// its own block (at: its index) or the last accepted row of an earlier
+// block (at: that block's place on the board).
+struct CarriedRoughness {
+    enum class From { ResultInBlock, HeightInBlock, ResultOfBlock, HeightOfBlock } from;
+    std::size_t row;  // the row that takes it
+    std::size_t at;
+};
+
+// The last accepted row of each block, as its computation leaves it: the
+// roughness height it was given and the one its friction step left. A block
+// whose rows take their roughness height from an earlier block's waits
+// here for that block alone. Blocks are handed to the threads in file
+// order, so the block waited for has been taken already; one that is not
+// computed (a signal, a failure) is abandoned, and its waiters give up.
+class RoughnessBoard {
+public:
+    std::size_t add() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        slots_.emplace_back();
+        return slots_.size() - 1;
+    }
+    void publish(std::size_t seq, double given, double left) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            Slot& s = slots_[seq];
+            s.state = State::Ready;
+            s.given = given;
+            s.left = left;
+        }
+        changed_.notify_all();
+    }
+    void abandon(std::size_t seq) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (slots_[seq].state == State::Pending) slots_[seq].state = State::Abandoned;
+        }
+        changed_.notify_all();
+    }
+    // False when the block was abandoned.
+    bool wait(std::size_t seq, double& given, double& left) {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return slots_[seq].state != State::Pending; });
+        given = slots_[seq].given;
+        left = slots_[seq].left;
+        return slots_[seq].state == State::Ready;
+    }
+
+private:
+    enum class State { Pending, Ready, Abandoned };
+    struct Slot {
+        State state = State::Pending;
+        double given = 0;
+        double left = 0;
+    };
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Slot> slots_;
+};
+
 // A block of consecutive runs: read by the main thread, computed (with the
 // library's batch call) and written out as text by a worker, then handed to
 // the output in input order.
@@ -98,32 +160,95 @@ struct Block {
     std::size_t runs = 0;
     std::size_t notComputed = 0;
     bool done = false;
+    // Rows that leave their roughness height null and wait for the run it
+    // comes from (in file order), the block's place on the roughness board,
+    // and its last accepted row (-1: none).
+    std::vector<CarriedRoughness> waiting;
+    std::size_t seq = 0;
+    std::ptrdiff_t lastAccepted = -1;
 };
 
 // Computes the runs of a block and writes them as text, in whichever of the
 // library's threads takes the block.
 class BlockComputer {
 public:
-    BlockComputer(RowFormat format, const std::vector<std::string>& extraNames, const MethodChoice& methods)
-        : format_(format), extraNames_(extraNames), methods_(methods) {}
+    BlockComputer(RowFormat format, const std::vector<std::string>& extraNames, const MethodChoice& methods,
+                  RoughnessBoard& board)
+        : format_(format), extraNames_(extraNames), methods_(methods), board_(board) {}
 
     void process(Block& b) const {
+        // A block left unfinished (a failure) abandons its place on the board.
+        struct Abandon {
+            RoughnessBoard& board;
+            std::size_t seq;
+            bool published = false;
+            ~Abandon() {
+                if (!published) board.abandon(seq);
+            }
+        } abandon{board_, b.seq};
         thread_local std::vector<std::string> extras;
         thread_local std::vector<RunInput> inputs;
         thread_local std::vector<RunResult> results;
         extras.resize(extraNames_.size());
         inputs.clear();
-        // The runs of each row (one per method asked for) follow each other.
-        std::vector<std::size_t> runsOfRow(b.rows.size(), 0);
+        // The runs of each row (one per method asked for) follow each other;
+        // the rows that wait for a carried roughness height come after the
+        // others, each computed once it is filled.
+        std::vector<std::size_t> firstRun(b.rows.size(), 0), runsOfRow(b.rows.size(), 0);
+        std::vector<char> waits(b.rows.size(), 0);
+        for (const CarriedRoughness& c : b.waiting) waits[c.row] = 1;
         for (std::size_t i = 0; i < b.rows.size(); ++i) {
-            if (b.rows[i].status != RunStatus::Computed) continue;  // unreadable, or a gap
-            const std::size_t before = inputs.size();
+            if (b.rows[i].status != RunStatus::Computed || waits[i]) continue;  // unreadable, a gap, or waiting
+            firstRun[i] = inputs.size();
             methods_.expand(b.rows[i].input, inputs);
-            runsOfRow[i] = inputs.size() - before;
+            runsOfRow[i] = inputs.size() - firstRun[i];
         }
         results.resize(inputs.size());
         compute(inputs, results, 1);
-        std::size_t next = 0;
+        // The roughness height the friction step left for a row computed
+        // here, as the batch computes the row (its own method; a value the
+        // batch reads as another taken as that one): the run computed for
+        // the row where it is that run, else that run computed for it.
+        auto roughnessLeft = [&](std::size_t i) {
+            const RunInput asBatch = asBatchComputes(b.rows[i].input);
+            for (std::size_t k = firstRun[i]; k < firstRun[i] + runsOfRow[i]; ++k)
+                if (sameInput(inputs[k], asBatch)) return results[k].roughness_height_used;
+            return compute(asBatch).roughness_height_used;
+        };
+        auto publish = [&] {
+            const std::size_t last = static_cast<std::size_t>(b.lastAccepted);
+            board_.publish(b.seq, b.rows[last].input.roughness_height, roughnessLeft(last));
+            abandon.published = true;
+        };
+        if (b.lastAccepted >= 0 && !waits[static_cast<std::size_t>(b.lastAccepted)]) publish();
+        for (const CarriedRoughness& c : b.waiting) {
+            InputRow& row = b.rows[c.row];
+            double height = 0;
+            switch (c.from) {
+                case CarriedRoughness::From::ResultInBlock: height = roughnessLeft(c.at); break;
+                case CarriedRoughness::From::HeightInBlock: height = b.rows[c.at].input.roughness_height; break;
+                case CarriedRoughness::From::ResultOfBlock:
+                case CarriedRoughness::From::HeightOfBlock: {
+                    double given = 0, left = 0;
+                    if (!board_.wait(c.at, given, left)) return;  // not to be written
+                    height = c.from == CarriedRoughness::From::ResultOfBlock ? left : given;
+                    break;
+                }
+            }
+            row.input.roughness_height = height;
+            if (row.status == RunStatus::Computed) {
+                firstRun[c.row] = inputs.size();
+                methods_.expand(row.input, inputs);
+                runsOfRow[c.row] = inputs.size() - firstRun[c.row];
+                results.resize(inputs.size());
+                for (std::size_t k = firstRun[c.row]; k < inputs.size(); ++k) results[k] = compute(inputs[k]);
+            }
+            if (static_cast<std::ptrdiff_t>(c.row) == b.lastAccepted) publish();
+        }
+        if (!abandon.published) {
+            board_.publish(b.seq, 0, 0);  // (no accepted row: nobody waits for it)
+            abandon.published = true;
+        }
         RunResult unreadable;
         unreadable.status = RunStatus::Unreadable;
         for (std::size_t i = 0; i < b.rows.size(); ++i) {
@@ -141,10 +266,10 @@ public:
                 appendRow(b.text, format_, row, extraNames_, extras, unreadable);
                 continue;
             }
-            for (std::size_t k = 0; k < runsOfRow[i]; ++k, ++next) {
-                const RunResult& r = results[next];
+            for (std::size_t k = firstRun[i]; k < firstRun[i] + runsOfRow[i]; ++k) {
+                const RunResult& r = results[k];
                 if (r.status != RunStatus::Computed) ++b.notComputed;
-                row.input.method = inputs[next].method;
+                row.input.method = inputs[k].method;
                 appendRow(b.text, format_, row, extraNames_, extras, r);
             }
         }
@@ -153,10 +278,24 @@ public:
         b.cellEnds = {};
     }
 
+    // A block that is not computed.
+    void abandon(const Block& b) const { board_.abandon(b.seq); }
+
 private:
+    // Whether two runs have the same input values.
+    static bool sameInput(const RunInput& a, const RunInput& b) {
+        for (const FieldInfo& f : fields()) {
+            if (f.kind != FieldInfo::Kind::Input || f.type == FieldInfo::Type::Text) continue;
+            const double x = inputValue(a, f), y = inputValue(b, f);
+            if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+        }
+        return true;
+    }
+
     RowFormat format_;
     const std::vector<std::string>& extraNames_;
     const MethodChoice& methods_;
+    RoughnessBoard& board_;
 };
 
 double progressDelay() {
@@ -281,7 +420,20 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
     rowCost *= runsPerRow;
     std::int64_t read = 0, written = 0, notComputed = 0;
     {
-        const BlockComputer computer(format, source.extraNames(), o.methods);
+        // An INDATA row that leaves its roughness height null takes the one
+        // the friction step left for the last accepted row: it is filled
+        // from that row's computation here, waiting for that row alone.
+        source.leaveCarriedRoughness();
+        RoughnessBoard board;
+        const BlockComputer computer(format, source.extraNames(), o.methods, board);
+        // The last accepted row read (its block's place on the board, its
+        // index there), whether it carries its roughness height, and whether
+        // a readable row has taken its roughness height from it yet (until
+        // then an unreadable row that carries it shows the one that row was
+        // given, as the run record holds it).
+        bool anyAccepted = false, lastCarried = false, lastTaken = false;
+        std::size_t lastSeq = 0, lastIndex = 0;
+        double lastGiven = 0;
         // Three stages that overlap: a series is read here while the one
         // before is computed (its blocks side by side on the library's
         // threads) and the one before that written, in input order.
@@ -313,8 +465,36 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             // A batch stopped by a signal reads and computes no more.
             while (more && !interrupted() && blocks.size() < seriesBlocks && cost < kSeriesCost) {
                 auto block = std::make_unique<Block>();
+                block->seq = board.add();
                 while (block->rows.size() < kBlockRuns && block->cost < kBlockCost &&
                        (more = source.next(row, extras))) {
+                    const std::size_t index = block->rows.size();
+                    const bool accepted = source.lastRowAccepted();
+                    if (row.roughness_carried && !source.isCsv()) {
+                        using From = CarriedRoughness::From;
+                        const bool here = anyAccepted && lastSeq == block->seq;
+                        const std::size_t at = here ? lastIndex : lastSeq;
+                        if (!anyAccepted) {
+                            row.input.roughness_height = 0;  // no run before it
+                        } else if (row.status == RunStatus::Unreadable && !lastTaken) {
+                            if (lastCarried)
+                                block->waiting.push_back({here ? From::HeightInBlock : From::HeightOfBlock, index, at});
+                            else
+                                row.input.roughness_height = lastGiven;
+                        } else {
+                            block->waiting.push_back({here ? From::ResultInBlock : From::ResultOfBlock, index, at});
+                        }
+                        if (row.status != RunStatus::Unreadable) lastTaken = true;
+                    }
+                    if (accepted) {
+                        anyAccepted = true;
+                        lastCarried = row.roughness_carried;
+                        lastGiven = row.input.roughness_height;
+                        lastTaken = false;
+                        lastSeq = block->seq;
+                        lastIndex = index;
+                        block->lastAccepted = static_cast<std::ptrdiff_t>(index);
+                    }
                     block->rows.push_back(std::move(row));
                     for (const auto& e : extras) {
                         block->carried += e;
@@ -324,7 +504,10 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
                     for (const auto& e : extras) block->cost += (1 + runsPerRow) * e.size();
                     ++read;
                 }
-                if (block->rows.empty()) break;
+                if (block->rows.empty()) {
+                    board.publish(block->seq, 0, 0);  // (an empty block, never computed)
+                    break;
+                }
                 block->runs = block->rows.size();
                 cost += block->cost;
                 blocks.push_back(std::move(block));
@@ -347,8 +530,12 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
             if (blocks.empty() || interrupted()) break;
             computing = std::async(std::launch::async, [&computer, &blocks, &interrupted, jobs] {
                 forEachBlock(blocks.size(), jobs, 1, [&](std::size_t begin, std::size_t end) {
-                    // Blocks not begun when a signal came are not computed.
-                    if (interrupted()) return;
+                    // Blocks not begun when a signal came are not computed
+                    // (and their rows' waiters give up).
+                    if (interrupted()) {
+                        for (std::size_t i = begin; i < end; ++i) computer.abandon(*blocks[i]);
+                        return;
+                    }
                     for (std::size_t i = begin; i < end; ++i) computer.process(*blocks[i]);
                 });
             });
