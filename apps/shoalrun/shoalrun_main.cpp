@@ -24,6 +24,7 @@
 #include "csv_input.h"
 #include "shoalrun/input_buffer.h"
 #include "options.h"
+#include "output_pair.h"
 #include "platform.h"
 #include "progress.h"
 #include "row_output.h"
@@ -639,24 +640,9 @@ std::string csvReportRows(CsvRunReader& reader, std::vector<InputRow>& rows) {
 class ReportFiles {
 public:
     bool open(const std::filesystem::path& folder) {
-        const std::filesystem::path names[2] = {folder / "OUTDATA", folder / "SEDOUT"};
+        const std::string names[2] = {(folder / "OUTDATA").string(), (folder / "SEDOUT").string()};
         bool created[2] = {false, false};
-        std::FILE* probes[2] = {nullptr, nullptr};
-        for (int k = 0; k < 2; ++k) {
-            std::error_code ec;
-            created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
-            probes[k] = std::fopen(names[k].string().c_str(), "ab");
-            if (probes[k] == nullptr) {
-                const int e = errno;
-                for (int j = 0; j < k; ++j) {
-                    std::fclose(probes[j]);
-                    if (created[j]) std::filesystem::remove(names[j], ec);
-                }
-                errno = e;
-                return false;
-            }
-        }
-        for (std::FILE* f : probes) std::fclose(f);
+        if (!tryOutputPair(names, created)) return false;
         // Both can be written: now each is emptied and written from its
         // start. One just created is made anew rather than emptied (the
         // system takes a file emptied and written again for one replaced,
@@ -667,7 +653,7 @@ public:
             if (created[k]) std::filesystem::remove(names[k], ec);
         }
         for (int k = 0; k < 2; ++k) {
-            if (!files_[k].open(names[k].string())) {
+            if (!files_[k].open(names[k])) {
                 const int e = errno;
                 close();
                 errno = e;

@@ -1,5 +1,7 @@
 #include "output_files.h"
 
+#include "output_pair.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,26 +28,11 @@ bool OutputFiles::open(const std::string& folder) {
     // only when both can be written are they emptied, so that a file that
     // cannot be written leaves the other one as it was (one created here is
     // removed again).
-    std::FILE* probes[2] = {nullptr, nullptr};
-    bool created[2] = {false, false};
     const std::string names[2] = {
         folder.empty() ? std::string("OUTDATA") : (std::filesystem::path(folder) / "OUTDATA").string(),
         folder.empty() ? std::string("SEDOUT") : (std::filesystem::path(folder) / "SEDOUT").string()};
-    for (int k = 0; k < 2; ++k) {
-        std::error_code ec;
-        created[k] = !std::filesystem::exists(std::filesystem::symlink_status(names[k], ec));
-        probes[k] = std::fopen(names[k].c_str(), "ab");
-        if (probes[k] == nullptr) {
-            const int e = errno;
-            for (int j = 0; j < k; ++j) {
-                std::fclose(probes[j]);
-                if (created[j]) std::filesystem::remove(names[j], ec);
-            }
-            errno = e;
-            return false;
-        }
-    }
-    for (std::FILE* f : probes) std::fclose(f);
+    bool created[2] = {false, false};
+    if (!tryOutputPair(names, created)) return false;
     if (!outdata_.open(names[0])) return false;
     if (!sedout_.open(names[1])) {
         const int e = errno;
