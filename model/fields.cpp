@@ -391,6 +391,20 @@ const FieldInfo kFields[] = {
 
 std::span<const FieldInfo> fields() { return kFields; }
 
+const char* fieldKindName(FieldInfo::Kind kind) {
+    return kind == FieldInfo::Kind::Input ? "input" : "result";
+}
+
+const char* fieldTypeName(FieldInfo::Type type) {
+    switch (type) {
+        case FieldInfo::Type::Real: return "real";
+        case FieldInfo::Type::Integer: return "integer";
+        case FieldInfo::Type::Boolean: return "boolean";
+        case FieldInfo::Type::Text: return "text";
+    }
+    return "real";
+}
+
 const FieldInfo* findField(const std::string& name) {
     for (const auto& f : kFields)
         if (name == f.name) return &f;

@@ -21,17 +21,6 @@ namespace {
 
 using emscripten::val;
 
-const char* kindName(FieldInfo::Kind k) { return k == FieldInfo::Kind::Input ? "input" : "result"; }
-
-const char* typeName(FieldInfo::Type t) {
-    switch (t) {
-        case FieldInfo::Type::Real: return "real";
-        case FieldInfo::Type::Integer: return "integer";
-        case FieldInfo::Type::Boolean: return "boolean";
-        default: return "text";
-    }
-}
-
 // The field table with each input's default (the value a RunInput holds
 // before it is given one).
 val fieldTable() {
@@ -44,8 +33,8 @@ val fieldTable() {
         o.set("unit", f.unit);
         o.set("meaning", f.meaning);
         o.set("record_name", f.record_name);
-        o.set("kind", kindName(f.kind));
-        o.set("type", typeName(f.type));
+        o.set("kind", fieldKindName(f.kind));
+        o.set("type", fieldTypeName(f.type));
         if (f.kind == FieldInfo::Kind::Input && f.number) o.set("default", f.number(defaults, none));
         list.call<void>("push", o);
     }

@@ -1046,27 +1046,18 @@ int fieldsCommand(const std::vector<std::string>& args, std::ostream& out, std::
             return usageError(err, "fields: unknown argument \"" + args[i] + "\"");
         }
     }
-    auto kind = [](FieldInfo::Kind k) { return k == FieldInfo::Kind::Input ? "input" : "result"; };
-    auto type = [](FieldInfo::Type t) {
-        switch (t) {
-            case FieldInfo::Type::Real: return "real";
-            case FieldInfo::Type::Integer: return "integer";
-            case FieldInfo::Type::Boolean: return "boolean";
-            case FieldInfo::Type::Text: return "text";
-        }
-        return "";
-    };
     struct Entry {
         std::string name, unit, meaning, record, kind, type;
     };
     std::vector<Entry> entries = {{"line", "-", "line of the input file where the run's values start",
                                    "", "row", "integer"}};
     for (const auto& f : fields())
-        entries.push_back({f.name, f.unit, f.meaning, f.record_name, kind(f.kind), type(f.type)});
+        entries.push_back(
+            {f.name, f.unit, f.meaning, f.record_name, fieldKindName(f.kind), fieldTypeName(f.type)});
     // The columns of `shoalrun cycle` beside them (its line, run_number and
     // status are those above).
     for (const auto& c : waveCycleColumns())
-        entries.push_back({c.name, c.unit, c.meaning, "", "cycle", type(c.type)});
+        entries.push_back({c.name, c.unit, c.meaning, "", "cycle", fieldTypeName(c.type)});
     std::string text;
     if (format == "csv") text = "name,unit,meaning,record_name,kind,type\n";
     for (const auto& e : entries) {

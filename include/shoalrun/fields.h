@@ -147,6 +147,12 @@ std::span<const FieldInfo> fields();
 // The field of that name, or nullptr.
 const FieldInfo* findField(const std::string& name);
 
+// The names of a field's kind and type as the table of columns gives them
+// (`shoalrun fields`, the Python package, the web page): "input" or
+// "result"; "real", "integer", "boolean" or "text".
+const char* fieldKindName(FieldInfo::Kind kind);
+const char* fieldTypeName(FieldInfo::Type type);
+
 // The value an Input field takes where a CSV file or a DataFrame has no
 // column (or an empty cell) for it: RunInput's own (current_height 1,
 // fraction 1, sediment_density 2650, water_density 1025, run_number,

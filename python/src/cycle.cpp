@@ -122,10 +122,7 @@ py::tuple cycleColumnsOf(const py::dict& given, std::size_t n, int samples, bool
 py::list cycleColumnTable() {
     py::list out;
     for (const auto& c : waveCycleColumns()) {
-        const char* type = c.type == FieldInfo::Type::Integer ? "integer"
-                           : c.type == FieldInfo::Type::Text  ? "text"
-                                                              : "real";
-        out.append(py::make_tuple(c.name, c.unit, c.meaning, type));
+        out.append(py::make_tuple(c.name, c.unit, c.meaning, fieldTypeName(c.type)));
     }
     return out;
 }

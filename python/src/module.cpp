@@ -57,18 +57,6 @@ std::size_t blockRuns(std::size_t n, unsigned threads) {
 // results still fit in the processor's cache.
 constexpr std::size_t kRunsAtHand = 64;
 
-const char* kindName(FieldInfo::Kind k) { return k == FieldInfo::Kind::Input ? "input" : "result"; }
-
-const char* typeName(FieldInfo::Type t) {
-    switch (t) {
-        case FieldInfo::Type::Real: return "real";
-        case FieldInfo::Type::Integer: return "integer";
-        case FieldInfo::Type::Boolean: return "boolean";
-        case FieldInfo::Type::Text: return "text";
-    }
-    return "real";
-}
-
 // The input columns' rules of the field table: (name, required, default).
 py::list inputRules() {
     py::list out;
@@ -80,8 +68,8 @@ py::list inputRules() {
 py::list fieldTable() {
     py::list out;
     for (const auto& f : fields())
-        out.append(py::make_tuple(f.name, f.unit, f.meaning, f.record_name, kindName(f.kind),
-                                  typeName(f.type)));
+        out.append(py::make_tuple(f.name, f.unit, f.meaning, f.record_name, fieldKindName(f.kind),
+                                  fieldTypeName(f.type)));
     return out;
 }
 
