@@ -15,6 +15,7 @@
 #include "indata_runs.h"
 #include "shoalrun/input_buffer.h"
 #include "readbch.h"
+#include "run_checks.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 
@@ -35,23 +36,8 @@ RunInput zeroRecord() {
 }
 
 // Whether the batch reader would hand the run on to be computed: the
-// decision of its checks (acceptRun) without the lines they write. The run
-// is refused for a value against a rule of the field table, other than a
-// code the batch computes as another; read as that code, and for the
-// method's own requirements (the Smith method's waves), it must then meet
-// every rule.
-bool accepted(const RunInput& in) {
-    RunInput run = in;
-    run.cohesive = CohesiveInput{};  // (the batch's come from COHESIVE, checked apart)
-    const std::vector<InputFault> faults = checkInput(run);
-    bool readAsAnother = false;
-    for (const InputFault& f : faults) {
-        if (f.rule->batch_computes_as) readAsAnother = true;
-        else if (!f.rule->method_requirement) return false;
-    }
-    if (!readAsAnother) return faults.empty();
-    return checkInput(asBatchComputes(run)).empty();
-}
+// verdict of its checks, without the lines they write.
+bool accepted(const RunInput& in) { return judgeRun(in).acceptance == RunAcceptance::Accepted; }
 
 }  // namespace
 

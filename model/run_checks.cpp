@@ -185,43 +185,58 @@ void acceptedRunWarnings(const RunInput& r) {
     }
 }
 
-RunAcceptance acceptRun(const RunInput& given, std::vector<std::string>* rejectedFields) {
+RunVerdict judgeRun(const RunInput& given) {
     // The batch reads its runs' values only; its cohesive parameters come
     // from the file COHESIVE.
-    RunInput run = given;
-    run.cohesive = CohesiveInput{};
-    std::vector<InputFault> faults = checkInput(run);
+    RunVerdict v;
+    v.computedAs = given;
+    v.computedAs.cohesive = CohesiveInput{};
+    std::vector<InputFault> faults = checkInput(v.computedAs);
 
     // The codes the batch file computes as another are no fault of its
     // runs: the run is checked, and computed, as the code it is read as.
-    std::vector<InputFault> readAs;
-    std::vector<const InputFault*> refused;
-    for (const InputFault& f : faults) {
-        if (f.rule->batch_computes_as) readAs.push_back(f);
-        else if (!f.rule->method_requirement) refused.push_back(&f);
+    for (InputFault& f : faults) {
+        if (f.rule->batch_computes_as) v.readAs.push_back(f);
+        else if (!f.rule->method_requirement) v.refused.push_back(f);
     }
-    if (!refused.empty()) {
-        if (rejectedFields)
-            for (const InputFault* f : refused) rejectedFields->push_back(f->field->record_name);
-        rejectionWarning(run.run_number, refused);
-        return RunAcceptance::Rejected;
+    if (!v.refused.empty()) {
+        v.acceptance = RunAcceptance::Rejected;
+        return v;
     }
-    const RunInput computedAs = readAs.empty() ? run : asBatchComputes(run);
-    if (!readAs.empty()) faults = checkInput(computedAs);
-
+    if (!v.readAs.empty()) {
+        v.computedAs = asBatchComputes(v.computedAs);
+        faults = checkInput(v.computedAs);
+    }
     // The Smith method needs waves: the value that it refuses is the wave
     // height of 0.
     if (!faults.empty()) {
-        if (rejectedFields) rejectedFields->push_back(faults.front().field->record_name);
+        v.unmet = std::move(faults);
+        v.acceptance = RunAcceptance::SmithWithoutWaves;
+    }
+    return v;
+}
+
+RunAcceptance acceptRun(const RunInput& given, std::vector<std::string>* rejectedFields) {
+    const RunVerdict v = judgeRun(given);
+    if (v.acceptance == RunAcceptance::Rejected) {
+        std::vector<const InputFault*> refused;
+        for (const InputFault& f : v.refused) {
+            refused.push_back(&f);
+            if (rejectedFields) rejectedFields->push_back(f.field->record_name);
+        }
+        rejectionWarning(given.run_number, refused);
+        return v.acceptance;
+    }
+    if (v.acceptance == RunAcceptance::SmithWithoutWaves) {
+        if (rejectedFields) rejectedFields->push_back(v.unmet.front().field->record_name);
         const auto lines = {std::string(), std::string(),
                             std::string(" THE SMITH METHOD CANNOT BE USED WITH ONLY CURRENTS   AND NO WAVES")};
         toBoth(lines);
         noteWarning("smith_needs_waves", lines);
-        return RunAcceptance::SmithWithoutWaves;
+        return v.acceptance;
     }
-
-    for (const InputFault& f : readAs) codeReadAsWarning(run.run_number, f);
-    acceptedRunWarnings(computedAs);
+    for (const InputFault& f : v.readAs) codeReadAsWarning(given.run_number, f);
+    acceptedRunWarnings(v.computedAs);
     return RunAcceptance::Accepted;
 }
 }  // namespace shoalrun

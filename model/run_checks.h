@@ -15,6 +15,18 @@ enum class RunAcceptance {
     SmithWithoutWaves,  // the Smith method asked for without waves
 };
 
+// The batch reader's verdict on a run's values, with what it rests on, as
+// data: the values against a rule of the field table (`refused`: Rejected),
+// the codes the batch file computes as another (`readAs`: no fault), and,
+// for the run as it is computed (`computedAs`), the method's own needs it
+// does not meet (`unmet`: the Smith method without waves). Writes nothing.
+struct RunVerdict {
+    RunAcceptance acceptance = RunAcceptance::Accepted;
+    RunInput computedAs;
+    std::vector<InputFault> refused, readAs, unmet;
+};
+RunVerdict judgeRun(const RunInput& run);
+
 // The checks of a run's values before it is computed, as READBCH makes them,
 // by the rules of the field table (checkInput()): values for which the model
 // is undefined reject the run (their record names added to `rejectedFields`,
