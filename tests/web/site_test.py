@@ -368,6 +368,8 @@ class Site(unittest.TestCase):
             lambda d: d.find_element(By.ID, "batch-result").text != "")
         self.assertIn("computed in", self.driver.find_element(By.ID, "batch-result").text)
         self.assertNotIn("over", self.driver.find_element(By.ID, "drop-zone").get_attribute("class") or "")
+        # The progress line and its Cancel button go once the batch is done.
+        self.assertFalse(self.driver.find_element(By.ID, "batch-progress").is_displayed())
         with open(os.path.join(folder, "OUTDATA.expected"), encoding="latin-1") as f:
             self.assertEqual(self.blob_text("Download OUTDATA"), f.read())
         with open(os.path.join(folder, "SEDOUT.expected"), encoding="latin-1") as f:
