@@ -320,6 +320,10 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
     }
     bool everyRun = true;
     std::int64_t runs = 0;
+    // The rows are computed in file order, so an INDATA row that leaves its
+    // roughness height null takes the one the friction step left for the
+    // last accepted row from that row's own computation here.
+    RoughnessCarry carry;
     for (InputRow in; out && !interrupted() && source.next(in, extras); ++runs) {
         Row row;
         row.line = in.line;
@@ -330,7 +334,17 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
         } else {
             row.hasRun = true;
             row.run_number = in.input.run_number;
+            carry.fill(in);
             cycle = waveCycle(in.input, samples);
+            if (source.lastRowAccepted()) {
+                // A method or friction code outside its set, which the batch
+                // computes as 1, is refused here, but the next rows take the
+                // roughness height the batch's computation of it leaves.
+                if (cycle.result.status == RunStatus::Rejected)
+                    carry.note(compute(asBatchComputes(in.input)));
+                else
+                    carry.note(cycle.result);
+            }
         }
         if (cycle.status != RunStatus::Computed) {
             everyRun = false;

@@ -14,9 +14,7 @@ RunSource::RunSource(const std::string& path, CsvReadOptions csvOptions) {
 
 bool RunSource::next(InputRow& row, std::vector<std::string>& extras) {
     if (csv_) return csv_->next(row, extras);
-    if (!indata_->next(row)) return false;
-    if (fillRoughness_) carry_.fillOnItsOwn(row, indata_->lastRowAccepted());
-    return true;
+    return indata_->next(row);
 }
 
 const std::string& RunSource::error() const { return csv_ ? csv_->error() : indata_->error(); }

@@ -16,12 +16,11 @@ namespace shoalrun {
 class RunSource {
 public:
     explicit RunSource(const std::string& path, CsvReadOptions csvOptions = {});
-    // The next row. An INDATA row that leaves its roughness height null
-    // gets the one the last accepted row's friction step left (see
-    // RoughnessCarry::fillOnItsOwn), unless the caller fills it itself
-    // from the results it computes in order (leaveCarriedRoughness).
+    // The next row. An INDATA row that leaves its roughness height null is
+    // marked (InputRow::roughness_carried) and holds the one the last
+    // accepted row was given: the caller fills it from its own computation
+    // of that row (see RoughnessCarry), as nothing is computed here.
     bool next(InputRow& row, std::vector<std::string>& extras);
-    void leaveCarriedRoughness() { fillRoughness_ = false; }
     // Whether the row just read is an accepted INDATA run: the one whose
     // friction step the next rows that leave their roughness height null
     // take it from (false for a CSV row).
@@ -39,8 +38,6 @@ public:
 private:
     std::unique_ptr<CsvRunReader> csv_;
     std::unique_ptr<IndataReader> indata_;
-    RoughnessCarry carry_;
-    bool fillRoughness_ = true;
 };
 
 }  // namespace shoalrun

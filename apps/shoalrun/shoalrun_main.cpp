@@ -424,7 +424,6 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         // An INDATA row that leaves its roughness height null takes the one
         // the friction step left for the last accepted row: it is filled
         // from that row's computation here, waiting for that row alone.
-        source.leaveCarriedRoughness();
         RoughnessBoard board;
         const BlockComputer computer(format, source.extraNames(), o.methods, board);
         // The last accepted row read (its block's place on the board, its

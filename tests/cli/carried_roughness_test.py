@@ -14,6 +14,11 @@ program's own row for it is refused), so its friction step leaves 0.0005 m
 that follows an accepted run no run has taken the height from yet shows the
 height that run was given.
 
+shoalrun cycle likewise: the wave cycle of a run that leaves its roughness
+height null is the cycle of the same run given the height its rule says
+(each run of the comparison on its own in a file of one run), and not the
+cycle of the run given the height before (so that the comparison can fail).
+
     carried_roughness_test.py SHOALRUN
 """
 import csv
@@ -51,6 +56,53 @@ def expected_height(run):
     return 0.0004
 
 
+# Runs for shoalrun cycle, each with the roughness height its rule gives it:
+# Smith's friction in combined flow (IP2 = 2) leaves the grain diameter;
+# run 3's method 9 is computed by the batch as method 1 (its own cycle is
+# refused) and leaves its D50, 0.0005 m; the rejected run 4 (a negative
+# depth) and the unreadable run 5 are never the last accepted one.
+CYCLE_RUNS = [
+    ("1,10,0.5,1,0,1,8,0,0.0003,0.01,1,2650,1025,1,2", None),
+    ("2,12,0.4,1,45,1.5,9,30,0.0002,{},1,2650,1025,2,1", 0.0003),
+    ("3,10,0.5,1,0,1,8,0,0.0005,0.01,1,2650,1025,9,2", None),
+    ("4,-5,0.6,1,45,1.0,8.0,30,0.0003,{},1,2650,1025,3,1", None),
+    ("5,10,0.5,1,0,1,8,0,0.0O04,{},1,2650,1025,1,2", None),
+    ("6,14,0.3,1,60,1.2,7,10,0.0002,{},1,2650,1025,3,1", 0.0005),
+]
+
+
+def cycle_rows(exe, tmp, lines, name):
+    with open(os.path.join(tmp, name), "w") as f:
+        f.write("\n".join([HEADER] + lines) + "\n")
+    p = subprocess.run([exe, "cycle", name, "--samples", "12"], cwd=tmp, capture_output=True, timeout=60)
+    rows = list(csv.DictReader(io.StringIO(p.stdout.decode(), newline="")))
+    for r in rows:
+        del r["line"]
+    return rows
+
+
+def cycle_failures(exe, tmp):
+    failures = []
+    got = cycle_rows(exe, tmp, [line.format("") for line, _ in CYCLE_RUNS], "CYCLE")
+    for line, height in CYCLE_RUNS:
+        if height is None:
+            continue
+        run = line.split(",")[0]
+        mine = [r for r in got if r["run_number"] == run]
+        alone = cycle_rows(exe, tmp, [line.format(height)], "ALONE")
+        given_before = cycle_rows(exe, tmp, [line.format(0.01)], "BEFORE")
+        if not mine or mine != alone:
+            failures.append(f"cycle: run {run}: not the cycle of the run given {height} m")
+        if alone == given_before:
+            failures.append(f"cycle: run {run}: the cycle does not depend on the roughness height")
+    statuses = {r["run_number"]: r["status"] for r in got}
+    want = {"1": "computed", "2": "computed", "3": "rejected", "4": "rejected", "": "unreadable",
+            "6": "computed"}
+    if statuses != want:
+        failures.append(f"cycle: statuses {statuses}, expected {want}")
+    return failures
+
+
 def main():
     exe = sys.argv[1]
     failures = []
@@ -79,6 +131,7 @@ def main():
                 if abs(height - want) > 1e-12 * want:
                     failures.append(f"{what}: run {run}: roughness height {height!r}, expected {want!r}")
                     break
+        failures += cycle_failures(exe, tmp)
     for f in failures:
         print(f)
     print("FAIL" if failures else "ok")
