@@ -39,6 +39,12 @@ std::string warningCodes(Out r) {
     return s;
 }
 
+// The kind of flow of a classification, none for a run that was not
+// classified (not computed), as the other bedform texts of such a run.
+std::string_view flowText(const BedformClassification& c) {
+    return c.sizeClass == BedformClassification::SizeClass::None ? std::string_view() : flowKindName(c.flow);
+}
+
 std::string warningTexts(Out r) {
     std::string s;
     for (const auto& w : r.warnings) {
@@ -360,8 +366,8 @@ const FieldInfo kFields[] = {
      [](In, Out r) { return std::string(sizeClassName(r.bedforms.sizeClass)); },
      [](In, Out r) { return std::string_view(sizeClassName(r.bedforms.sizeClass)); }},
     {"bedform_flow", "-", "kind of flow of the bedform classification", "", K::Result, T::Text, nullptr,
-     [](In, Out r) { return std::string(flowKindName(r.bedforms.flow)); },
-     [](In, Out r) { return std::string_view(flowKindName(r.bedforms.flow)); }},
+     [](In, Out r) { return std::string(flowText(r.bedforms)); },
+     [](In, Out r) { return flowText(r.bedforms); }},
     {"bedform_dominance", "-", "which ripples dominate in mixed flow, where named", "", K::Result, T::Text, nullptr,
      [](In, Out r) { return std::string(dominanceName(r.bedforms.dominance)); },
      [](In, Out r) { return std::string_view(dominanceName(r.bedforms.dominance)); }},

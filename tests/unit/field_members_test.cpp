@@ -82,7 +82,9 @@ TEST(FieldMembers, OnlyComposedResultsLackAMember) {
             EXPECT_EQ(f.result_real, nullptr) << f.name;
             continue;
         }
-        if (f.type == FieldInfo::Type::Boolean) EXPECT_NE(f.result_flag, nullptr) << f.name;
+        if (f.type == FieldInfo::Type::Boolean) {
+            EXPECT_NE(f.result_flag, nullptr) << f.name;
+        }
         if (f.type != FieldInfo::Type::Real) continue;
         const bool composed = f.direction_part.rate != nullptr || ripples.count(f.name) == 1;
         EXPECT_NE(f.result_real != nullptr, composed) << f.name;
@@ -157,7 +159,9 @@ TEST(FieldMembers, DirectionPartsAsTheAccessorsGiveThem) {
                 EXPECT_TRUE(std::isnan(byAccessor)) << f->name << " " << c.direction;
             } else {
                 EXPECT_NEAR(byAccessor, want, 1e-15) << f->name << " " << c.direction;
-                if (want == 0) EXPECT_FALSE(std::signbit(byAccessor)) << f->name << " " << c.direction;
+                if (want == 0) {
+                    EXPECT_FALSE(std::signbit(byAccessor)) << f->name << " " << c.direction;
+                }
             }
             EXPECT_EQ(bits(byParts), bits(byAccessor)) << f->name << " " << c.direction;
         }

@@ -341,10 +341,18 @@ TEST(Library, TransportVectorFromRateAndDirection) {
         const double e = east->number(in, r), n = north->number(in, r);
         EXPECT_NEAR(e, c.east, 1e-15) << c.rate << " towards " << c.direction;
         EXPECT_NEAR(n, c.north, 1e-15) << c.rate << " towards " << c.direction;
-        if (c.east == 0) EXPECT_FALSE(std::signbit(e)) << c.direction;
-        if (c.north == 0) EXPECT_FALSE(std::signbit(n)) << c.direction;
-        if (c.east == 0) EXPECT_EQ(e, 0.0) << c.direction;
-        if (c.north == 0) EXPECT_EQ(n, 0.0) << c.direction;
+        if (c.east == 0) {
+            EXPECT_FALSE(std::signbit(e)) << c.direction;
+        }
+        if (c.north == 0) {
+            EXPECT_FALSE(std::signbit(n)) << c.direction;
+        }
+        if (c.east == 0) {
+            EXPECT_EQ(e, 0.0) << c.direction;
+        }
+        if (c.north == 0) {
+            EXPECT_EQ(n, 0.0) << c.direction;
+        }
         EXPECT_NEAR(veast->number(in, r), c.east / 2650, 1e-18) << c.direction;
         EXPECT_NEAR(vnorth->number(in, r), c.north / 2650, 1e-18) << c.direction;
         // The yardstick's vector from its own rate and direction.

@@ -302,4 +302,13 @@ TEST(NotApplicable, RunsNotComputedKeepTheirZeros) {
     EXPECT_EQ(cells.at("mass_rate"), "");
     EXPECT_EQ(cells.at("orbital_velocity"), "");
     EXPECT_EQ(cells.at("depth"), "-1");
+    // Nor does it name a bedform or a kind of flow: its text results other
+    // than why it was not computed are empty.
+    for (const FieldInfo& f : fields()) {
+        const std::string name = f.name;
+        if (f.kind != FieldInfo::Kind::Result || f.type != FieldInfo::Type::Text || name == "status" ||
+            name == "message" || name == "rejected_fields" || name == "warning_codes" || name == "warnings")
+            continue;
+        EXPECT_EQ(cells.at(name), "") << name;
+    }
 }
