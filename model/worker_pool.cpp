@@ -51,11 +51,18 @@ struct SharedBlocks {
 class Pool {
 public:
     // Never destroyed: its threads wait for work until the program ends,
-    // and the program may end from any of them.
+    // and the program may end from any of them. The child of a fork, where
+    // none of them is, gets a new one (the old one's lock may have been held
+    // by one of them at the fork: it is never touched again).
     static Pool& instance() {
-        static Pool* const pool = new Pool;
-        return *pool;
+        Pool* pool = current().load(std::memory_order_acquire);
+        if (pool != nullptr) return *pool;
+        static Pool* const first = new Pool;
+        Pool* expected = nullptr;
+        current().compare_exchange_strong(expected, first, std::memory_order_acq_rel);
+        return *current().load(std::memory_order_acquire);
     }
+    static void replaceAfterFork() { current().store(new Pool, std::memory_order_release); }
 
     void start(unsigned count) {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -100,6 +107,11 @@ public:
 
 private:
     Pool() = default;
+
+    static std::atomic<Pool*>& current() {
+        static std::atomic<Pool*> pool{nullptr};
+        return pool;
+    }
 
     // Threads with nothing to do that no task or offer has claimed yet.
     unsigned unclaimed() const {
@@ -165,6 +177,8 @@ private:
 };
 
 }  // namespace
+
+void forgetThreadsAfterFork() { Pool::replaceAfterFork(); }
 
 void startThreads(unsigned count) { Pool::instance().start(count == 0 ? processors() : count); }
 

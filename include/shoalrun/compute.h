@@ -96,6 +96,13 @@ void forEachBlock(std::size_t n, unsigned threads, std::size_t block,
 //   @param[in] count number of the library's threads wanted (0: one per processor)
 void startThreads(unsigned count);
 
+// For the child of a fork, called there first (by a handler the program or
+// its platform layer registers with the system): the library's threads are
+// those of the parent and not in the child, and the library starts new ones
+// when it needs them. Without it a child that computes on several threads
+// may wait for ever.
+void forgetThreadsAfterFork();
+
 // The stages of a stream of work that is read, computed and written in
 // input order, in series of blocks: each series is read into one of a few
 // slots, its blocks are computed side by side, and it is written once every
