@@ -210,13 +210,22 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         unsigned running = 0;   // stages running on the library's threads
         std::exception_ptr failure;
         std::vector<std::size_t> blocks;  // blocks of the series in each slot
+        // The computing threads': the series whose blocks are being begun and
+        // its next block; each slot's blocks not ended, and whether all have.
+        std::size_t taking = 0, nextBlock = 0;
+        std::size_t stopLookedAt = 0;  // the series before it had the flag looked at
+        std::vector<std::size_t> unfinished;
+        std::vector<char> finished;
     } p;
     p.blocks.assign(slots, 0);
+    p.unfinished.assign(slots, 0);
+    p.finished.assign(slots, 0);
     auto stopped = [&] { return stages.stop && stages.stop(); };
     auto fail = [&](std::exception_ptr e) {
         const std::lock_guard<std::mutex> hold(p.lock);
         if (!p.failure) p.failure = std::move(e);
         p.over = true;
+        p.changed.notify_all();
     };
     auto readSeries = [&] {
         for (std::size_t k = 0;; ++k) {
@@ -230,28 +239,75 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
             if (blocks == 0) return;
             const std::lock_guard<std::mutex> hold(p.lock);
             p.blocks[k % slots] = blocks;
+            p.unfinished[k % slots] = blocks;
             p.read = k + 1;
             p.changed.notify_all();
         }
     };
-    auto computeSeries = [&] {
-        for (std::size_t k = 0;; ++k) {
-            std::size_t blocks = 0;
+    // The computing threads take the blocks one at a time in input order,
+    // across series: the blocks of a series are begun once those of the
+    // series before are all begun (not ended), so that no thread waits for
+    // the slowest block of a series before it begins the next.
+    auto computeBlocks = [&] {
+        for (;;) {
+            std::size_t slot = 0, block = 0;
             {
                 std::unique_lock<std::mutex> hold(p.lock);
-                p.changed.wait(hold, [&] { return p.over || k < p.read || p.readEnd; });
-                if (p.over || k >= p.read) return;
-                blocks = p.blocks[k % slots];
+                for (;;) {
+                    if (p.over) return;
+                    if (p.taking == p.read) {
+                        if (p.readEnd) return;
+                        p.changed.wait(hold);
+                        continue;
+                    }
+                    if (p.nextBlock == p.blocks[p.taking % slots]) {  // (every block of it begun)
+                        ++p.taking;
+                        p.nextBlock = 0;
+                        continue;
+                    }
+                    if (p.stopLookedAt <= p.taking) {
+                        // The flag, once for each series, before its first block.
+                        p.stopLookedAt = p.taking + 1;
+                        hold.unlock();
+                        const bool stop = stopped();
+                        hold.lock();
+                        if (stop) {
+                            p.over = true;
+                            p.changed.notify_all();
+                            return;
+                        }
+                        continue;
+                    }
+                    break;
+                }
+                slot = p.taking % slots;
+                block = p.nextBlock++;
             }
-            if (stopped()) return;
-            const std::size_t slot = k % slots;
-            forEachBlock(blocks, threads, 1, [&](std::size_t begin, std::size_t end) {
-                for (std::size_t b = begin; b < end; ++b) stages.compute(slot, b);
-            });
+            stages.compute(slot, block);
             const std::lock_guard<std::mutex> hold(p.lock);
-            p.computed = k + 1;
-            p.changed.notify_all();
+            // The series whose blocks have all ended, in input order.
+            if (--p.unfinished[slot] == 0) {
+                p.finished[slot] = true;
+                bool more = false;
+                while (p.computed < p.read && p.finished[p.computed % slots]) {
+                    p.finished[p.computed % slots] = false;
+                    ++p.computed;
+                    more = true;
+                }
+                if (more) p.changed.notify_all();
+            }
         }
+    };
+    auto computeSeries = [&] {
+        // Every computing thread stays to the end of the stream (or takes
+        // the place of one the pool could not lend).
+        forEachBlock(threads, threads, 1, [&](std::size_t, std::size_t) {
+            try {
+                computeBlocks();
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
     };
     // Each stage on a thread of its own marks its end, failed or not.
     auto staged = [&p, &fail](auto* stage, bool Progress::*end) {

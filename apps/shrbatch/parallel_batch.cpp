@@ -57,14 +57,16 @@ struct Series {
     IndataProgress read;           // the end of INDATA: what READBCH took from it
 };
 
-// Runs of a block, and blocks of a series for each worker: some 25
-// microseconds a mixed run, so that a series keeps each worker busy for
-// milliseconds, long beside what it takes to start and end one.
+// Runs of a block, and blocks of a series for each worker: a block keeps a
+// worker busy for about a millisecond (some 25 microseconds a mixed run),
+// long beside what it takes to hand it out. Series held at a time: one
+// read, one computed and one written. A run in flight holds some thousands
+// of characters, so that the series hold about as much as a processor's
+// cache, written soon after they are computed; more would cost the
+// allocation of memory that the threads then contend for.
 constexpr std::size_t kBlockRuns = 32;
-constexpr std::size_t kBlocksPerWorker = 4;
-// Series held at a time: one read, one computed, one written and one for
-// the reader to run ahead.
-constexpr std::size_t kSeriesHeld = 4;
+constexpr std::size_t kBlocksPerWorker = 1;
+constexpr std::size_t kSeriesHeld = 3;
 
 // Characters of output a written run keeps room for (a report section is
 // 3 to 8 thousand).

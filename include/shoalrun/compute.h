@@ -115,9 +115,10 @@ struct StreamStages {
     // the series it held is written.
     std::function<std::size_t(std::size_t slot)> read;
     // Computes block `block` of the series in `slot`, on one of the threads
-    // that compute the series (blocks taken in increasing order, as by
-    // forEachBlock). A series is begun only once the series before it is
-    // computed to its end, so a block may wait for any block before it.
+    // that compute the stream. The blocks are taken one at a time in input
+    // order, across series (a block is begun only once every block before
+    // it, of its series and of the series before, is begun), so a block may
+    // wait for any block before it; they end in no set order.
     std::function<void(std::size_t slot, std::size_t block)> compute;
     // Writes the series in `slot`, on the calling thread, in input order;
     // false ends the stream (nothing more is read, computed or written).
@@ -129,8 +130,8 @@ struct StreamStages {
 
 // Runs the stages of `stages` until the input ends, a write fails or stop()
 // says so: reading on one of the library's threads, computing on `threads`
-// threads (0: one per processor; one of the library's threads and those
-// forEachBlock adds to it), writing on the calling thread. Series are held
+// of them (0: one per processor; fewer where the library's threads are
+// busy, as for forEachBlock), writing on the calling thread. Series are held
 // in `slots` slots (at least 2; 3 lets a series be read while one is
 // computed and one written). Returns when every stage has stopped; the
 // first exception thrown by a stage is thrown again here then (the stream
