@@ -210,8 +210,9 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         unsigned running = 0;   // stages running on the library's threads
         std::exception_ptr failure;
         std::vector<std::size_t> blocks;  // blocks of the series in each slot
-        // The computing threads': the series whose blocks are being begun and
-        // its next block; each slot's blocks not ended, and whether all have.
+        // The computing threads': the series whose blocks are being begun
+        // (the first not begun whole) and its next block; each slot's blocks
+        // not ended, and whether all have.
         std::size_t taking = 0, nextBlock = 0;
         std::size_t stopLookedAt = 0;  // the series before it had the flag looked at
         std::vector<std::size_t> unfinished;
@@ -260,11 +261,6 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
                         p.changed.wait(hold);
                         continue;
                     }
-                    if (p.nextBlock == p.blocks[p.taking % slots]) {  // (every block of it begun)
-                        ++p.taking;
-                        p.nextBlock = 0;
-                        continue;
-                    }
                     if (p.stopLookedAt <= p.taking) {
                         // The flag, once for each series, before its first block.
                         p.stopLookedAt = p.taking + 1;
@@ -282,6 +278,12 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
                 }
                 slot = p.taking % slots;
                 block = p.nextBlock++;
+                // Every block of it begun: the next series' blocks come next
+                // (at once, before the slot may hold another series).
+                if (p.nextBlock == p.blocks[slot]) {
+                    ++p.taking;
+                    p.nextBlock = 0;
+                }
             }
             stages.compute(slot, block);
             const std::lock_guard<std::mutex> hold(p.lock);

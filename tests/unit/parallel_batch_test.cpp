@@ -46,6 +46,11 @@ using shoalrun::test::slurp;
 namespace fs = std::filesystem;
 
 namespace shoalrun {
+// The batches with a file size limit run in a child of a fork of this test,
+// whose earlier batches left the library's threads running: the child starts
+// threads of its own, which ThreadSanitizer allows only when told.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+
 namespace {
 
 // A small generator of its own, so that the batches are the same everywhere.
