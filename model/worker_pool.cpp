@@ -4,6 +4,7 @@
 // starts no thread per series.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -176,6 +177,30 @@ private:
     unsigned staged_ = 0;                      // threads given to stages (or about to be)
 };
 
+// How long a stage of a stream looks for the stage before it to be ready
+// before it sleeps: a series is read, computed or written in some tenths of
+// a millisecond, and a thread woken by the system on another processor
+// takes tens of microseconds on some machines, paid by the thread that
+// wakes it, most often the writer, which sets the pace of a large stream.
+constexpr std::chrono::microseconds kLooking{200};
+
+template <class Ready>
+void lookFor(const Ready& ready) {
+    const auto until = std::chrono::steady_clock::now() + kLooking;
+    while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+// Waits on `cv` under `hold` (held) until ready(), which may be called
+// without the lock; looks for a while first, with the lock left to others.
+template <class Ready>
+void awaitReady(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, const Ready& ready) {
+    if (ready()) return;
+    hold.unlock();
+    lookFor(ready);
+    hold.lock();
+    cv.wait(hold, ready);
+}
+
 }  // namespace
 
 void forgetThreadsAfterFork() { Pool::replaceAfterFork(); }
@@ -203,10 +228,14 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
     // How far each stage has come, in series.
     struct Progress {
         std::mutex lock;
-        std::condition_variable changed;
-        std::size_t read = 0, computed = 0, written = 0;
-        bool readEnd = false, computeEnd = false;
-        bool over = false;      // a stage ended the stream: the others stop
+        // The reader waits for a slot written, the computing threads for a
+        // series read, the writer for one computed (and for the stages' end).
+        std::condition_variable slotWritten, seriesRead, seriesComputed;
+        // (Looked at without the lock too, while a stage looks for a while
+        // before it sleeps; changed under it.)
+        std::atomic<std::size_t> read{0}, computed{0}, written{0};
+        std::atomic<bool> readEnd{false}, computeEnd{false};
+        std::atomic<bool> over{false};  // a stage ended the stream: the others stop
         unsigned running = 0;   // stages running on the library's threads
         std::exception_ptr failure;
         std::vector<std::size_t> blocks;  // blocks of the series in each slot
@@ -226,13 +255,15 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         const std::lock_guard<std::mutex> hold(p.lock);
         if (!p.failure) p.failure = std::move(e);
         p.over = true;
-        p.changed.notify_all();
+        p.slotWritten.notify_all();
+        p.seriesRead.notify_all();
+        p.seriesComputed.notify_all();
     };
     auto readSeries = [&] {
         for (std::size_t k = 0;; ++k) {
             {
                 std::unique_lock<std::mutex> hold(p.lock);
-                p.changed.wait(hold, [&] { return p.over || k < p.written + slots; });
+                awaitReady(hold, p.slotWritten, [&] { return p.over || k < p.written + slots; });
                 if (p.over) return;
             }
             if (stopped()) return;
@@ -242,7 +273,7 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
             p.blocks[k % slots] = blocks;
             p.unfinished[k % slots] = blocks;
             p.read = k + 1;
-            p.changed.notify_all();
+            p.seriesRead.notify_all();
         }
     };
     // The computing threads take the blocks one at a time in input order,
@@ -258,7 +289,11 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
                     if (p.over) return;
                     if (p.taking == p.read) {
                         if (p.readEnd) return;
-                        p.changed.wait(hold);
+                        const std::size_t seen = p.read;
+                        hold.unlock();
+                        lookFor([&] { return p.read != seen || p.readEnd || p.over; });
+                        hold.lock();
+                        if (p.read == seen && !p.readEnd && !p.over) p.seriesRead.wait(hold);
                         continue;
                     }
                     if (p.stopLookedAt <= p.taking) {
@@ -269,7 +304,9 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
                         hold.lock();
                         if (stop) {
                             p.over = true;
-                            p.changed.notify_all();
+                            p.slotWritten.notify_all();
+                            p.seriesRead.notify_all();
+                            p.seriesComputed.notify_all();
                             return;
                         }
                         continue;
@@ -296,7 +333,7 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
                     ++p.computed;
                     more = true;
                 }
-                if (more) p.changed.notify_all();
+                if (more) p.seriesComputed.notify_all();
             }
         }
     };
@@ -312,7 +349,7 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         });
     };
     // Each stage on a thread of its own marks its end, failed or not.
-    auto staged = [&p, &fail](auto* stage, bool Progress::*end) {
+    auto staged = [&p, &fail](auto* stage, std::atomic<bool> Progress::*end) {
         return [&p, &fail, stage, end] {
             try {
                 (*stage)();
@@ -322,14 +359,18 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
             const std::lock_guard<std::mutex> hold(p.lock);
             p.*end = true;
             --p.running;
-            p.changed.notify_all();
+            p.slotWritten.notify_all();
+            p.seriesRead.notify_all();
+            p.seriesComputed.notify_all();
         };
     };
     auto finish = [&] {
         std::unique_lock<std::mutex> hold(p.lock);
         p.over = true;
-        p.changed.notify_all();
-        p.changed.wait(hold, [&] { return p.running == 0; });
+        p.slotWritten.notify_all();
+        p.seriesRead.notify_all();
+        p.seriesComputed.notify_all();
+        p.seriesComputed.wait(hold, [&] { return p.running == 0; });
         if (p.failure) std::rethrow_exception(p.failure);
     };
     Pool& pool = Pool::instance();
@@ -359,13 +400,13 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         for (std::size_t k = 0;; ++k) {
             {
                 std::unique_lock<std::mutex> hold(p.lock);
-                p.changed.wait(hold, [&] { return p.over || k < p.computed || p.computeEnd; });
+                awaitReady(hold, p.seriesComputed, [&] { return p.over || k < p.computed || p.computeEnd; });
                 if (p.over || k >= p.computed) break;
             }
             if (stopped() || !stages.write(k % slots)) break;
             const std::lock_guard<std::mutex> hold(p.lock);
             p.written = k + 1;
-            p.changed.notify_all();
+            p.slotWritten.notify_all();
         }
     } catch (...) {
         fail(std::current_exception());

@@ -58,15 +58,16 @@ struct Series {
 };
 
 // Runs of a block, and blocks of a series for each worker: a block keeps a
-// worker busy for about a millisecond (some 25 microseconds a mixed run),
-// long beside what it takes to hand it out. Series held at a time: one
-// read, one computed and one written. A run in flight holds some thousands
-// of characters, so that the series hold about as much as a processor's
-// cache, written soon after they are computed; more would cost the
-// allocation of memory that the threads then contend for.
-constexpr std::size_t kBlockRuns = 32;
+// worker busy for some tenths of a millisecond (some 25 microseconds a
+// mixed run), long beside what it takes to hand it out. Series held at a
+// time: one read, one computed, one written and one for the reader to run
+// ahead. A run in flight holds some thousands of characters, so that the
+// series together hold a few megabytes, well within a processor's cache,
+// written soon after they are computed; more would cost the allocation of
+// memory that the threads then contend for.
+constexpr std::size_t kBlockRuns = 16;
 constexpr std::size_t kBlocksPerWorker = 1;
-constexpr std::size_t kSeriesHeld = 3;
+constexpr std::size_t kSeriesHeld = 4;
 
 // Characters of output a written run keeps room for (a report section is
 // 3 to 8 thousand).
