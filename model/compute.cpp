@@ -295,38 +295,6 @@ RunResult compute(const RunInput& input, const ComputeOptions& options) {
     return result;
 }
 
-void forEachBlock(std::size_t n, unsigned threads, std::size_t block,
-                  const std::function<void(std::size_t, std::size_t)>& work) {
-    if (block == 0) block = 1;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t blocks = (n + block - 1) / block;
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(blocks, 1)));
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto worker = [&] {
-        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-            try {
-                work(b * block, std::min(n, (b + 1) * block));
-            } catch (...) {
-                const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
-                next.store(blocks, std::memory_order_relaxed);
-            }
-        }
-    };
-    if (threads <= 1) {
-        worker();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-        worker();
-        for (auto& t : pool) t.join();
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
 void compute(std::span<const RunInput> inputs, std::span<RunResult> results, unsigned threads,
              const ComputeOptions& options) {
     const std::size_t n = std::min(inputs.size(), results.size());

@@ -95,60 +95,13 @@ struct CarriedRoughness {
     std::size_t at;
 };
 
-// The last accepted row of each block, as its computation leaves it: the
-// roughness height it was given and the one its friction step left. A block
-// whose rows take their roughness height from an earlier block's waits
-// here for that block alone. Blocks are handed to the threads in file
-// order, so the block waited for has been taken already; one that is not
-// computed (a signal, a failure) is abandoned, and its waiters give up.
-class RoughnessBoard {
-public:
-    std::size_t add() {
-        const std::lock_guard<std::mutex> hold(lock_);
-        slots_.emplace_back();
-        return slots_.size() - 1;
-    }
-    void publish(std::size_t seq, double given, double left) {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            Slot& s = slots_[seq];
-            s.state = State::Ready;
-            s.given = given;
-            s.left = left;
-        }
-        changed_.notify_all();
-    }
-    void abandon(std::size_t seq) {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            if (slots_[seq].state == State::Pending) slots_[seq].state = State::Abandoned;
-        }
-        changed_.notify_all();
-    }
-    // False when the block was abandoned.
-    bool wait(std::size_t seq, double& given, double& left) {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return slots_[seq].state != State::Pending; });
-        given = slots_[seq].given;
-        left = slots_[seq].left;
-        return slots_[seq].state == State::Ready;
-    }
-
-private:
-    enum class State { Pending, Ready, Abandoned };
-    struct Slot {
-        State state = State::Pending;
-        double given = 0;
-        double left = 0;
-    };
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<Slot> slots_;
-};
-
-// A block of consecutive runs: read by the main thread, computed (with the
-// library's batch call) and written out as text by a worker, then handed to
-// the output in input order.
+// A block of consecutive runs: read, computed (with the library's batch
+// call) and written out as text by one of the library's threads, then
+// handed to the output in input order. A block whose rows take their
+// roughness height from an earlier block's waits for that block alone on
+// the library's RoughnessBoard (blocks are taken in input order, so the
+// block waited for has been taken already; one that is not computed, for a
+// signal or a failure, is abandoned and its waiters give up).
 struct Block {
     std::vector<InputRow> rows;
     // The carried cells of the rows, one after another in one text (a cell
@@ -434,35 +387,23 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
         bool anyAccepted = false, lastCarried = false, lastTaken = false;
         std::size_t lastSeq = 0, lastIndex = 0;
         double lastGiven = 0;
-        // Three stages that overlap: a series is read here while the one
-        // before is computed (its blocks side by side on the library's
-        // threads) and the one before that written, in input order.
+        // Three stages that overlap, the library's stream: a series is read
+        // while the one before is computed (its blocks side by side on the
+        // library's threads) and the one before that written here, in
+        // input order. A batch stopped by a signal reads, computes and
+        // writes no more.
         std::vector<std::unique_ptr<Block>> series[3];
-        std::future<void> computing;  // the series before, being computed
-        std::future<bool> writing;    // the series before that, being written
-        auto writeSeries = [&](const std::vector<std::unique_ptr<Block>>& done) {
-            for (const auto& b : done)
-                if (!put(b->text)) {
-                    writeErrno = errno;
-                    return false;
-                }
-            return true;
-        };
-        auto countWritten = [&](const std::vector<std::unique_ptr<Block>>& done) {
-            for (const auto& b : done) {
-                written += static_cast<std::int64_t>(b->runs);
-                notComputed += static_cast<std::int64_t>(b->notComputed);
-            }
-        };
         InputRow row;
         std::vector<std::string> extras;
         bool more = true;
-        for (std::size_t k = 0;; k = (k + 1) % 3) {
-            // The next series.
-            std::vector<std::unique_ptr<Block>>& blocks = series[k];
+        // The runs the whole input is expected to hold, as the reader
+        // estimates it from the part of the file read so far (shown by the
+        // writer's progress line).
+        std::atomic<std::int64_t> expected{0};
+        auto readSeries = [&](std::size_t slot) -> std::size_t {
+            std::vector<std::unique_ptr<Block>>& blocks = series[slot];
             blocks.clear();
             std::size_t cost = 0;
-            // A batch stopped by a signal reads and computes no more.
             while (more && !interrupted() && blocks.size() < seriesBlocks && cost < kSeriesCost) {
                 auto block = std::make_unique<Block>();
                 block->seq = board.add();
@@ -512,41 +453,33 @@ int runRows(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 cost += block->cost;
                 blocks.push_back(std::move(block));
             }
-            if (computing.valid()) {
-                computing.get();
-                if (writing.valid()) {
-                    if (!writing.get()) {
-                        writeFailed = true;
-                        break;
-                    }
-                    countWritten(series[(k + 1) % 3]);
-                    series[(k + 1) % 3].clear();
-                }
-                writing = std::async(std::launch::async, writeSeries, std::cref(series[(k + 2) % 3]));
-            }
-            // The total is estimated from the part of the file read so far.
-            progress.update(written, more ? estimatedTotal(read, source.bytesRead(), source.size()) : read,
-                            false);
-            if (blocks.empty() || interrupted()) break;
-            computing = std::async(std::launch::async, [&computer, &blocks, &interrupted, jobs] {
-                forEachBlock(blocks.size(), jobs, 1, [&](std::size_t begin, std::size_t end) {
-                    // Blocks not begun when a signal came are not computed
-                    // (and their rows' waiters give up).
-                    if (interrupted()) {
-                        for (std::size_t i = begin; i < end; ++i) computer.abandon(*blocks[i]);
-                        return;
-                    }
-                    for (std::size_t i = begin; i < end; ++i) computer.process(*blocks[i]);
-                });
-            });
-        }
-        if (computing.valid()) computing.get();
-        if (writing.valid()) {
-            if (!writing.get())
-                writeFailed = true;
+            expected.store(more ? estimatedTotal(read, source.bytesRead(), source.size()) : read);
+            return blocks.size();
+        };
+        auto computeBlock = [&](std::size_t slot, std::size_t b) {
+            Block& block = *series[slot][b];
+            // Blocks not begun when a signal came are not computed (and
+            // their rows' waiters give up).
+            if (interrupted())
+                computer.abandon(block);
             else
-                for (const auto& s : series) countWritten(s);
-        }
+                computer.process(block);
+        };
+        auto writeSeries = [&](std::size_t slot) {
+            for (const auto& b : series[slot]) {
+                if (!put(b->text)) {
+                    writeErrno = errno;
+                    writeFailed = true;
+                    return false;
+                }
+                written += static_cast<std::int64_t>(b->runs);
+                notComputed += static_cast<std::int64_t>(b->notComputed);
+            }
+            progress.update(written, expected.load(), false);
+            series[slot].clear();
+            return true;
+        };
+        streamInOrder({readSeries, computeBlock, writeSeries, interrupted}, jobs, 3);
         progress.update(written, read, true);
     }
     progress.finish();

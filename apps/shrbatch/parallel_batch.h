@@ -39,15 +39,19 @@ struct BatchOutput {
 // Reads the runs of `in` (positioned after its header line) once, with
 // READBCH, starting from the record `carried` (the cohesive parameters
 // loaded, everything else as before the first run), computes them on
-// `workers` threads and writes their lines, in input order, to `out`; what
-// the calling thread's channels hold comes first. The files get every run as
-// soon as it and all runs before it are done (the runs that are done by then
-// in one piece), so a batch that is killed keeps every run it wrote whole;
-// the console lines follow a few runs at a time, up to the run whose files
-// could not be written. A run that cannot be computed gets its message
-// (computeBatchRun) and the batch goes on; at the end of INDATA the count
-// line, if any, comes before the closing lines (endOfBatch).
+// `workers` of the library's threads and writes their lines, in input order,
+// to `out`, on the calling thread, the only one of the batch that takes a
+// termination signal (the library's threads are started holding them back);
+// what the calling thread's channels hold comes first. The runs are read,
+// computed and written in series of some hundred runs (with `eachRunAtOnce`,
+// for an input that may keep the batch waiting, one run a series): the files
+// get a series in one piece once it and the series before are computed, so
+// a batch that is killed keeps every run it wrote whole; the console lines
+// follow, up to the run whose files could not be written. A run that cannot
+// be computed gets its message (computeBatchRun) and the batch goes on; at
+// the end of INDATA the count line, if any, comes before the closing lines
+// (endOfBatch).
 BatchEnd computeRunsInParallel(std::istream& in, const RunRecord& carried, unsigned workers,
-                               const BatchOutput& out);
+                               const BatchOutput& out, bool eachRunAtOnce = false);
 
 }  // namespace shoalrun

@@ -2,6 +2,7 @@
 // descriptors, thread signal masks, signal handlers, and CPU affinity where
 // the system has it.
 #include "platform.h"
+#include "shoalrun/compute.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -100,6 +101,10 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
 }
 
 namespace {
+
+// The child of a fork has none of the library's threads: the library is told
+// so at once, and starts its own there when it needs them.
+const int forkHandled = pthread_atfork(nullptr, nullptr, [] { forgetThreadsAfterFork(); });
 
 constexpr int kTerminationSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 

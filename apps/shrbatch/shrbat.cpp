@@ -163,7 +163,7 @@ int SHRBAT(const std::string& indataPath, const std::string& outputFolder, unsig
                 OutputFiles::toStdout(console);
                 if (platform::terminationNoted()) platform::endAsTerminated();
             }};
-        status = computeRunsInParallel(indata, r, workers, out).status;
+        status = computeRunsInParallel(indata, r, workers, out, outputs.eachRunAtOnce).status;
     } else {
         // A run that cannot be computed ends with its message, and the batch
         // goes on with the next run from the record as that run left it.

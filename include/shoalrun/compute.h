@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "shoalrun/run.h"
@@ -65,16 +66,110 @@ void compute(std::span<const RunInput> inputs, std::span<RunResult> results, uns
 // and fills its result columns in the same threads): calls work(begin, end)
 // for consecutive blocks [begin, end) of `block` runs (the last may be
 // shorter) covering [0, n), each block on one thread, on `threads` threads
-// (0: one per processor; the calling thread is one of them). Blocks are taken
-// in no set order. Returns when every block is done; the first exception
-// thrown by `work` is thrown again here once the threads have stopped (the
-// blocks not yet begun are then skipped).
+// (0: one per processor; the calling thread is one of them). Blocks are
+// taken in increasing order (block k is begun only once blocks 0 to k-1 are
+// begun, so a block may wait for an earlier one) and finish in no set order.
+// Returns when every block is done; the first exception thrown by `work` is
+// thrown again here once the threads have stopped (the blocks not yet begun
+// are then skipped).
+// The threads besides the caller are the library's own, started on first
+// use and kept for later calls. The calling thread always works blocks
+// itself, and the library's threads that are busy (with another call, or
+// with the call this one is made from) are not waited for: calls from
+// several threads at once, or from inside `work`, never wait for each other,
+// they only have fewer threads.
 //   @param[in] n       number of runs
 //   @param[in] threads number of threads, 0 for all processors
 //   @param[in] block   runs per block (at least 1)
 //   @param[in] work    called once per block with its first and one-past-last run
 void forEachBlock(std::size_t n, unsigned threads, std::size_t block,
                   const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// Starts the library's threads now, up to `count` of them (besides the
+// callers' own threads), where fewer run. A thread takes what the operating
+// system gives a new thread from the one that starts it (its signal mask,
+// for one): a program that wants the library's threads to hold back some
+// signals calls this, once, where its own thread holds them back, before it
+// first computes on several threads. Later calls start threads only where
+// they need more than there are (never more than forEachBlock or
+// streamInOrder need).
+//   @param[in] count number of the library's threads wanted (0: one per processor)
+void startThreads(unsigned count);
+
+// For the child of a fork, called there first (by a handler the program or
+// its platform layer registers with the system): the library's threads are
+// those of the parent and not in the child, and the library starts new ones
+// when it needs them. Without it a child that computes on several threads
+// may wait for ever.
+void forgetThreadsAfterFork();
+
+// The stages of a stream of work that is read, computed and written in
+// input order, in series of blocks: each series is read into one of a few
+// slots, its blocks are computed side by side, and it is written once every
+// series before it is written.
+struct StreamStages {
+    // Reads the next series into slot `slot`; returns its number of blocks,
+    // 0 at the end of the input (nothing in the slot is then written).
+    // Called series after series on one of the library's threads, while the
+    // series before are computed and written; a slot is used again only once
+    // the series it held is written.
+    std::function<std::size_t(std::size_t slot)> read;
+    // Computes block `block` of the series in `slot`, on one of the threads
+    // that compute the stream. The blocks are taken one at a time in input
+    // order, across series (a block is begun only once every block before
+    // it, of its series and of the series before, is begun), so a block may
+    // wait for any block before it; they end in no set order.
+    std::function<void(std::size_t slot, std::size_t block)> compute;
+    // Writes the series in `slot`, on the calling thread, in input order;
+    // false ends the stream (nothing more is read, computed or written).
+    std::function<bool(std::size_t slot)> write;
+    // Looked at before each series is read, computed and written: true ends
+    // the stream there (may be left empty).
+    std::function<bool()> stop;
+};
+
+// Runs the stages of `stages` until the input ends, a write fails or stop()
+// says so: reading on one of the library's threads, computing on `threads`
+// of them (0: one per processor; fewer where the library's threads are
+// busy, as for forEachBlock), writing on the calling thread. Series are held
+// in `slots` slots (at least 2; 3 lets a series be read while one is
+// computed and one written). Returns when every stage has stopped; the
+// first exception thrown by a stage is thrown again here then (the stream
+// ends as for a failed write).
+//   @param[in] stages  what is read, computed and written
+//   @param[in] threads threads computing a series, 0 for all processors
+//   @param[in] slots   series held at a time, read, computed or written
+void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slots = 3);
+
+// Where a block of a stream whose runs follow each other's results (a run
+// that leaves its roughness height null takes the one its predecessor's
+// friction step left) finds what the last run of an earlier block left.
+// Each block takes a place on the board as it is read (add), publishes
+// there once that run is computed, or is abandoned when it is not to be
+// computed; a block that needs an earlier one's values waits for that one
+// alone. Blocks taken in input order by the threads (forEachBlock,
+// streamInOrder) wait only for blocks already taken, so never for ever.
+class RoughnessBoard {
+public:
+    RoughnessBoard();
+    ~RoughnessBoard();
+    RoughnessBoard(const RoughnessBoard&) = delete;
+    RoughnessBoard& operator=(const RoughnessBoard&) = delete;
+
+    // A place for the next block, numbered from 0.
+    std::size_t add();
+    // The last accepted run of block `place`: the roughness height it was
+    // given and the one its friction step left.
+    void publish(std::size_t place, double given, double left);
+    // Block `place` will publish nothing (not computed, or no run to give).
+    void abandon(std::size_t place);
+    // Waits for block `place`; false when it was abandoned.
+    bool wait(std::size_t place, double& given, double& left);
+
+private:
+    struct Places;
+    std::unique_ptr<Places> places_;
+};
 
 // The version of the library, "MAJOR.MINOR.PATCH".
 const char* version();

@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#if __has_include(<pthread.h>)
+#include <pthread.h>
+#endif
+
 #include "columns.h"
 #include "cycle.h"
 #include "input_arrays.h"
@@ -355,6 +359,12 @@ py::tuple computeIndataDirect(const std::string& path) {
 }  // namespace shoalrun::python
 
 PYBIND11_MODULE(_shoalrun, m) {
+#if __has_include(<pthread.h>)
+    // A child of a fork (multiprocessing's) has none of the library's
+    // threads: the library starts its own there.
+    static const int forkHandled = pthread_atfork(nullptr, nullptr, [] { shoalrun::forgetThreadsAfterFork(); });
+    (void)forkHandled;
+#endif
     using namespace shoalrun::python;
     m.doc() = "Shoalrun's library interface: the table of fields, computing runs, reading INDATA";
     m.def("version", [] { return std::string(shoalrun::version()); });

@@ -1,5 +1,9 @@
 """shoalrun.compute on frames, arrays and scalars: broadcasting, the index,
 dtypes, threads, the field table, and every kind of bad input."""
+import os
+import signal
+import time
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -183,6 +187,42 @@ def test_threads_do_not_change_the_results():
     for bad in (-1, 1.5, "4"):
         with pytest.raises(ValueError, match="threads"):
             shoalrun.compute(runs.iloc[:2], threads=bad)
+
+
+def _threads_of_this_process():
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("Threads:"))
+
+
+@pytest.mark.skipif(not hasattr(os, "fork") or not os.path.exists("/proc/self/status"),
+                    reason="needs fork and /proc")
+def test_a_forked_child_computes_on_threads_of_its_own():
+    # The parent's threads are not in a child of a fork: the child starts its
+    # own (three helpers for threads=4) and computes the same results.
+    runs = mixed_runs(3000, seed=4)
+    want = shoalrun.compute(runs, threads=4)
+    reader, writer = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            os.close(reader)
+            got = shoalrun.compute(runs, threads=4)
+            same(got, want)
+            os.write(writer, b"%d" % _threads_of_this_process())
+        finally:
+            os._exit(0)
+    os.close(writer)
+    deadline = time.monotonic() + 60
+    while os.waitpid(child, os.WNOHANG) == (0, 0):
+        if time.monotonic() > deadline:
+            os.kill(child, signal.SIGKILL)
+            os.waitpid(child, 0)
+            pytest.fail("the child still computes after a minute")
+        time.sleep(0.01)
+    text = os.read(reader, 64)
+    os.close(reader)
+    assert text, "the child's results differ from the parent's"
+    assert int(text) >= 4, "the child computed on %s threads" % text.decode()
 
 
 def test_field_table():

@@ -25,16 +25,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "blcom.h"
+#include "shoalrun/compute.h"
 #include "record.h"
 #include "shrbat.h"
 #include "steps.h"
@@ -46,6 +49,11 @@ using shoalrun::test::slurp;
 namespace fs = std::filesystem;
 
 namespace shoalrun {
+// The batches with a file size limit run in a child of a fork of this test,
+// whose earlier batches left the library's threads running: the child starts
+// threads of its own, which ThreadSanitizer allows only when told.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+
 namespace {
 
 // A small generator of its own, so that the batches are the same everywhere.
@@ -334,6 +342,34 @@ TEST(Batch, ParallelBatchGoesOnAfterRunsNotComputed) {
     // In the first run, and in the last one.
     expectSameBatch(hostileIndata(23, 40, 1), "first run not computed");
     expectSameBatch(hostileIndata(24, 40, 40), "last run not computed");
+}
+
+TEST(Batch, OnlyTheWritingThreadTakesATerminationSignal) {
+    // The threads that read and compute a parallel batch are the library's,
+    // kept after the batch: they hold the termination signals back, and the
+    // program's own thread, which writes, does not.
+    const BatchResult many = runBatch(hostileIndata(30, 500), 4);
+    ASSERT_EQ(many.status, kExitPartial);
+    std::mutex lock;
+    std::vector<bool> helpersHold;
+    bool callerHolds = true;
+    const std::thread::id caller = std::this_thread::get_id();
+    shoalrun::forEachBlock(64, 4, 1, [&](std::size_t, std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sigset_t held;
+        sigemptyset(&held);
+        pthread_sigmask(SIG_BLOCK, nullptr, &held);
+        bool all = true;
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) all = all && sigismember(&held, sig) == 1;
+        const std::lock_guard<std::mutex> hold(lock);
+        if (std::this_thread::get_id() == caller)
+            callerHolds = sigismember(&held, SIGTERM) == 1;
+        else
+            helpersHold.push_back(all);
+    });
+    EXPECT_FALSE(callerHolds);
+    ASSERT_FALSE(helpersHold.empty()) << "no thread of the library's took part";
+    for (bool h : helpersHold) EXPECT_TRUE(h);
 }
 
 TEST(Batch, ParallelBatchReadsAPipeOnce) {
