@@ -163,7 +163,9 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                         continue;
                     }
                 }
-                r = compute(in);
+                // Computed into the room of the result before it (its texts and
+                // lists keep their room from run to run).
+                compute(in, r);
                 if (!flag && r.status == RunStatus::Rejected) {
                     const RowFault fault = rowFault(in, RowFault{});
                     const std::lock_guard<std::mutex> hold(problemLock);

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
+
+#include <immintrin.h>
 
 namespace py = pybind11;
 
@@ -175,6 +180,37 @@ private:
     std::vector<py::object> objects_;
 };
 
+// The cells of a text column, with the references they hold: released
+// with the last array (or view) that uses them.
+struct TextCells {
+    std::size_t size;
+    PyObject* cells[1];
+};
+
+void releaseTextCells(void* p) {
+    auto* t = static_cast<TextCells*>(p);
+    for (std::size_t i = 0; i < t->size; ++i) Py_XDECREF(t->cells[i]);
+    std::free(t);
+}
+
+// An object array of `rows` cells whose room is not written here: the
+// threads that fill the rows are the first to touch it (NumPy would empty
+// every cell first, on the interpreter's thread). Each cell is written
+// before the array is handed out, or emptied by ~ResultColumns(). The
+// owner releases no cell until its size is set (once the ResultColumns
+// that fills them is made, and will empty those it does not fill).
+py::array textArray(std::size_t rows, TextCells*& owned) {
+    const std::size_t bytes = offsetof(TextCells, cells) + std::max<std::size_t>(rows, 1) * sizeof(PyObject*);
+    auto* t = static_cast<TextCells*>(std::malloc(bytes));
+    if (!t) throw std::bad_alloc();
+    t->size = 0;
+    py::capsule owner(t, releaseTextCells);
+    owned = t;
+    py::array a(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)},
+                std::vector<py::ssize_t>{static_cast<py::ssize_t>(sizeof(PyObject*))}, t->cells, owner);
+    return a;
+}
+
 }  // namespace
 
 struct ResultColumns::TextColumn {
@@ -186,6 +222,7 @@ struct ResultColumns::TextColumn {
     std::shared_ptr<const TextPool> pool;   // the kept texts as the call began
     py::array array;
     PyObject** cells = nullptr;
+    TextCells* owned = nullptr;             // the room of the cells, released with the array
     MadeTexts made;                         // the texts this call made str objects of
 };
 
@@ -211,9 +248,8 @@ ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::
             c->append = appendOf(f);
             c->kept = !freeText(f);
             c->pool = keptPool(f);
-            // An object array's cells start empty (NULL).
-            c->array = py::array(py::dtype("O"), std::vector<py::ssize_t>{n});
-            c->cells = static_cast<PyObject**>(c->array.mutable_data());
+            c->array = textArray(rows, c->owned);
+            c->cells = c->owned->cells;
             texts_.push_back(std::move(c));
             continue;
         }
@@ -238,6 +274,9 @@ ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::
         numbers_.begin(), numbers_.end(), [&](const NumberColumn& c) { return real(c) && c.real != nullptr; }));
     realColumns_ = static_cast<std::size_t>(std::count_if(numbers_.begin(), numbers_.end(), real));
     taken_.assign((rows + blockRuns_ - 1) / blockRuns_, 0);
+    // From here on ~ResultColumns() empties the cells of every block not
+    // filled: the owners may release the cells' references.
+    for (auto& c : texts_) c->owned->size = rows;
 }
 
 ResultColumns::~ResultColumns() {
@@ -264,13 +303,25 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
     // The columns read from the results' members column by column (the
     // runs at hand are in the processor's cache), each written straight
     // into its array as a stretch of consecutive values.
+    // The stretches go straight to memory, past the cache (the arrays are
+    // larger than it, and read back by the caller long after): no line of
+    // them is fetched only to be overwritten.
     std::size_t k = 0;
     for (; k < memberColumns_; ++k) {
         double RunResult::*member = numbers_[k].real;
         double* to = static_cast<double*>(numbers_[k].data) + first;
-        for (std::size_t i = 0; i < count; ++i)
-            to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
+        std::size_t i = 0;
+        if (reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
+            for (; i < count; ++i) to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
+        }
+        for (; i + 2 <= count; i += 2) {
+            const double a = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
+            const double b = runs[i + 1].status == RunStatus::Computed ? runs[i + 1].*member : nan;
+            _mm_stream_pd(to + i, _mm_set_pd(b, a));
+        }
+        for (; i < count; ++i) to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
     }
+    _mm_sfence();
     // The values the field table puts together, run by run: the parts of a
     // transport along its direction (the parts of each direction of a run
     // found once, for all its columns), the others by the field's accessor.
@@ -347,11 +398,17 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
                 if (std::string_view(bc.bytes).substr(last.offset, last.size) == text) {
                     bc.bytes.resize(end);
                     bc.pending.push_back({row, last.offset, last.size, last.hash});
+                    col.cells[row] = nullptr;
                     continue;
                 }
             }
+            // The texts of a column not kept are hashed here too, so that the
+            // interpreter's thread makes one str of each distinct text of the
+            // call (a run's warnings repeat in other runs of the same values).
+            if (!col.kept) h = TextIndex::hash(text);
             if (col.view) bc.bytes.append(text);
             bc.pending.push_back({row, end, text.size(), h});
+            col.cells[row] = nullptr;  // its str is made by takeBlock()
         }
     }
 }
@@ -407,14 +464,12 @@ void ResultColumns::takeBlock(std::unique_ptr<Block> block) {
             const std::string_view text(bc.bytes.data() + p.offset, p.size);
             PyObject* o = last && p.offset == lastOffset ? last : nullptr;
             // A text that repeats from run to run is made once in the call.
-            if (!o && col.kept) o = col.made.find(text, p.hash);
+            if (!o) o = col.made.find(text, p.hash);
             if (!o) {
                 o = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
                 if (!o) throw py::error_already_set();
-                if (col.kept) {
-                    col.made.add(o, p.hash);  // holds the new reference
-                    Py_INCREF(o);
-                }
+                col.made.add(o, p.hash);  // holds the new reference
+                Py_INCREF(o);
             } else {
                 Py_INCREF(o);
             }
