@@ -402,10 +402,6 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
                     continue;
                 }
             }
-            // The texts of a column not kept are hashed here too, so that the
-            // interpreter's thread makes one str of each distinct text of the
-            // call (a run's warnings repeat in other runs of the same values).
-            if (!col.kept) h = TextIndex::hash(text);
             if (col.view) bc.bytes.append(text);
             bc.pending.push_back({row, end, text.size(), h});
             col.cells[row] = nullptr;  // its str is made by takeBlock()
@@ -464,12 +460,14 @@ void ResultColumns::takeBlock(std::unique_ptr<Block> block) {
             const std::string_view text(bc.bytes.data() + p.offset, p.size);
             PyObject* o = last && p.offset == lastOffset ? last : nullptr;
             // A text that repeats from run to run is made once in the call.
-            if (!o) o = col.made.find(text, p.hash);
+            if (!o && col.kept) o = col.made.find(text, p.hash);
             if (!o) {
                 o = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
                 if (!o) throw py::error_already_set();
-                col.made.add(o, p.hash);  // holds the new reference
-                Py_INCREF(o);
+                if (col.kept) {
+                    col.made.add(o, p.hash);  // holds the new reference
+                    Py_INCREF(o);
+                }
             } else {
                 Py_INCREF(o);
             }

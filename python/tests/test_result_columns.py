@@ -133,32 +133,31 @@ def test_a_refused_row_leaves_the_shared_texts_as_they_were():
         assert sys.getrefcount(computed) == before
 
 
-def test_a_warning_text_of_many_rows_is_one_str_and_outlives_the_frame_in_a_view():
-    # Rows of the same values far apart (in different blocks, computed by
-    # different threads) word the same warning: one str for all of them.
-    # A view of the column keeps its cells after the frame is gone; the
-    # last reference to them gives theirs back.
+def test_text_cells_outlive_the_frame_in_a_view():
+    # Rows far apart (in different blocks, filled by different threads):
+    # the warned rows word the same warning, the others have none. A view of
+    # a column keeps its cells after the frame is gone; the last reference
+    # to them gives theirs back.
     n = 30000
     speed = np.full(n, 0.3)
     speed[::7] = 2.5  # current above the orbital velocity: a warning
+    warned = len(range(0, n, 7))
     out = shoalrun.compute(depth=20.0, grain_size=3e-3, current_speed=speed, wave_height=1.0,
                            wave_period=8.0, method=1, threads=4)
     texts = out["warnings"].to_numpy()
-    warned = texts[::7]
-    first = warned[0]
-    assert first.startswith("current_speed: the current in the wave boundary layer")
-    assert all(t is first for t in warned)
+    assert texts[0].startswith("current_speed: the current in the wave boundary layer")
+    assert all(t == texts[0] for t in texts[::7])
     assert all(t == "" for i, t in enumerate(texts) if i % 7)
-    view = texts[::7]
-    held = sys.getrefcount(first)
-    del out, texts, warned
-    assert sys.getrefcount(first) == held  # the view holds the cells
-    assert all(t is first for t in view)
-    kept = first
-    del first
-    before = sys.getrefcount(kept)
+    codes = out["warning_codes"].to_numpy()
+    shared = codes[0]
+    assert shared == "current_exceeds_waves" and all(c is shared for c in codes[::7])
+    view, words = codes[::7], texts[::7]
+    held = sys.getrefcount(shared)
+    del out, texts, codes
+    assert sys.getrefcount(shared) == held  # the view holds the cells
+    assert all(c is shared for c in view) and words[-1].startswith("current_speed:")
     del view
-    assert sys.getrefcount(kept) == before - len(range(0, n, 7))
+    assert sys.getrefcount(shared) == held - warned
 
 
 def test_columns_read_through_any_stride():
