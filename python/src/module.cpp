@@ -6,6 +6,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -57,6 +61,51 @@ std::size_t blockRuns(std::size_t n, unsigned threads) {
 // results still fit in the processor's cache.
 constexpr std::size_t kRunsAtHand = 64;
 
+// Filled blocks handed to the interpreter's thread at a time: it is woken
+// once for several (each waking costs the thread that finishes a block and
+// the interpreter's thread a call to the system), and the last few blocks
+// still leave it little to finish after the others.
+constexpr std::size_t kBlocksTakenTogether = 8;
+
+// While runs are computed, the interpreter's small-object arenas are
+// written in full when they are made, in one call to the system, rather
+// than a page at a time as the str objects of the texts first touch them
+// (each touch a fault of its own, on the thread that no other can help).
+// The arenas still come from, and go back to, the allocator that was in
+// place; it is put back when the last call that computes runs ends.
+class PopulatedArenas {
+public:
+    // With the interpreter lock (which also guards the counts below).
+    PopulatedArenas() {
+        if (users_++ > 0) return;
+        PyObject_GetArenaAllocator(&previous_);
+        PyObjectArenaAllocator populated{nullptr, &alloc, &release};
+        PyObject_SetArenaAllocator(&populated);
+    }
+    ~PopulatedArenas() {
+        if (--users_ > 0) return;
+        // Put back unless another allocator was put in place meanwhile.
+        PyObjectArenaAllocator now{};
+        PyObject_GetArenaAllocator(&now);
+        if (now.alloc == &alloc) PyObject_SetArenaAllocator(&previous_);
+    }
+    PopulatedArenas(const PopulatedArenas&) = delete;
+    PopulatedArenas& operator=(const PopulatedArenas&) = delete;
+
+private:
+    static void* alloc(void*, std::size_t size) {
+        void* arena = previous_.alloc(previous_.ctx, size);
+#if defined(MADV_POPULATE_WRITE)
+        // A kernel without it leaves the pages to be touched one by one.
+        if (arena) ::madvise(arena, size, MADV_POPULATE_WRITE);
+#endif
+        return arena;
+    }
+    static void release(void*, void* arena, std::size_t size) { previous_.free(previous_.ctx, arena, size); }
+    static inline PyObjectArenaAllocator previous_{};
+    static inline int users_ = 0;
+};
+
 // The input columns' rules of the field table: (name, required, default).
 py::list inputRules() {
     py::list out;
@@ -92,6 +141,7 @@ struct RowProblem {
 // references to those that were.
 py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads, bool flag,
                          const py::object& wanted) {
+    const PopulatedArenas populated;
     std::vector<py::array_t<double>> keep;
     const std::vector<InputColumn> columns = inputColumns(given, n, keep);
     const std::size_t block = blockRuns(n, threads);
@@ -189,7 +239,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
         }
         const std::lock_guard<std::mutex> hold(finishedLock);
         finished.push_back(std::move(filled));
-        finishedSignal.notify_one();
+        if (finished.size() == kBlocksTakenTogether) finishedSignal.notify_one();
     };
 
     // The blocks are computed away from the interpreter's thread, which
@@ -215,7 +265,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
             {
                 std::unique_lock<std::mutex> hold(finishedLock);
                 finishedSignal.wait_for(hold, std::chrono::milliseconds(50),
-                                        [&] { return allDone || !finished.empty(); });
+                                        [&] { return allDone || finished.size() >= kBlocksTakenTogether; });
                 last = allDone;
                 taking.swap(finished);
             }

@@ -160,6 +160,37 @@ def test_text_cells_outlive_the_frame_in_a_view():
     assert sys.getrefcount(shared) == held - warned
 
 
+def test_the_interpreters_arena_allocator_is_put_back():
+    # Calls that compute runs put their own arena allocator in place while
+    # they run (two at once from two threads too); after them the
+    # interpreter's own is in place again.
+    import ctypes
+    import threading
+
+    class Arenas(ctypes.Structure):
+        _fields_ = [("ctx", ctypes.c_void_p), ("alloc", ctypes.c_void_p), ("free", ctypes.c_void_p)]
+
+    def arenas():
+        a = Arenas()
+        ctypes.pythonapi.PyObject_GetArenaAllocator(ctypes.byref(a))
+        return a.ctx, a.alloc, a.free
+
+    before = arenas()
+    depth = np.full(20000, 20.0)
+    out = shoalrun.compute(depth=depth, grain_size=3e-4, current_speed=0.6, threads=2)
+    assert arenas() == before
+    results = []
+    calls = [threading.Thread(target=lambda: results.append(
+        shoalrun.compute(depth=depth, grain_size=3e-4, current_speed=0.6, threads=2))) for _ in range(2)]
+    for c in calls:
+        c.start()
+    for c in calls:
+        c.join(60)
+    assert len(results) == 2 and arenas() == before
+    for r in results:
+        pd.testing.assert_frame_equal(r, out)
+
+
 def test_columns_read_through_any_stride():
     g = np.random.default_rng(5)
     n = 3000
