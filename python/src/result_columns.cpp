@@ -12,7 +12,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace py = pybind11;
 
@@ -310,18 +312,17 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
     for (; k < memberColumns_; ++k) {
         double RunResult::*member = numbers_[k].real;
         double* to = static_cast<double*>(numbers_[k].data) + first;
+        auto value = [&](std::size_t i) { return runs[i].status == RunStatus::Computed ? runs[i].*member : nan; };
         std::size_t i = 0;
-        if (reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
-            for (; i < count; ++i) to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
-        }
-        for (; i + 2 <= count; i += 2) {
-            const double a = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
-            const double b = runs[i + 1].status == RunStatus::Computed ? runs[i + 1].*member : nan;
-            _mm_stream_pd(to + i, _mm_set_pd(b, a));
-        }
-        for (; i < count; ++i) to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
+#if defined(__SSE2__)
+        if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0)
+            for (; i + 2 <= count; i += 2) _mm_stream_pd(to + i, _mm_set_pd(value(i + 1), value(i)));
+#endif
+        for (; i < count; ++i) to[i] = value(i);
     }
-    _mm_sfence();
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed values seen by the thread that takes the block
+#endif
     // The values the field table puts together, run by run: the parts of a
     // transport along its direction (the parts of each direction of a run
     // found once, for all its columns), the others by the field's accessor.
@@ -416,10 +417,14 @@ void ResultColumns::prefetchRows(std::size_t first, std::size_t count) const {
         const char* at = static_cast<const char*>(data) + first * itemSize;
         for (std::size_t k = 0; k < count * itemSize; k += kPerLine * 8) __builtin_prefetch(at + k, 1);
     };
-    for (const auto& c : numbers_)
+    // (Not the columns read from the results' members: they are streamed
+    // past the cache.)
+    for (std::size_t k = memberColumns_; k < numbers_.size(); ++k) {
+        const NumberColumn& c = numbers_[k];
         rows(c.data, c.field->type == FieldInfo::Type::Boolean ? sizeof(bool)
                      : c.field->type == FieldInfo::Type::Integer ? sizeof(std::int64_t)
                                                                  : sizeof(double));
+    }
     for (const auto& c : texts_) rows(c->cells, sizeof(PyObject*));
 }
 
