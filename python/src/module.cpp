@@ -106,6 +106,14 @@ private:
     static inline int users_ = 0;
 };
 
+// The runs a worker thread has at hand: their inputs, their results and
+// which rows must be read again for their fault.
+struct RunsAtHand {
+    std::vector<RunInput> ins;
+    std::vector<RunResult> runs;
+    std::vector<unsigned char> suspect;
+};
+
 // The input columns' rules of the field table: (name, required, default).
 py::list inputRules() {
     py::list out;
@@ -168,10 +176,18 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
         auto filled = out.beginBlock(begin / block);
         // The block's runs a few at a time, whose results are written into
         // the result columns while they are at hand (in the processor's
-        // cache); their room is kept from one to the next.
-        std::vector<RunInput> ins(std::min(kRunsAtHand, end - begin));
-        std::vector<RunResult> runs(ins.size());
-        std::vector<unsigned char> suspect(ins.size());
+        // cache); their room is kept from one to the next, and from block to
+        // block of the thread (the texts and lists of the results too).
+        thread_local RunsAtHand hand;
+        const std::size_t chunk = std::min(kRunsAtHand, end - begin);
+        if (hand.ins.size() < chunk) {
+            hand.ins.resize(chunk);
+            hand.runs.resize(chunk);
+            hand.suspect.resize(chunk);
+        }
+        const std::span<RunInput> ins = std::span<RunInput>(hand.ins).first(chunk);
+        const std::span<RunResult> runs = std::span<RunResult>(hand.runs).first(chunk);
+        unsigned char* const suspect = hand.suspect.data();
         for (std::size_t first = begin; first < end; first += ins.size()) {
             const std::size_t count = std::min(ins.size(), end - first);
             // The next runs' values and result cells, fetched from memory
@@ -185,7 +201,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
             // The rows' values as runs; the library looks at their rules as
             // it computes them, and the package's words for a fault are
             // found only for a row it refuses.
-            readRows(columns, first, count, ins.data(), suspect.data());
+            readRows(columns, first, count, ins.data(), suspect);
             for (std::size_t row = first; row < first + count; ++row) {
                 RunInput& in = ins[row - first];
                 RunResult& r = runs[row - first];
@@ -234,8 +250,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                     }
                 }
             }
-            out.setRows(*filled, first, std::span<const RunInput>(ins).first(count),
-                        std::span<const RunResult>(runs).first(count));
+            out.setRows(*filled, first, ins.first(count), runs.first(count));
         }
         const std::lock_guard<std::mutex> hold(finishedLock);
         finished.push_back(std::move(filled));

@@ -290,11 +290,29 @@ ResultColumns::~ResultColumns() {
     }
 }
 
-std::unique_ptr<ResultColumns::Block> ResultColumns::beginBlock(std::size_t block) const {
-    auto b = std::make_unique<Block>();
+std::unique_ptr<ResultColumns::Block> ResultColumns::beginBlock(std::size_t block) {
+    // A block taken before, emptied, with its room: the threads then fill
+    // blocks without making room for each.
+    std::unique_ptr<Block> b;
+    {
+        const std::lock_guard<std::mutex> hold(spareLock_);
+        if (!spare_.empty()) {
+            b = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    if (!b) {
+        b = std::make_unique<Block>();
+        b->columns.resize(texts_.size());
+    }
     b->index = block;
-    b->columns.resize(texts_.size());
-    for (std::size_t t = 0; t < texts_.size(); ++t) b->columns[t].uses.assign(texts_[t]->pool->objects.size(), 0);
+    for (std::size_t t = 0; t < texts_.size(); ++t) {
+        Block::Column& c = b->columns[t];
+        c.uses.assign(texts_[t]->pool->objects.size(), 0);
+        c.used.clear();
+        c.pending.clear();
+        c.bytes.clear();
+    }
     return b;
 }
 
@@ -481,6 +499,8 @@ void ResultColumns::takeBlock(std::unique_ptr<Block> block) {
             lastOffset = p.offset;
         }
     }
+    const std::lock_guard<std::mutex> hold(spareLock_);
+    spare_.push_back(std::move(block));
 }
 
 py::dict ResultColumns::take() {
