@@ -191,6 +191,29 @@ def test_the_interpreters_arena_allocator_is_put_back():
         pd.testing.assert_frame_equal(r, out)
 
 
+def test_an_interrupt_stops_the_computation_and_loses_no_reference():
+    # Ctrl-C while the threads compute: KeyboardInterrupt soon after (the
+    # blocks in hand are finished, the others not begun), nothing returned,
+    # and the texts kept for later calls counted as before.
+    import os
+    import signal
+    import threading
+    import time
+
+    n = 3_000_000  # some 6 s on two threads: far longer than the wait for the interrupt
+    computed = shoalrun.compute(depth=20.0, grain_size=3e-4, current_speed=0.6)["status"].iloc[0]
+    before = sys.getrefcount(computed)
+    timer = threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt):
+        shoalrun.compute(depth=np.full(n, 20.0), grain_size=3e-4, current_speed=0.6, wave_height=1.0,
+                         wave_period=8.0, threads=2)
+    timer.join()
+    assert time.perf_counter() - start < 3
+    assert sys.getrefcount(computed) == before
+
+
 def test_columns_read_through_any_stride():
     g = np.random.default_rng(5)
     n = 3000
