@@ -2,7 +2,10 @@
 // read with readIndata first (not timed), then computed on all
 // processors (or --threads N) with compute(inputs, results, threads).
 //   library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off]
-//                 [--fast-forms on|off]
+//                 [--fast-forms on|off] [--fresh-results on|off]
+// (--fresh-results on: each call computes into results made for it, in the
+// timed call, as a caller that keeps every call's results does; they are
+// let go after the time is taken. Without it the results are reused.)
 // Prints the runs, the wall time of the computation (median of K), the runs
 // per second, and the processor time the process spent in it (median of K:
 // on a shared machine a thread held to one processor may have to wait for
@@ -25,17 +28,19 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: library_batch INDATA [--threads N] [--repeat K] [--bedform-texts on|off] "
-                     "[--fast-forms on|off]\n");
+                     "[--fast-forms on|off] [--fresh-results on|off]\n");
         return 1;
     }
     unsigned threads = 0;
     int repeat = 3;
     ComputeOptions options;
+    bool fresh = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--threads")) threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--repeat")) repeat = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--bedform-texts")) options.bedformTexts = std::strcmp(argv[i + 1], "off") != 0;
         if (!std::strcmp(argv[i], "--fast-forms")) options.fastForms = !std::strcmp(argv[i + 1], "on");
+        if (!std::strcmp(argv[i], "--fresh-results")) fresh = !std::strcmp(argv[i + 1], "on");
     }
     const InputFile file = readIndata(argv[1]);
     if (!file.error.empty()) {
@@ -56,9 +61,11 @@ int main(int argc, char** argv) {
     for (int k = 0; k < repeat; ++k) {
         const double c0 = processorSeconds();
         const auto t0 = std::chrono::steady_clock::now();
+        if (fresh) results = std::vector<RunResult>(inputs.size());
         compute(inputs, results, threads, options);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpuTimes.push_back(processorSeconds() - c0);
+        if (fresh) std::vector<RunResult>().swap(results);
     }
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());

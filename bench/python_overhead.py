@@ -10,8 +10,10 @@ The runs are the mixed corpus of gen_indata.py, read once with read_indata
 (not timed). With --cpus both sides run on those processors only, with as
 many threads as they hold (the machine may be shared); one thread runs on the
 first of them. Prints, for each, the median wall times and their ratio, the
-processor times of all the threads of a call and their ratio, and the
-serial part: the processor time of the interpreter's thread in a call of
+processor times of all the threads of a call and their ratio, the wall
+time of the library's call into results made for each call (as compute(df)
+fills arrays made for each call; the first yardstick reuses one set of
+results for every call) and the ratio to it, and the serial part: the processor time of the interpreter's thread in a call of
 compute(df) (what no number of threads takes off the wall time), per run,
 with its breakdown: turning the frame's columns into arrays, the compiled
 call (the str objects of the text columns, setting up and gathering the
@@ -41,13 +43,15 @@ def processors(text):
     return sorted(cpus)
 
 
-def library_time(exe, indata, cpus, threads, repeat):
+def library_time(exe, indata, cpus, threads, repeat, fresh=False):
     """Median wall time of the library's batch call, and the processor time
     of one call (of all its threads: that of `repeat` calls less that of
-    one, the reading of the runs left out, over repeat - 1)."""
+    one, the reading of the runs left out, over repeat - 1). With `fresh`
+    each call computes into results made for it (as compute(df) fills
+    arrays made for it), else into the same results every time."""
     def run(times):
         cmd = ["taskset", "-c", ",".join(map(str, cpus)), str(exe), str(indata),
-               "--threads", str(threads), "--repeat", str(times)]
+               "--threads", str(threads), "--repeat", str(times), "--fresh-results", "on" if fresh else "off"]
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -124,8 +128,10 @@ def main():
           f"load average {os.getloadavg()[0]:.1f} at the start")
     for label, use, threads in ((f"{len(cpus)} processors", cpus, len(cpus)), ("one processor", cpus[:1], 1)):
         lib, lib_processor = library_time(args.library_batch, indata, use, threads, args.repeat)
+        fresh, _ = library_time(args.library_batch, indata, use, threads, args.repeat, fresh=True)
         py, py_processor, serial, steps = python_times(shoalrun, df, use, threads, args.repeat)
         print(f"{label:>16}: library {lib:.3f} s, compute(df) {py:.3f} s, ratio {py / lib:.2f}")
+        print(f"{'':>16}  library into fresh results {fresh:.3f} s, ratio {py / fresh:.2f}")
         print(f"{'':>16}  processor time: library {lib_processor:.3f} s, compute(df) {py_processor:.3f} s, "
               f"ratio {py_processor / lib_processor:.2f}")
         parts = ", ".join(f"{k} {v / n * 1e6:.2f}" for k, v in steps.items())

@@ -15,56 +15,59 @@ namespace shoalrun {
 
 namespace {
 
-// The classification being built, and the text of the report's bedform
-// section where it is wanted (nullptr where only the data is); whether the
-// names of the bedforms are kept in it as texts.
-thread_local BedformClassification* current = nullptr;
-thread_local std::string* reportText = nullptr;
-thread_local bool keepNames = true;
-
-// A line of the section, straight onto the end of its text.
-RecordInto reportLine() { return RecordInto(*reportText); }
-
 // Which list a bedform text goes to, as data.
 enum class Names { Nothing, Wave, Current, Mixed };
-thread_local Names naming = Names::Nothing;
+
+// The classification being built, and the text of the report's bedform
+// section where it is wanted (nullptr where only the data is); whether the
+// names of the bedforms are kept in it as texts, and which list the texts
+// written now go to. Handed to every step of the classification.
+struct Classifying {
+    BedformClassification* current = nullptr;
+    std::string* reportText = nullptr;
+    bool keepNames = true;
+    Names naming = Names::Nothing;
+};
+
+// A line of the section, straight onto the end of its text.
+RecordInto reportLine(Classifying& s) { return RecordInto(*s.reportText); }
 
 void appendName(std::string& to, const char* text) {
     if (!to.empty()) to += "; ";
     to += text;
 }
 
-void line(const char* text) {
-    if (reportText) reportLine().T(21).A(text);
-    if (!keepNames) return;
-    switch (naming) {
-        case Names::Wave: appendName(current->waveBedforms, text); break;
-        case Names::Current: appendName(current->currentBedforms, text); break;
-        case Names::Mixed: appendName(current->mixedBedforms, text); break;
+void line(Classifying& s, const char* text) {
+    if (s.reportText) reportLine(s).T(21).A(text);
+    if (!s.keepNames) return;
+    switch (s.naming) {
+        case Names::Wave: appendName(s.current->waveBedforms, text); break;
+        case Names::Current: appendName(s.current->currentBedforms, text); break;
+        case Names::Mixed: appendName(s.current->mixedBedforms, text); break;
         case Names::Nothing: break;
     }
 }
-void empty() {
-    if (reportText) *reportText += '\n';
+void empty(Classifying& s) {
+    if (s.reportText) *s.reportText += '\n';
 }
 // The heading of the section.
-void heading(const char* text) {
-    if (reportText) reportLine().T(11).A(text);
+void heading(Classifying& s, const char* text) {
+    if (s.reportText) reportLine(s).T(11).A(text);
 }
 // A line of ripple dimensions.
-void dimension(const char* text, double metres) {
-    if (reportText) reportLine().T(21).A(text).F(7, 3, metres).A("M");
+void dimension(Classifying& s, const char* text, double metres) {
+    if (s.reportText) reportLine(s).T(21).A(text).F(7, 3, metres).A("M");
 }
 
 // Names the bedforms of one list: the texts `list` writes are kept as the
 // wave (or current) bedforms of the classification.
-void named(Names kind, void (*list)(double), double speed) {
-    const Names outer = naming;
-    naming = kind;
-    if (kind == Names::Wave) current->waveBedforms.clear();
-    if (kind == Names::Current) current->currentBedforms.clear();
-    list(speed);
-    naming = outer;
+void named(Classifying& s, Names kind, void (*list)(Classifying&, double), double speed) {
+    const Names outer = s.naming;
+    s.naming = kind;
+    if (kind == Names::Wave) s.current->waveBedforms.clear();
+    if (kind == Names::Current) s.current->currentBedforms.clear();
+    list(s, speed);
+    s.naming = outer;
 }
 
 // One band of a speed list: the speeds from `lower` on (up to the next band's
@@ -76,182 +79,182 @@ struct Band {
 
 // A list of half-open bands [lower, next lower); the first band holds every
 // speed below the second band's bound.
-void halfOpenList(double speed, std::initializer_list<Band> bands) {
+void halfOpenList(Classifying& s, double speed, std::initializer_list<Band> bands) {
     const Band* b = bands.begin();
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const bool aboveLower = i == 0 || speed >= b[i].lower;
         const bool belowUpper = i + 1 == bands.size() || speed < b[i + 1].lower;
-        if (aboveLower && belowUpper) line(b[i].text);
+        if (aboveLower && belowUpper) line(s, b[i].text);
     }
 }
 
 // Wave-orbital lists.
-void listA(double UB) {
-    halfOpenList(UB, {{0, "NO TRANSPORT"},
-                      {SP(0.3f), "WAVE RIPPLES"},
-                      {1, "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
-                      {2, "WAVE-INDUCED (UPPER) FLAT BED"}});
+void listA(Classifying& s, double UB) {
+    halfOpenList(s, UB, {{0, "NO TRANSPORT"},
+                         {SP(0.3f), "WAVE RIPPLES"},
+                         {1, "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
+                         {2, "WAVE-INDUCED (UPPER) FLAT BED"}});
 }
-void listB(double UB) {
-    halfOpenList(UB, {{0, "NO TRANSPORT"},
-                      {SP(0.2f), "WAVE RIPPLES"},
-                      {SP(0.9f), "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
-                      {SP(1.25f), "WAVE-INDUCED (UPPER) FLAT BED"}});
+void listB(Classifying& s, double UB) {
+    halfOpenList(s, UB, {{0, "NO TRANSPORT"},
+                         {SP(0.2f), "WAVE RIPPLES"},
+                         {SP(0.9f), "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
+                         {SP(1.25f), "WAVE-INDUCED (UPPER) FLAT BED"}});
 }
-void listC(double UB) {
-    halfOpenList(UB, {{0, "NO TRANSPORT"},
-                      {SP(0.13f), "WAVE RIPPLES"},
-                      {SP(0.8f), "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
-                      {1, "WAVE-INDUCED (UPPER) FLAT BED"}});
+void listC(Classifying& s, double UB) {
+    halfOpenList(s, UB, {{0, "NO TRANSPORT"},
+                         {SP(0.13f), "WAVE RIPPLES"},
+                         {SP(0.8f), "WAVE RIPPLES OR WAVE-INDUCED (UPPER) FLAT BED"},
+                         {1, "WAVE-INDUCED (UPPER) FLAT BED"}});
 }
-void listD(double UB) {
-    halfOpenList(UB, {{0, "NO TRANSPORT"},
-                      {SP(0.1f), "WAVE RIPPLES"},
-                      {SP(0.7f), "WAVE-INDUCED (UPPER) FLAT BED"}});
+void listD(Classifying& s, double UB) {
+    halfOpenList(s, UB, {{0, "NO TRANSPORT"},
+                         {SP(0.1f), "WAVE RIPPLES"},
+                         {SP(0.7f), "WAVE-INDUCED (UPPER) FLAT BED"}});
 }
 
 // Current list of very coarse sand: closed bands, a speed on a shared bound
 // belongs to both neighbours.
-void listE(double U100) {
+void listE(Classifying& s, double U100) {
     const double b1 = SP(0.4f), b2 = SP(0.45f), b3 = SP(0.5f), b4 = SP(0.6f), b5 = 1,
                  b6 = SP(2.95f);
-    if (U100 < b1) line("NO TRANSPORT");
-    if (U100 >= b1 && U100 <= b2) line("2-D MEGARIPPLES OR SAND WAVES");
-    if (U100 >= b2 && U100 <= b3) line("FLAT BED (LOWER) OR 2-D MEGARIPPLES OR SAND WAVES");
-    if (U100 >= b3 && U100 <= b4) line("2-D MEGARIPPLES OR SAND WAVES");
-    if (U100 >= b4 && U100 <= b5) line("SAND WAVES");
-    if (U100 >= b5 && U100 <= b6) line("FLAT BED (UPPER) AND SAND RIBBONS");
-    if (U100 >= b6) line("SEDIMENT IN SUSPENSION");
+    if (U100 < b1) line(s, "NO TRANSPORT");
+    if (U100 >= b1 && U100 <= b2) line(s, "2-D MEGARIPPLES OR SAND WAVES");
+    if (U100 >= b2 && U100 <= b3) line(s, "FLAT BED (LOWER) OR 2-D MEGARIPPLES OR SAND WAVES");
+    if (U100 >= b3 && U100 <= b4) line(s, "2-D MEGARIPPLES OR SAND WAVES");
+    if (U100 >= b4 && U100 <= b5) line(s, "SAND WAVES");
+    if (U100 >= b5 && U100 <= b6) line(s, "FLAT BED (UPPER) AND SAND RIBBONS");
+    if (U100 >= b6) line(s, "SEDIMENT IN SUSPENSION");
 }
 
 // Current lists of coarse, medium and fine sand.
-void listF(double U100) {
-    halfOpenList(U100, {{0, "NO TRANSPORT"},
-                        {SP(0.25f), "CURRENT RIPPLES"},
-                        {SP(0.35f), "FLAT BED (LOWER)"},
-                        {SP(0.4f), "FLAT BED (LOWER) OR 2-D MEGARIPPLES"},
-                        {SP(0.45f), "2-D MEGARIPPLES"},
-                        {SP(0.5f), "2-D MEGARIPPLES OR SAND WAVES"},
-                        {SP(0.6f), "SAND WAVES OR 3-D MEGARIPPLES"},
-                        {1, "3-D MEGARIPPLES"},
-                        {SP(1.5f), "FLAT BED (UPPER) AND SAND RIBBONS"},
-                        {SP(2.4f), "SEDIMENT IN SUSPENSION"}});
+void listF(Classifying& s, double U100) {
+    halfOpenList(s, U100, {{0, "NO TRANSPORT"},
+                           {SP(0.25f), "CURRENT RIPPLES"},
+                           {SP(0.35f), "FLAT BED (LOWER)"},
+                           {SP(0.4f), "FLAT BED (LOWER) OR 2-D MEGARIPPLES"},
+                           {SP(0.45f), "2-D MEGARIPPLES"},
+                           {SP(0.5f), "2-D MEGARIPPLES OR SAND WAVES"},
+                           {SP(0.6f), "SAND WAVES OR 3-D MEGARIPPLES"},
+                           {1, "3-D MEGARIPPLES"},
+                           {SP(1.5f), "FLAT BED (UPPER) AND SAND RIBBONS"},
+                           {SP(2.4f), "SEDIMENT IN SUSPENSION"}});
 }
-void listG(double U100) {
-    halfOpenList(U100, {{0, "NO TRANSPORT"},
-                        {SP(0.2f), "CURRENT RIPPLES"},
-                        {SP(0.5f), "2-D MEGARIPPLES"},
-                        {SP(0.6f), "SAND WAVES OR 3-D MEGARIPPLES"},
-                        {1, "3-D MEGARIPPLES"},
-                        {SP(1.5f), "FLAT BED (UPPER) AND SAND RIBBONS"},
-                        {SP(1.7f), "SEDIMENT IN SUSPENSION"}});
+void listG(Classifying& s, double U100) {
+    halfOpenList(s, U100, {{0, "NO TRANSPORT"},
+                           {SP(0.2f), "CURRENT RIPPLES"},
+                           {SP(0.5f), "2-D MEGARIPPLES"},
+                           {SP(0.6f), "SAND WAVES OR 3-D MEGARIPPLES"},
+                           {1, "3-D MEGARIPPLES"},
+                           {SP(1.5f), "FLAT BED (UPPER) AND SAND RIBBONS"},
+                           {SP(1.7f), "SEDIMENT IN SUSPENSION"}});
 }
-void listH(double U100) {
-    halfOpenList(U100, {{0, "NO TRANSPORT"},
-                        {SP(0.13f), "CURRENT RIPPLES"},
-                        {SP(0.6f), "FLAT BED (UPPER) AND SAND RIBBONS"},
-                        {SP(0.85f), "SEDIMENT IN SUSPENSION"}});
+void listH(Classifying& s, double U100) {
+    halfOpenList(s, U100, {{0, "NO TRANSPORT"},
+                           {SP(0.13f), "CURRENT RIPPLES"},
+                           {SP(0.6f), "FLAT BED (UPPER) AND SAND RIBBONS"},
+                           {SP(0.85f), "SEDIMENT IN SUSPENSION"}});
 }
 
 // Ripple height from its length (Allen 1970), both in metres.
 double allenHeight(double length) { return SP(0.00074f) * std::pow(100 * length, SP(1.19f)); }
 
-void waveRippleDimensions(double UB, double AB, double nu, double thetaC, double S) {
+void waveRippleDimensions(Classifying& s, double UB, double AB, double nu, double thetaC, double S) {
     if (thetaC < SP(0.04f) && S >= SP(0.04f) && S < SP(0.18f)) {
-        line("POORLY DEVELOPED RIPPLES MAY EXIST DEPENDING ON");
-        line("LOCAL BIOTURBATION RATES AND BROADNESS OF WAVE SPECTRUM");
+        line(s, "POORLY DEVELOPED RIPPLES MAY EXIST DEPENDING ON");
+        line(s, "LOCAL BIOTURBATION RATES AND BROADNESS OF WAVE SPECTRUM");
     }
     // Length from the orbital excursion and the wave Reynolds number (Boyd et al 1988).
     const double length = 557 * AB * std::pow(UB * AB / nu, SP(-0.68f));
     const double height = allenHeight(length);
-    current->waveRippleLength = length;
-    current->waveRippleHeight = height;
-    dimension("WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ", length);
-    dimension("WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ", height);
+    s.current->waveRippleLength = length;
+    s.current->waveRippleHeight = height;
+    dimension(s, "WAVE RIPPLE LENGTH FROM BOYD ET AL (1988) = ", length);
+    dimension(s, "WAVE RIPPLE HEIGHT FROM ALLEN (1970)        = ", height);
 }
 
-void currentRippleDimensions(double D50) {
+void currentRippleDimensions(Classifying& s, double D50) {
     const double length = 1000 * D50;  // a thousand grain diameters (Yalin 1964)
     const double height = allenHeight(length);
-    current->currentRippleLength = length;
-    current->currentRippleHeight = height;
-    dimension("CURRENT RIPPLE LENGTH FROM YALIN (1964) = ", length);
-    dimension(" RIPPLE HEIGHT FROM ALLEN (1970)        = ", height);
+    s.current->currentRippleLength = length;
+    s.current->currentRippleHeight = height;
+    dimension(s, "CURRENT RIPPLE LENGTH FROM YALIN (1964) = ", length);
+    dimension(s, " RIPPLE HEIGHT FROM ALLEN (1970)        = ", height);
 }
 
 // Opening of the mixed-flow classification; returns true when the wave
 // ripples dominate (after writing the dominant list).
-bool mixedFlowPreamble(bool coDirectional, double R, void (*waveList)(double),
-                       void (*currentList)(double), double UB, double U100) {
+bool mixedFlowPreamble(Classifying& s, bool coDirectional, double R, void (*waveList)(Classifying&, double),
+                       void (*currentList)(Classifying&, double), double UB, double U100) {
     if (coDirectional) {
-        line("BEDFORMS UNKNOWN FOR CO-DIRECTIONAL MIXED FLOW");
-        line("CONDITIONS BUT:");
+        line(s, "BEDFORMS UNKNOWN FOR CO-DIRECTIONAL MIXED FLOW");
+        line(s, "CONDITIONS BUT:");
     } else {
-        line("BEDFORMS UNKNOWN FOR ORTHOGONAL MIXED FLOW CONDITIONS ");
-        line("FOR OTHER THAN FINE-MEDIUM SAND BUT:");
+        line(s, "BEDFORMS UNKNOWN FOR ORTHOGONAL MIXED FLOW CONDITIONS ");
+        line(s, "FOR OTHER THAN FINE-MEDIUM SAND BUT:");
     }
-    line("WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
-    line("WAVE AND CURRENT BEDFORMS MAY EXIST WHICH WOULD BE:");
-    empty();
+    line(s, "WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
+    line(s, "WAVE AND CURRENT BEDFORMS MAY EXIST WHICH WOULD BE:");
+    empty(s);
     if (R >= 1) {
-        current->dominance = BedformClassification::Dominance::Waves;
-        line("WAVE RIPPLES DOMINATE");
-        named(Names::Wave, waveList, UB);
+        s.current->dominance = BedformClassification::Dominance::Waves;
+        line(s, "WAVE RIPPLES DOMINATE");
+        named(s, Names::Wave, waveList, UB);
         return true;
     }
-    current->dominance = BedformClassification::Dominance::Current;
-    line("CURRENT RIPPLES DOMINATE");
-    named(Names::Current, currentList, U100);
+    s.current->dominance = BedformClassification::Dominance::Current;
+    line(s, "CURRENT RIPPLES DOMINATE");
+    named(s, Names::Current, currentList, U100);
     return false;
 }
 
 // Waves and a current at more than 45 degrees on fine or medium sand, from
 // the wave and current Shields parameters.
-void orthogonalClassification(double thetaW, double thetaC, double S, double R, double UB,
+void orthogonalClassification(Classifying& s, double thetaW, double thetaC, double S, double R, double UB,
                               double AB, double nu) {
-    line("WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
-    line("WAVE AND CURRENT BEDFORMS EXIST WHICH ARE:");
-    empty();
-    naming = Names::Mixed;
+    line(s, "WORK BY TARV ET AL (1987) SHOWS THAT INDEPENDENT");
+    line(s, "WAVE AND CURRENT BEDFORMS EXIST WHICH ARE:");
+    empty(s);
+    s.naming = Names::Mixed;
     if (S > 1) {
-        line("BEYOND DATA RANGE.");
-        line("POSSIBLE WAVE/CURRENT INDUCED FLAT BED");
-        line("AND/OR SEDIMENT IN SUSPENSION");
-        naming = Names::Nothing;
+        line(s, "BEYOND DATA RANGE.");
+        line(s, "POSSIBLE WAVE/CURRENT INDUCED FLAT BED");
+        line(s, "AND/OR SEDIMENT IN SUSPENSION");
+        s.naming = Names::Nothing;
         return;
     }
     if (S < SP(0.04f)) {
-        line("NO TRANSPORT  FLAT BED");
+        line(s, "NO TRANSPORT  FLAT BED");
     } else if (R < 1) {
-        current->dominance = BedformClassification::Dominance::Current;
-        line("CURRENT RIPPLES DOMINATE");
-        line(S > SP(0.08f) ? "LINGUOID FORMS DOMINATE"
+        s.current->dominance = BedformClassification::Dominance::Current;
+        line(s, "CURRENT RIPPLES DOMINATE");
+        line(s, S > SP(0.08f) ? "LINGUOID FORMS DOMINATE"
                            : "STRAIGHT CRESTED AND LINGUOID FORMS PRESENT");
     } else {
         using Dominance = BedformClassification::Dominance;
         const double lnC = std::log(thetaC);
         if (thetaW < std::exp(1.314 * lnC + 1.8212)) {
-            current->dominance = Dominance::Current;
-            line("CURRENT RIPPLES WITH SUBORDINATE WAVE RIPPLES");
+            s.current->dominance = Dominance::Current;
+            line(s, "CURRENT RIPPLES WITH SUBORDINATE WAVE RIPPLES");
         } else if (thetaW < std::exp(1.52 * lnC + 3.49)) {
-            line("WAVE AND CURRENT RIPPLES");
+            line(s, "WAVE AND CURRENT RIPPLES");
         } else if (thetaW < std::exp(3.322 * lnC + 15.3)) {
-            current->dominance = Dominance::Waves;
-            line("WAVE RIPPLES WITH SUBORDINATE CURRENT RIPPLES");
+            s.current->dominance = Dominance::Waves;
+            line(s, "WAVE RIPPLES WITH SUBORDINATE CURRENT RIPPLES");
         } else {
-            current->dominance = Dominance::Waves;
-            line("WAVE RIPPLES DOMINATE");
+            s.current->dominance = Dominance::Waves;
+            line(s, "WAVE RIPPLES DOMINATE");
         }
     }
-    naming = Names::Nothing;
-    waveRippleDimensions(UB, AB, nu, thetaC, S);
+    s.naming = Names::Nothing;
+    waveRippleDimensions(s, UB, AB, nu, thetaC, S);
 }
 
 }  // namespace
 
 namespace {
 
-void classify(BedformClassification& c, double U100, double UA, double UB, double D50, double FCW,
+void classify(Classifying& s, BedformClassification& c, double U100, double UA, double UB, double D50, double FCW,
               double PHIB, double RHOW, double RHOS, double AB, INT IP1) {
     using Size = BedformClassification::SizeClass;
     using Flow = BedformClassification::FlowKind;
@@ -261,25 +264,25 @@ void classify(BedformClassification& c, double U100, double UA, double UB, doubl
                                 : Flow::Still;
     if (IP1 == 7) {
         c.sizeClass = Size::Cohesive;
-        empty();
-        empty();
-        heading("NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS ");
+        empty(s);
+        empty(s);
+        heading(s, "NO BEDFORMS ESTIMATES FOR COHESIVE SEDIMENTS ");
         return;
     }
-    empty();
-    empty();
-    heading("EXPECTED BEDFORMS ARE (J. K. TARV):");
-    empty();
+    empty(s);
+    empty(s);
+    heading(s, "EXPECTED BEDFORMS ARE (J. K. TARV):");
+    empty(s);
     if (D50 > SP(0.002f)) {
         c.sizeClass = Size::Gravel;
-        line("POSSIBLE GRAVEL RIPPLES (E.G. .2 M HIGH & 2 M LONG)");
-        line("(SEE P.T. HALVOR OF OSTRAVEN FOR FURTHER DETAIL)");
+        line(s, "POSSIBLE GRAVEL RIPPLES (E.G. .2 M HIGH & 2 M LONG)");
+        line(s, "(SEE P.T. HALVOR OF OSTRAVEN FOR FURTHER DETAIL)");
         return;
     }
     if (D50 <= SP(0.000125f)) {
         c.sizeClass = Size::VeryFineSandOrFiner;
-        line("VERY FINE SAND OR CLAY OR SILT (WENTWORTH SCALE)");
-        line("NO BEDFORM DATA AVAILABLE");
+        line(s, "VERY FINE SAND OR CLAY OR SILT (WENTWORTH SCALE)");
+        line(s, "NO BEDFORM DATA AVAILABLE");
         return;
     }
 
@@ -308,42 +311,42 @@ void classify(BedformClassification& c, double U100, double UA, double UB, doubl
         case 1:
         case 2: {
             const bool veryCoarse = sizeClass == 1;
-            line(veryCoarse ? "VERY COARSE SAND (WENTWORTH SCALE)" : "COARSE SAND (WENTWORTH SCALE)");
-            line("BEDFORM DIMENSIONS NOT YET AVAILABLE");
-            void (*currentList)(double) = veryCoarse ? listE : listF;
-            if (mixed) mixedFlowPreamble(coDirectional, R, listA, currentList, UB, U100);
+            line(s, veryCoarse ? "VERY COARSE SAND (WENTWORTH SCALE)" : "COARSE SAND (WENTWORTH SCALE)");
+            line(s, "BEDFORM DIMENSIONS NOT YET AVAILABLE");
+            void (*currentList)(Classifying&, double) = veryCoarse ? listE : listF;
+            if (mixed) mixedFlowPreamble(s, coDirectional, R, listA, currentList, UB, U100);
             if (UB != 0) {
-                line("WAVE INDUCED BEDFORMS:");
-                named(Names::Wave, veryCoarse ? listA : listB, UB);
+                line(s, "WAVE INDUCED BEDFORMS:");
+                named(s, Names::Wave, veryCoarse ? listA : listB, UB);
             }
             if (UA != 0) {
-                line("CURRENT INDUCED BEDFORMS:");
-                named(Names::Current, currentList, U100);
+                line(s, "CURRENT INDUCED BEDFORMS:");
+                named(s, Names::Current, currentList, U100);
             }
             return;
         }
         case 3:
         case 4: {
             const bool medium = sizeClass == 3;
-            line(medium ? "MEDIUM SAND (WENTWORTH SCALE)" : "FINE SAND (WENTWORTH SCALE)");
-            void (*waveList)(double) = medium ? listC : listD;
-            void (*currentList)(double) = medium ? listG : listH;
+            line(s, medium ? "MEDIUM SAND (WENTWORTH SCALE)" : "FINE SAND (WENTWORTH SCALE)");
+            void (*waveList)(Classifying&, double) = medium ? listC : listD;
+            void (*currentList)(Classifying&, double) = medium ? listG : listH;
             if (mixed) {
                 if (!coDirectional) {
-                    orthogonalClassification(thetaW, thetaC, S, R, UB, AB, nu);
-                } else if (mixedFlowPreamble(true, R, waveList, currentList, UB, U100)) {
-                    waveRippleDimensions(UB, AB, nu, thetaC, S);
+                    orthogonalClassification(s, thetaW, thetaC, S, R, UB, AB, nu);
+                } else if (mixedFlowPreamble(s, true, R, waveList, currentList, UB, U100)) {
+                    waveRippleDimensions(s, UB, AB, nu, thetaC, S);
                 } else {
-                    currentRippleDimensions(D50);
+                    currentRippleDimensions(s, D50);
                 }
             } else if (UB != 0) {
-                if (medium) line("WAVE INDUCED BEDFORMS:");
-                named(Names::Wave, waveList, UB);
-                waveRippleDimensions(UB, AB, nu, thetaC, S);
+                if (medium) line(s, "WAVE INDUCED BEDFORMS:");
+                named(s, Names::Wave, waveList, UB);
+                waveRippleDimensions(s, UB, AB, nu, thetaC, S);
             } else if (!medium || UA != 0) {
-                if (medium) line("CURRENT INDUCED BEDFORMS:");
-                named(Names::Current, currentList, U100);
-                currentRippleDimensions(D50);
+                if (medium) line(s, "CURRENT INDUCED BEDFORMS:");
+                named(s, Names::Current, currentList, U100);
+                currentRippleDimensions(s, D50);
             }
             return;
         }
@@ -364,14 +367,8 @@ void classifyBedforms(BedformClassification& c, bool names, double U100, double 
     c.mixedBedforms.clear();
     c.waveRippleLength = c.waveRippleHeight = std::numeric_limits<double>::quiet_NaN();
     c.currentRippleLength = c.currentRippleHeight = std::numeric_limits<double>::quiet_NaN();
-    current = &c;
-    reportText = text;
-    keepNames = names;
-    naming = Names::Nothing;
-    classify(c, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1);
-    current = nullptr;
-    reportText = nullptr;
-    keepNames = true;
+    Classifying s{&c, text, names, Names::Nothing};
+    classify(s, c, U100, UA, UB, D50, FCW, PHIB, RHOW, RHOS, AB, IP1);
 }
 
 BedformClassification classifyBedforms(double U100, double UA, double UB, double D50, double FCW,

@@ -6,6 +6,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -61,6 +65,59 @@ std::size_t blockRuns(std::size_t n, unsigned threads) {
 // results still fit in the processor's cache.
 constexpr std::size_t kRunsAtHand = 64;
 
+// Filled blocks handed to the interpreter's thread at a time: it is woken
+// once for several (each waking costs the thread that finishes a block and
+// the interpreter's thread a call to the system), and the last few blocks
+// still leave it little to finish after the others.
+constexpr std::size_t kBlocksTakenTogether = 8;
+
+// While runs are computed, the interpreter's small-object arenas are
+// written in full when they are made, in one call to the system, rather
+// than a page at a time as the str objects of the texts first touch them
+// (each touch a fault of its own, on the thread that no other can help).
+// The arenas still come from, and go back to, the allocator that was in
+// place; it is put back when the last call that computes runs ends.
+class PopulatedArenas {
+public:
+    // With the interpreter lock (which also guards the counts below).
+    PopulatedArenas() {
+        if (users_++ > 0) return;
+        PyObject_GetArenaAllocator(&previous_);
+        PyObjectArenaAllocator populated{nullptr, &alloc, &release};
+        PyObject_SetArenaAllocator(&populated);
+    }
+    ~PopulatedArenas() {
+        if (--users_ > 0) return;
+        // Put back unless another allocator was put in place meanwhile.
+        PyObjectArenaAllocator now{};
+        PyObject_GetArenaAllocator(&now);
+        if (now.alloc == &alloc) PyObject_SetArenaAllocator(&previous_);
+    }
+    PopulatedArenas(const PopulatedArenas&) = delete;
+    PopulatedArenas& operator=(const PopulatedArenas&) = delete;
+
+private:
+    static void* alloc(void*, std::size_t size) {
+        void* arena = previous_.alloc(previous_.ctx, size);
+#if defined(MADV_POPULATE_WRITE)
+        // A kernel without it leaves the pages to be touched one by one.
+        if (arena) ::madvise(arena, size, MADV_POPULATE_WRITE);
+#endif
+        return arena;
+    }
+    static void release(void*, void* arena, std::size_t size) { previous_.free(previous_.ctx, arena, size); }
+    static inline PyObjectArenaAllocator previous_{};
+    static inline int users_ = 0;
+};
+
+// The runs a worker thread has at hand: their inputs, their results and
+// which rows must be read again for their fault.
+struct RunsAtHand {
+    std::vector<RunInput> ins;
+    std::vector<RunResult> runs;
+    std::vector<unsigned char> suspect;
+};
+
 // The input columns' rules of the field table: (name, required, default).
 py::list inputRules() {
     py::list out;
@@ -96,6 +153,7 @@ struct RowProblem {
 // references to those that were.
 py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads, bool flag,
                          const py::object& wanted) {
+    const PopulatedArenas populated;
     std::vector<py::array_t<double>> keep;
     const std::vector<InputColumn> columns = inputColumns(given, n, keep);
     const std::size_t block = blockRuns(n, threads);
@@ -122,10 +180,18 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
         auto filled = out.beginBlock(begin / block);
         // The block's runs a few at a time, whose results are written into
         // the result columns while they are at hand (in the processor's
-        // cache); their room is kept from one to the next.
-        std::vector<RunInput> ins(std::min(kRunsAtHand, end - begin));
-        std::vector<RunResult> runs(ins.size());
-        std::vector<unsigned char> suspect(ins.size());
+        // cache); their room is kept from one to the next, and from block to
+        // block of the thread (the texts and lists of the results too).
+        thread_local RunsAtHand hand;
+        const std::size_t chunk = std::min(kRunsAtHand, end - begin);
+        if (hand.ins.size() < chunk) {
+            hand.ins.resize(chunk);
+            hand.runs.resize(chunk);
+            hand.suspect.resize(chunk);
+        }
+        const std::span<RunInput> ins = std::span<RunInput>(hand.ins).first(chunk);
+        const std::span<RunResult> runs = std::span<RunResult>(hand.runs).first(chunk);
+        unsigned char* const suspect = hand.suspect.data();
         for (std::size_t first = begin; first < end; first += ins.size()) {
             const std::size_t count = std::min(ins.size(), end - first);
             // The next runs' values and result cells, fetched from memory
@@ -139,7 +205,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
             // The rows' values as runs; the library looks at their rules as
             // it computes them, and the package's words for a fault are
             // found only for a row it refuses.
-            readRows(columns, first, count, ins.data(), suspect.data());
+            readRows(columns, first, count, ins.data(), suspect);
             for (std::size_t row = first; row < first + count; ++row) {
                 RunInput& in = ins[row - first];
                 RunResult& r = runs[row - first];
@@ -167,7 +233,9 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                         continue;
                     }
                 }
-                r = compute(in);
+                // Computed into the room of the result before it (its texts and
+                // lists keep their room from run to run).
+                compute(in, r);
                 if (!flag && r.status == RunStatus::Rejected) {
                     const RowFault fault = rowFault(in, RowFault{});
                     const std::lock_guard<std::mutex> hold(problemLock);
@@ -186,12 +254,11 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
                     }
                 }
             }
-            out.setRows(*filled, first, std::span<const RunInput>(ins).first(count),
-                        std::span<const RunResult>(runs).first(count));
+            out.setRows(*filled, first, ins.first(count), runs.first(count));
         }
         const std::lock_guard<std::mutex> hold(finishedLock);
         finished.push_back(std::move(filled));
-        finishedSignal.notify_one();
+        if (finished.size() == kBlocksTakenTogether) finishedSignal.notify_one();
     };
 
     // The blocks are computed away from the interpreter's thread, which
@@ -217,7 +284,7 @@ py::tuple computeColumns(const py::dict& given, std::size_t n, unsigned threads,
             {
                 std::unique_lock<std::mutex> hold(finishedLock);
                 finishedSignal.wait_for(hold, std::chrono::milliseconds(50),
-                                        [&] { return allDone || !finished.empty(); });
+                                        [&] { return allDone || finished.size() >= kBlocksTakenTogether; });
                 last = allDone;
                 taking.swap(finished);
             }

@@ -4,10 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace py = pybind11;
 
@@ -175,6 +182,37 @@ private:
     std::vector<py::object> objects_;
 };
 
+// The cells of a text column, with the references they hold: released
+// with the last array (or view) that uses them.
+struct TextCells {
+    std::size_t size;
+    PyObject* cells[1];
+};
+
+void releaseTextCells(void* p) {
+    auto* t = static_cast<TextCells*>(p);
+    for (std::size_t i = 0; i < t->size; ++i) Py_XDECREF(t->cells[i]);
+    std::free(t);
+}
+
+// An object array of `rows` cells whose room is not written here: the
+// threads that fill the rows are the first to touch it (NumPy would empty
+// every cell first, on the interpreter's thread). Each cell is written
+// before the array is handed out, or emptied by ~ResultColumns(). The
+// owner releases no cell until its size is set (once the ResultColumns
+// that fills them is made, and will empty those it does not fill).
+py::array textArray(std::size_t rows, TextCells*& owned) {
+    const std::size_t bytes = offsetof(TextCells, cells) + std::max<std::size_t>(rows, 1) * sizeof(PyObject*);
+    auto* t = static_cast<TextCells*>(std::malloc(bytes));
+    if (!t) throw std::bad_alloc();
+    t->size = 0;
+    py::capsule owner(t, releaseTextCells);
+    owned = t;
+    py::array a(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)},
+                std::vector<py::ssize_t>{static_cast<py::ssize_t>(sizeof(PyObject*))}, t->cells, owner);
+    return a;
+}
+
 }  // namespace
 
 struct ResultColumns::TextColumn {
@@ -186,6 +224,7 @@ struct ResultColumns::TextColumn {
     std::shared_ptr<const TextPool> pool;   // the kept texts as the call began
     py::array array;
     PyObject** cells = nullptr;
+    TextCells* owned = nullptr;             // the room of the cells, released with the array
     MadeTexts made;                         // the texts this call made str objects of
 };
 
@@ -211,9 +250,8 @@ ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::
             c->append = appendOf(f);
             c->kept = !freeText(f);
             c->pool = keptPool(f);
-            // An object array's cells start empty (NULL).
-            c->array = py::array(py::dtype("O"), std::vector<py::ssize_t>{n});
-            c->cells = static_cast<PyObject**>(c->array.mutable_data());
+            c->array = textArray(rows, c->owned);
+            c->cells = c->owned->cells;
             texts_.push_back(std::move(c));
             continue;
         }
@@ -238,6 +276,9 @@ ResultColumns::ResultColumns(std::size_t rows, std::size_t blockRuns, const py::
         numbers_.begin(), numbers_.end(), [&](const NumberColumn& c) { return real(c) && c.real != nullptr; }));
     realColumns_ = static_cast<std::size_t>(std::count_if(numbers_.begin(), numbers_.end(), real));
     taken_.assign((rows + blockRuns_ - 1) / blockRuns_, 0);
+    // From here on ~ResultColumns() empties the cells of every block not
+    // filled: the owners may release the cells' references.
+    for (auto& c : texts_) c->owned->size = rows;
 }
 
 ResultColumns::~ResultColumns() {
@@ -249,11 +290,29 @@ ResultColumns::~ResultColumns() {
     }
 }
 
-std::unique_ptr<ResultColumns::Block> ResultColumns::beginBlock(std::size_t block) const {
-    auto b = std::make_unique<Block>();
+std::unique_ptr<ResultColumns::Block> ResultColumns::beginBlock(std::size_t block) {
+    // A block taken before, emptied, with its room: the threads then fill
+    // blocks without making room for each.
+    std::unique_ptr<Block> b;
+    {
+        const std::lock_guard<std::mutex> hold(spareLock_);
+        if (!spare_.empty()) {
+            b = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    if (!b) {
+        b = std::make_unique<Block>();
+        b->columns.resize(texts_.size());
+    }
     b->index = block;
-    b->columns.resize(texts_.size());
-    for (std::size_t t = 0; t < texts_.size(); ++t) b->columns[t].uses.assign(texts_[t]->pool->objects.size(), 0);
+    for (std::size_t t = 0; t < texts_.size(); ++t) {
+        Block::Column& c = b->columns[t];
+        c.uses.assign(texts_[t]->pool->objects.size(), 0);
+        c.used.clear();
+        c.pending.clear();
+        c.bytes.clear();
+    }
     return b;
 }
 
@@ -264,13 +323,24 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
     // The columns read from the results' members column by column (the
     // runs at hand are in the processor's cache), each written straight
     // into its array as a stretch of consecutive values.
+    // The stretches go straight to memory, past the cache (the arrays are
+    // larger than it, and read back by the caller long after): no line of
+    // them is fetched only to be overwritten.
     std::size_t k = 0;
     for (; k < memberColumns_; ++k) {
         double RunResult::*member = numbers_[k].real;
         double* to = static_cast<double*>(numbers_[k].data) + first;
-        for (std::size_t i = 0; i < count; ++i)
-            to[i] = runs[i].status == RunStatus::Computed ? runs[i].*member : nan;
+        auto value = [&](std::size_t i) { return runs[i].status == RunStatus::Computed ? runs[i].*member : nan; };
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0)
+            for (; i + 2 <= count; i += 2) _mm_stream_pd(to + i, _mm_set_pd(value(i + 1), value(i)));
+#endif
+        for (; i < count; ++i) to[i] = value(i);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed values seen by the thread that takes the block
+#endif
     // The values the field table puts together, run by run: the parts of a
     // transport along its direction (the parts of each direction of a run
     // found once, for all its columns), the others by the field's accessor.
@@ -347,11 +417,13 @@ void ResultColumns::setRows(Block& block, std::size_t first, std::span<const Run
                 if (std::string_view(bc.bytes).substr(last.offset, last.size) == text) {
                     bc.bytes.resize(end);
                     bc.pending.push_back({row, last.offset, last.size, last.hash});
+                    col.cells[row] = nullptr;
                     continue;
                 }
             }
             if (col.view) bc.bytes.append(text);
             bc.pending.push_back({row, end, text.size(), h});
+            col.cells[row] = nullptr;  // its str is made by takeBlock()
         }
     }
 }
@@ -363,10 +435,14 @@ void ResultColumns::prefetchRows(std::size_t first, std::size_t count) const {
         const char* at = static_cast<const char*>(data) + first * itemSize;
         for (std::size_t k = 0; k < count * itemSize; k += kPerLine * 8) __builtin_prefetch(at + k, 1);
     };
-    for (const auto& c : numbers_)
+    // (Not the columns read from the results' members: they are streamed
+    // past the cache.)
+    for (std::size_t k = memberColumns_; k < numbers_.size(); ++k) {
+        const NumberColumn& c = numbers_[k];
         rows(c.data, c.field->type == FieldInfo::Type::Boolean ? sizeof(bool)
                      : c.field->type == FieldInfo::Type::Integer ? sizeof(std::int64_t)
                                                                  : sizeof(double));
+    }
     for (const auto& c : texts_) rows(c->cells, sizeof(PyObject*));
 }
 
@@ -423,6 +499,8 @@ void ResultColumns::takeBlock(std::unique_ptr<Block> block) {
             lastOffset = p.offset;
         }
     }
+    const std::lock_guard<std::mutex> hold(spareLock_);
+    spare_.push_back(std::move(block));
 }
 
 py::dict ResultColumns::take() {

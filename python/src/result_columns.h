@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,7 +98,7 @@ public:
         std::vector<Column> columns;
     };
     // Without the lock, on the thread that fills the block.
-    std::unique_ptr<Block> beginBlock(std::size_t block) const;
+    std::unique_ptr<Block> beginBlock(std::size_t block);
     // The values of the rows [first, first + runs.size()) of the block,
     // column by column: numbers, and texts where their str is made already.
     // A row that was not computed has NaN in its real columns (the library
@@ -136,6 +137,8 @@ private:
     std::vector<const FieldInfo*> numberFields_;
     std::vector<std::unique_ptr<TextColumn>> texts_;
     std::vector<char> taken_;  // by block
+    std::mutex spareLock_;
+    std::vector<std::unique_ptr<Block>> spare_;  // blocks taken, to be filled again
 };
 
 }  // namespace shoalrun::python

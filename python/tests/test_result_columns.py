@@ -133,6 +133,87 @@ def test_a_refused_row_leaves_the_shared_texts_as_they_were():
         assert sys.getrefcount(computed) == before
 
 
+def test_text_cells_outlive_the_frame_in_a_view():
+    # Rows far apart (in different blocks, filled by different threads):
+    # the warned rows word the same warning, the others have none. A view of
+    # a column keeps its cells after the frame is gone; the last reference
+    # to them gives theirs back.
+    n = 30000
+    speed = np.full(n, 0.3)
+    speed[::7] = 2.5  # current above the orbital velocity: a warning
+    warned = len(range(0, n, 7))
+    out = shoalrun.compute(depth=20.0, grain_size=3e-3, current_speed=speed, wave_height=1.0,
+                           wave_period=8.0, method=1, threads=4)
+    texts = out["warnings"].to_numpy()
+    assert texts[0].startswith("current_speed: the current in the wave boundary layer")
+    assert all(t == texts[0] for t in texts[::7])
+    assert all(t == "" for i, t in enumerate(texts) if i % 7)
+    codes = out["warning_codes"].to_numpy()
+    shared = codes[0]
+    assert shared == "current_exceeds_waves" and all(c is shared for c in codes[::7])
+    view, words = codes[::7], texts[::7]
+    held = sys.getrefcount(shared)
+    del out, texts, codes
+    assert sys.getrefcount(shared) == held  # the view holds the cells
+    assert all(c is shared for c in view) and words[-1].startswith("current_speed:")
+    del view
+    assert sys.getrefcount(shared) == held - warned
+
+
+def test_the_interpreters_arena_allocator_is_put_back():
+    # Calls that compute runs put their own arena allocator in place while
+    # they run (two at once from two threads too); after them the
+    # interpreter's own is in place again.
+    import ctypes
+    import threading
+
+    class Arenas(ctypes.Structure):
+        _fields_ = [("ctx", ctypes.c_void_p), ("alloc", ctypes.c_void_p), ("free", ctypes.c_void_p)]
+
+    def arenas():
+        a = Arenas()
+        ctypes.pythonapi.PyObject_GetArenaAllocator(ctypes.byref(a))
+        return a.ctx, a.alloc, a.free
+
+    before = arenas()
+    depth = np.full(20000, 20.0)
+    out = shoalrun.compute(depth=depth, grain_size=3e-4, current_speed=0.6, threads=2)
+    assert arenas() == before
+    results = []
+    calls = [threading.Thread(target=lambda: results.append(
+        shoalrun.compute(depth=depth, grain_size=3e-4, current_speed=0.6, threads=2))) for _ in range(2)]
+    for c in calls:
+        c.start()
+    for c in calls:
+        c.join(60)
+    assert len(results) == 2 and arenas() == before
+    for r in results:
+        pd.testing.assert_frame_equal(r, out)
+
+
+def test_an_interrupt_stops_the_computation_and_loses_no_reference():
+    # Ctrl-C while the threads compute: KeyboardInterrupt soon after (the
+    # blocks in hand are finished, the others not begun), nothing returned,
+    # and the texts kept for later calls counted as before.
+    import os
+    import signal
+    import threading
+    import time
+
+    n = 3_000_000  # some 6 s on two threads: far longer than the wait for the interrupt
+    computed = shoalrun.compute(depth=20.0, grain_size=3e-4, current_speed=0.6)["status"].iloc[0]
+    before = sys.getrefcount(computed)
+    timer = threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt):
+        shoalrun.compute(depth=np.full(n, 20.0), grain_size=3e-4, current_speed=0.6, wave_height=1.0,
+                         wave_period=8.0, threads=2)
+    timer.join()
+    assert time.perf_counter() - start < 3
+    assert sys.getrefcount(computed) == before
+
+
 def test_columns_read_through_any_stride():
     g = np.random.default_rng(5)
     n = 3000
