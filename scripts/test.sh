@@ -31,15 +31,19 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
 
-# SHRBATCH computes the runs of a batch on several threads: the batch tests
-# and the robustness scripts once more against a ThreadSanitizer build.
+# SHRBATCH and shoalrun compute the runs of a batch on the library's threads:
+# the library's thread pool and stream, the batch tests, the robustness
+# scripts and the command line's carried roughness heights (rows that wait
+# for other blocks) once more against a ThreadSanitizer build.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOALRUN_FRONTEND=OFF \
       -DSHOALRUN_BENCH=OFF -DSHOALRUN_TESTS=ON -DCMAKE_CXX_FLAGS=-fsanitize=thread \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread > /dev/null
-cmake --build build-tsan -j"$jobs" --target SHRBATCH parallel_batch_test output_files_test
+cmake --build build-tsan -j"$jobs" --target SHRBATCH shoalrun parallel_batch_test output_files_test worker_pool_test
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+build-tsan/bin/worker_pool_test
 build-tsan/bin/parallel_batch_test
 build-tsan/bin/output_files_test
+python3 tests/cli/carried_roughness_test.py "$PWD/build-tsan/bin/shoalrun"
 for script in hostile property kill; do
   timeout 1200 python3 tests/robust/$script.py build-tsan/bin/SHRBATCH
 done

@@ -74,7 +74,9 @@ TEST(ForEachBlock, ABlockMayWaitForTheBlockBeforeIt) {
             std::vector<double> chain(kBlocks, -1);
             forEachBlock(kBlocks, threads, 1, [&](std::size_t begin, std::size_t) {
                 double given = 0, left = 0;
-                if (begin > 0) ASSERT_TRUE(board.wait(begin - 1, given, left));
+                if (begin > 0) {
+                    ASSERT_TRUE(board.wait(begin - 1, given, left));
+                }
                 chain[begin] = begin == 0 ? 0 : left + 1;
                 board.publish(begin, 0, chain[begin]);
             });
@@ -298,7 +300,9 @@ TEST(StreamInOrder, ABlockMayWaitForAnyBlockBeforeIt) {
     st.compute = [&](std::size_t slot, std::size_t block) {
         const std::size_t place = places[slot][block];
         double given = 0, left = -1;
-        if (place > 0) ASSERT_TRUE(board.wait(place - 1, given, left));
+        if (place > 0) {
+            ASSERT_TRUE(board.wait(place - 1, given, left));
+        }
         board.publish(place, 0, left + 1);
     };
     st.write = [&](std::size_t slot) {
