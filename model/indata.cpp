@@ -145,8 +145,22 @@ bool IndataReader::next(InputRow& row) {
     return true;
 }
 
-void RoughnessCarry::fill(InputRow& row) const {
-    if (row.roughness_carried) row.input.roughness_height = roughness_;
+void RoughnessCarry::fill(InputRow& row) {
+    if (!row.roughness_carried) return;
+    if (row.status != RunStatus::Unreadable) {
+        row.input.roughness_height = roughness_;
+        taken_ = true;
+    } else {
+        row.input.roughness_height = anyAccepted_ && !taken_ ? given_ : roughness_;
+    }
+}
+
+void RoughnessCarry::note(const InputRow& row, bool accepted, const RunResult& result) {
+    if (!accepted) return;
+    anyAccepted_ = true;
+    given_ = row.input.roughness_height;
+    taken_ = false;
+    note(result.status == RunStatus::Rejected ? compute(asBatchComputes(row.input)) : result);
 }
 
 void RoughnessCarry::note(const RunResult& result) {

@@ -210,6 +210,10 @@ public:
                 error_ = source_.error();
                 break;
             }
+            // The rows are computed in file order: a run that leaves its
+            // roughness height null takes the one the friction step left for
+            // the last accepted run from this computation of it.
+            carry_.fill(row);
             RunResult r;
             if (row.status == RunStatus::Unreadable) {
                 r.status = RunStatus::Unreadable;
@@ -217,6 +221,7 @@ public:
             } else {
                 r = compute(row.input);
             }
+            carry_.note(row, source_.lastRowAccepted(), r);
             lines_.push_back(static_cast<double>(row.line));
             computed_.push_back(r.status == RunStatus::Computed ? 1 : 0);
             for (const FieldInfo* f : numberFields_) numbers_.push_back(f->number(row.input, r));
@@ -251,6 +256,7 @@ public:
 
 private:
     RunSource source_;
+    RoughnessCarry carry_;
     std::string error_;
     std::vector<std::string> extraNames_;
     std::vector<const FieldInfo*> numberFields_, textFields_;

@@ -336,15 +336,7 @@ int cycleCommand(const std::vector<std::string>& args, std::ostream& stdOut, std
             row.run_number = in.input.run_number;
             carry.fill(in);
             cycle = waveCycle(in.input, samples);
-            if (source.lastRowAccepted()) {
-                // A method or friction code outside its set, which the batch
-                // computes as 1, is refused here, but the next rows take the
-                // roughness height the batch's computation of it leaves.
-                if (cycle.result.status == RunStatus::Rejected)
-                    carry.note(compute(asBatchComputes(in.input)));
-                else
-                    carry.note(cycle.result);
-            }
+            carry.note(in, source.lastRowAccepted(), cycle.result);
         }
         if (cycle.status != RunStatus::Computed) {
             everyRun = false;

@@ -74,22 +74,32 @@ class InputBuffer;
 // The roughness height a run that leaves it null takes: the one the friction
 // step left for the last accepted run (its roughness_height_used), 0 before
 // any. A caller that computes the rows of an IndataReader in file order
-// notes each row's result and fills each row before computing it:
+// fills each row before computing it and notes each row's result:
 //     RoughnessCarry carry;
 //     while (reader.next(row)) {
 //         carry.fill(row);
 //         const RunResult r = compute(row.input);
-//         carry.note(r);
+//         carry.note(row, reader.lastRowAccepted(), r);
 //     }
-// A row the reader accepted is never rejected by compute() (computed, or
-// not computable), so a result that is neither is one the carried value
-// does not come from.
+// Nothing is computed twice: the height comes from the caller's own
+// computation of the last accepted row, but for a row whose method or
+// friction code lies outside its set, which compute() refuses and the batch
+// computes as 1: that row is computed once more here as the batch computes
+// it (asBatchComputes), for the rows after it.
 class RoughnessCarry {
 public:
     // Puts the carried roughness height into a row that carries it
-    // (InputRow::roughness_carried); leaves any other row as it is.
-    void fill(InputRow& row) const;
-    // Notes the result of a row computed (in file order, after fill).
+    // (InputRow::roughness_carried); leaves any other row as it is. An
+    // unreadable row shows the height the last accepted row was given until
+    // a readable row has taken the one its friction step left, as the run
+    // record holds it.
+    void fill(InputRow& row);
+    // Notes a row computed in file order (after fill): `accepted` is
+    // whether the reader accepted it (IndataReader::lastRowAccepted), its
+    // result what compute() gave for it.
+    void note(const InputRow& row, bool accepted, const RunResult& result);
+    // Notes the result of the last accepted row alone (computed or not
+    // computable; any other result is not one the carried height comes from).
     void note(const RunResult& result);
     double roughness() const { return roughness_; }
 
@@ -103,6 +113,9 @@ public:
 
 private:
     double roughness_ = 0;
+    double given_ = 0;     // the height the last accepted row was given (filled)
+    bool anyAccepted_ = false;
+    bool taken_ = false;   // a readable row took roughness_ since that row
     RunInput lastAccepted_;
     bool pending_ = false;  // lastAccepted_'s result is not noted yet
 };

@@ -390,3 +390,68 @@ TEST(Library, TransportVectorFromRateAndDirection) {
     if (bearing < 0) bearing += 360;
     EXPECT_NEAR(bearing, ok.direction, 1e-9);
 }
+
+// Rows computed in file order take a null roughness height from the
+// caller's own results. The results here are made up, so the expected
+// heights follow from the carrying rule alone: a readable row takes the
+// height the last accepted row's friction step left; an unreadable row shows
+// the height that row was given until a readable row has taken it; a row
+// the reader did not accept is never the one the height comes from; a
+// method code the batch reads as 1 is computed as 1 for the rows after it
+// (method 9 with the grain-roughness friction of combined flow, IP2 = 2,
+// which leaves the grain diameter whatever height was given).
+TEST(Library, RoughnessCarriedInFileOrder) {
+    auto row = [](double given, bool carried, bool unreadable) {
+        InputRow r;
+        r.input.roughness_height = given;
+        r.roughness_carried = carried;
+        if (unreadable) r.status = RunStatus::Unreadable;
+        return r;
+    };
+    auto result = [](RunStatus status, double used) {
+        RunResult r;
+        r.status = status;
+        r.roughness_height_used = used;
+        return r;
+    };
+    RoughnessCarry carry;
+    struct Step {
+        InputRow row;
+        bool accepted;
+        RunResult result;
+        double expected;  // the row's height after fill
+    };
+    Step steps[] = {
+        {row(0.5, true, false), false, result(RunStatus::Rejected, 0), 0.0},  // before any accepted row
+        {row(0.02, false, false), true, result(RunStatus::Computed, 0.03), 0.02},
+        {row(0.09, true, true), false, {}, 0.02},                               // nobody took 0.03 yet
+        {row(0.02, true, false), false, result(RunStatus::Rejected, 0), 0.03},  // takes it, not accepted
+        {row(0.09, true, true), false, {}, 0.03},                               // taken now
+        {row(0.02, true, false), true, result(RunStatus::NotComputable, 0.04), 0.03},
+        {row(0.07, true, true), false, {}, 0.03},  // that row was given 0.03 (filled)
+        {row(0.03, true, false), true, result(RunStatus::Computed, 0.05), 0.04},
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        Step& s = steps[k];
+        carry.fill(s.row);
+        EXPECT_EQ(s.row.input.roughness_height, s.expected) << "row " << k;
+        if (s.row.status != RunStatus::Unreadable) carry.note(s.row, s.accepted, s.result);
+    }
+    EXPECT_EQ(carry.roughness(), 0.05);
+
+    RunInput nine;
+    nine.depth = 10;
+    nine.current_speed = 0.5;
+    nine.wave_height = 1;
+    nine.wave_period = 8;
+    nine.grain_size = 0.0005;
+    nine.roughness_height = 0.01;
+    nine.method = 9;
+    nine.friction = 2;
+    InputRow refused;
+    refused.input = nine;
+    const RunResult own = compute(nine);
+    ASSERT_EQ(own.status, RunStatus::Rejected);
+    carry.note(refused, true, own);
+    EXPECT_EQ(carry.roughness(), 0.0005);
+}
