@@ -132,14 +132,7 @@ public:
 
     void process(Block& b) const {
         // A block left unfinished (a failure) abandons its place on the board.
-        struct Abandon {
-            RoughnessBoard& board;
-            std::size_t seq;
-            bool published = false;
-            ~Abandon() {
-                if (!published) board.abandon(seq);
-            }
-        } abandon{board_, b.seq};
+        RoughnessBoard::Held held(board_, b.seq);
         thread_local std::vector<std::string> extras;
         thread_local std::vector<RunInput> inputs;
         thread_local std::vector<RunResult> results;
@@ -171,8 +164,7 @@ public:
         };
         auto publish = [&] {
             const std::size_t last = static_cast<std::size_t>(b.lastAccepted);
-            board_.publish(b.seq, b.rows[last].input.roughness_height, roughnessLeft(last));
-            abandon.published = true;
+            held.publish(b.rows[last].input.roughness_height, roughnessLeft(last));
         };
         if (b.lastAccepted >= 0 && !waits[static_cast<std::size_t>(b.lastAccepted)]) publish();
         for (const CarriedRoughness& c : b.waiting) {
@@ -199,10 +191,7 @@ public:
             }
             if (static_cast<std::ptrdiff_t>(c.row) == b.lastAccepted) publish();
         }
-        if (!abandon.published) {
-            board_.publish(b.seq, 0, 0);  // (no accepted row: nobody waits for it)
-            abandon.published = true;
-        }
+        if (!held.published()) held.publish(0, 0);  // (no accepted row: nobody waits for it)
         RunResult unreadable;
         unreadable.status = RunStatus::Unreadable;
         for (std::size_t i = 0; i < b.rows.size(); ++i) {

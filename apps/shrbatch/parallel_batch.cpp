@@ -185,14 +185,7 @@ private:
     void computeBlock(RunBlock& b) {
         // A block left unfinished (a failure) abandons its place, and the
         // block after it gives up.
-        struct Abandon {
-            RoughnessBoard& board;
-            std::size_t place;
-            bool published = false;
-            ~Abandon() {
-                if (!published) board.abandon(place);
-            }
-        } abandon{board_, b.place};
+        RoughnessBoard::Held held(board_, b.place);
         RunRecord record = carried_;
         double left = record.RH;  // the roughness height the run before left
         for (std::size_t i = 0; i < b.count; ++i) {
@@ -213,8 +206,7 @@ private:
             // it was when the run ended.)
             left = record.RH;
         }
-        board_.publish(b.place, 0, left);
-        abandon.published = true;
+        held.publish(0, left);
     }
 
     // The writer: the files get the runs of a series in one piece, then the

@@ -166,6 +166,30 @@ public:
     // Waits for block `place`; false when it was abandoned.
     bool wait(std::size_t place, double& given, double& left);
 
+    // A block's place while the block is computed: published once, or
+    // abandoned when it goes out of scope unpublished (a failure, or a
+    // block given up before its end), so that no later block waits for it
+    // for ever.
+    class Held {
+    public:
+        Held(RoughnessBoard& board, std::size_t place) : board_(board), place_(place) {}
+        ~Held() {
+            if (!published_) board_.abandon(place_);
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        void publish(double given, double left) {
+            board_.publish(place_, given, left);
+            published_ = true;
+        }
+        bool published() const { return published_; }
+
+    private:
+        RoughnessBoard& board_;
+        std::size_t place_;
+        bool published_ = false;
+    };
+
 private:
     struct Places;
     std::unique_ptr<Places> places_;
