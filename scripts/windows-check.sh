@@ -123,7 +123,11 @@ trap 'exit 143' TERM INT
 # One wine server for the whole check, there from the start: one that ends
 # a moment after its last program (wine's default) may be ending just as the
 # next program connects, which then does not start at all (exit status 1,
-# "recvmsg: Connection reset by peer").
+# "recvmsg: Connection reset by peer"). The server starts only in a prefix
+# folder that exists: on a fresh clone it is made first, or the server would
+# be the one wineboot starts, which ends as soon as its last program does.
+# (A server already running for the prefix is left as it is.)
+mkdir -p "$WINEPREFIX"
 [ -n "$wineserver" ] && "$wineserver" -p < /dev/null > /dev/null 2>&1
 # A program that crashes gets its backtrace written, never a dialog.
 if ! { timeout 300 "$wine" wineboot --init &&
