@@ -374,29 +374,24 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         if (p.failure) std::rethrow_exception(p.failure);
     };
     Pool& pool = Pool::instance();
+    // A stage counts as running from before it is handed to a thread, and
+    // no more when no thread could be had for it.
+    auto launch = [&](auto* stage, std::atomic<bool> Progress::*end) {
+        {
+            const std::lock_guard<std::mutex> hold(p.lock);
+            ++p.running;
+        }
+        try {
+            pool.launch(staged(stage, end));
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(p.lock);
+            --p.running;
+            throw;
+        }
+    };
     try {
-        {
-            const std::lock_guard<std::mutex> hold(p.lock);
-            ++p.running;
-        }
-        try {
-            pool.launch(staged(&readSeries, &Progress::readEnd));
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(p.lock);
-            --p.running;
-            throw;
-        }
-        {
-            const std::lock_guard<std::mutex> hold(p.lock);
-            ++p.running;
-        }
-        try {
-            pool.launch(staged(&computeSeries, &Progress::computeEnd));
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(p.lock);
-            --p.running;
-            throw;
-        }
+        launch(&readSeries, &Progress::readEnd);
+        launch(&computeSeries, &Progress::computeEnd);
         for (std::size_t k = 0;; ++k) {
             {
                 std::unique_lock<std::mutex> hold(p.lock);
