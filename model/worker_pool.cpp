@@ -246,6 +246,13 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         std::size_t stopLookedAt = 0;  // the series before it had the flag looked at
         std::vector<std::size_t> unfinished;
         std::vector<char> finished;
+        // Every stage that waits looks again (under the lock): the stream
+        // has ended, or a stage has.
+        void wakeAll() {
+            slotWritten.notify_all();
+            seriesRead.notify_all();
+            seriesComputed.notify_all();
+        }
     } p;
     p.blocks.assign(slots, 0);
     p.unfinished.assign(slots, 0);
@@ -255,9 +262,7 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
         const std::lock_guard<std::mutex> hold(p.lock);
         if (!p.failure) p.failure = std::move(e);
         p.over = true;
-        p.slotWritten.notify_all();
-        p.seriesRead.notify_all();
-        p.seriesComputed.notify_all();
+        p.wakeAll();
     };
     auto readSeries = [&] {
         for (std::size_t k = 0;; ++k) {
@@ -304,9 +309,7 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
                         hold.lock();
                         if (stop) {
                             p.over = true;
-                            p.slotWritten.notify_all();
-                            p.seriesRead.notify_all();
-                            p.seriesComputed.notify_all();
+                            p.wakeAll();
                             return;
                         }
                         continue;
@@ -359,17 +362,13 @@ void streamInOrder(const StreamStages& stages, unsigned threads, std::size_t slo
             const std::lock_guard<std::mutex> hold(p.lock);
             p.*end = true;
             --p.running;
-            p.slotWritten.notify_all();
-            p.seriesRead.notify_all();
-            p.seriesComputed.notify_all();
+            p.wakeAll();
         };
     };
     auto finish = [&] {
         std::unique_lock<std::mutex> hold(p.lock);
         p.over = true;
-        p.slotWritten.notify_all();
-        p.seriesRead.notify_all();
-        p.seriesComputed.notify_all();
+        p.wakeAll();
         p.seriesComputed.wait(hold, [&] { return p.running == 0; });
         if (p.failure) std::rethrow_exception(p.failure);
     };
