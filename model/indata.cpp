@@ -155,11 +155,15 @@ void RoughnessCarry::fill(InputRow& row) {
     }
 }
 
-void RoughnessCarry::note(const InputRow& row, bool accepted, const RunResult& result) {
-    if (!accepted) return;
+void RoughnessCarry::noteAccepted(const InputRow& row) {
     anyAccepted_ = true;
     given_ = row.input.roughness_height;
     taken_ = false;
+}
+
+void RoughnessCarry::note(const InputRow& row, bool accepted, const RunResult& result) {
+    if (!accepted) return;
+    noteAccepted(row);
     note(result.status == RunStatus::Rejected ? compute(asBatchComputes(row.input)) : result);
 }
 
@@ -169,18 +173,16 @@ void RoughnessCarry::note(const RunResult& result) {
 }
 
 void RoughnessCarry::fillOnItsOwn(InputRow& row, bool accepted) {
-    if (row.roughness_carried) {
-        // The last accepted row is computed only for a row that carries its
-        // roughness height, once.
-        if (row.status != RunStatus::Unreadable && pending_) {
-            note(compute(asBatchComputes(lastAccepted_)));
-            pending_ = false;
-        }
-        // (A dropped row shows the last accepted row's value while its
-        // result is not known, as the run record holds it then.)
-        row.input.roughness_height = pending_ ? lastAccepted_.roughness_height : roughness_;
+    // The last accepted row is computed only for a readable row that carries
+    // its roughness height, once: until then no readable row has taken it,
+    // and fill() shows a dropped row the height that row was given.
+    if (row.roughness_carried && row.status != RunStatus::Unreadable && pending_) {
+        note(compute(asBatchComputes(lastAccepted_)));
+        pending_ = false;
     }
+    fill(row);
     if (accepted) {
+        noteAccepted(row);
         lastAccepted_ = row.input;
         pending_ = true;
     }

@@ -112,6 +112,9 @@ public:
     void fillOnItsOwn(InputRow& row, bool accepted);
 
 private:
+    // The reader accepted `row` (filled): the height it was given, not yet taken.
+    void noteAccepted(const InputRow& row);
+
     double roughness_ = 0;
     double given_ = 0;     // the height the last accepted row was given (filled)
     bool anyAccepted_ = false;
