@@ -64,6 +64,10 @@ void KelvinRealOrder(benchmark::State& state) {
 }
 BENCHMARK(KelvinRealOrder);
 
+// The suspension of a typical Smith run (CGS units).
+const SuspensionInput kSmithSuspension{
+    .D50 = 0.04, .RHOS = 2.65, .RHOW = 1.025, .F = 1.0, .PER = 9.0, .UCRS = 25.0, .FCW = 0.012, .UB = 60.0};
+
 // The boundary-layer state and transform of a typical Smith run, left in
 // BLCOM by one CONCN call.
 void prepareSmithState() {
@@ -72,15 +76,7 @@ void prepareSmithState() {
     bl.T1 = 0;
     bl.T2 = 2.1;
     double sedx = 0;
-    CONCN({.D50 = 0.04,
-           .RHOS = 2.65,
-           .RHOW = 1.025,
-           .F = 1.0,
-           .PER = 9.0,
-           .UCRS = 25.0,
-           .FCW = 0.012,
-           .UB = 60.0},
-          sedx);
+    CONCN(kSmithSuspension, sedx);
     channels().clear();
 }
 
@@ -100,15 +96,7 @@ void CONCNWholeRun(benchmark::State& state) {
     prepareSmithState();
     for (auto _ : state) {
         double sedx = 0;
-        CONCN({.D50 = 0.04,
-               .RHOS = 2.65,
-               .RHOW = 1.025,
-               .F = 1.0,
-               .PER = 9.0,
-               .UCRS = 25.0,
-               .FCW = 0.012,
-               .UB = 60.0},
-              sedx);
+        CONCN(kSmithSuspension, sedx);
         benchmark::DoNotOptimize(sedx);
         channels().clear();
     }

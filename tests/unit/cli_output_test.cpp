@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bits.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 #include "shoalrun/indata.h"
@@ -65,11 +66,7 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
     return rows;
 }
 
-std::uint64_t bits(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
+using test::bits;
 
 int run(const std::string& args) {
     const int raw = std::system(("'" + kShoalrun.string() + "' " + args).c_str());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "blcom.h"
 #include "precision.h"
 #include "shoalrun/compute.h"
@@ -23,11 +24,7 @@ using namespace shoalrun;
 
 namespace {
 
-std::uint64_t bits(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
+using test::bits;
 
 bool isBedformName(const FieldInfo& f) {
     const std::string name = f.name;

@@ -190,21 +190,18 @@ struct CgsRun {
     double T1 = 0, T2 = 2;
 };
 
+SuspensionInput suspensionOf(const CgsRun& r) {
+    return {.D50 = r.D50, .RHOS = r.RHOS, .RHOW = r.RHOW, .F = r.F, .PER = r.PER, .UCRS = r.UCRS, .FCW = r.FCW,
+            .UB = r.UB};
+}
+
 double runConcn(const CgsRun& r) {
     USTARS(r.UB, r.D50, r.RHOW, r.FCW, r.UA);
     BLCOM().T1 = r.T1;
     BLCOM().T2 = r.T2;
     channels().clear();
     double SEDX = -1;
-    CONCN({.D50 = r.D50,
-           .RHOS = r.RHOS,
-           .RHOW = r.RHOW,
-           .F = r.F,
-           .PER = r.PER,
-           .UCRS = r.UCRS,
-           .FCW = r.FCW,
-           .UB = r.UB},
-          SEDX);
+    CONCN(suspensionOf(r), SEDX);
     return SEDX;
 }
 
@@ -435,15 +432,7 @@ TEST(Concn, ReferenceHeightNotAboveRoughnessLengthGivesZeroAndNote) {
     BLCOM().T2 = 2;
     channels().clear();
     double SEDX = -1;
-    CONCN({.D50 = r.D50,
-           .RHOS = r.RHOS,
-           .RHOW = r.RHOW,
-           .F = r.F,
-           .PER = r.PER,
-           .UCRS = r.UCRS,
-           .FCW = r.FCW,
-           .UB = r.UB},
-          SEDX);
+    CONCN(suspensionOf(r), SEDX);
     EXPECT_EQ(SEDX, 0.0);
     EXPECT_EQ(channels().console, console);
     EXPECT_EQ(channels().outdata, note);

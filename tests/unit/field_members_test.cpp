@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bits.h"
 #include "shoalrun/compute.h"
 #include "shoalrun/fields.h"
 
@@ -20,11 +21,7 @@ using namespace shoalrun;
 
 namespace {
 
-std::uint64_t bits(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
+using test::bits;
 
 // Runs that reach every kind of result: each method, with waves and a
 // current at an angle, a current alone, a run refused.

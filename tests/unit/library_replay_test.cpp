@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bits.h"
 #include "blcom.h"
 #include "channels.h"
 #include "cohesive.h"
@@ -143,11 +144,7 @@ Batch runBatch(const fs::path& indata) {
     return b;
 }
 
-std::uint64_t bits(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
+using test::bits;
 
 #define EXPECT_BITS(a, b, what) \
     EXPECT_EQ(bits(a), bits(b)) << what << ": " << (a) << " vs " << (b) << " (" #a ")"

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bits.h"
 #include "romberg.h"
 
 namespace shoalrun {
@@ -46,11 +47,7 @@ double tenth(const double& t, const double&, const double&, const double&, const
     return t8 * t2;
 }
 
-std::uint64_t bits(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
+using test::bits;
 
 struct Result {
     double value, err;
